@@ -21,7 +21,7 @@ namespace {
 
 #if HVX_WITH_MODBUS
 // The Modbus plug-in keeps its files under the application's folders and starts its engine.
-std::unique_ptr<Protocol> modbus_plugin() { return mb_ui::make_plugin(host_folders()); }
+std::unique_ptr<Protocol> modbus_plugin() { return mb_ui::plugin::make_plugin(host_folders()); }
 #endif
 
 #if HVX_WITH_OPCUA

@@ -51,13 +51,13 @@ mb_engine::model::ConnectionModel line() {
 
 void BM_BusTimelinePanelFrame(benchmark::State& bench) {
     hvx_test::TempDir dir;
-    mb_ui::PluginOptions options;
+    mb_ui::plugin::PluginOptions options;
     options.start_engine = false;
     options.spawn_scan = [](std::function<void()>) { return true; };
-    mb_ui::ModbusPlugin plugin({dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+    mb_ui::plugin::ModbusPlugin plugin({dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
     const auto connection = line();
-    mb_ui::ViewCtx view(plugin);
-    mb_ui::BusViewState state;
+    mb_ui::plugin::ViewCtx view(plugin);
+    mb_ui::plugin::BusViewState state;
     state.adapter = {mb_ui::views::SerialAdapter{"ttyBENCH0", std::nullopt, false, 0, false}, "/dev/ttyBENCH0"};
     tessel_ui::testing::Harness h({{1600, 1000}});
     h.move_mouse({800, 400});

@@ -36,16 +36,16 @@ std::shared_ptr<const mb_core::Map> big_map(std::size_t registers) {
 
 struct Page {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
-    mb_ui::DeviceViewState view;
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin;
+    mb_ui::plugin::DeviceViewState view;
     std::string id;
 
     explicit Page(std::size_t registers) {
-        mb_ui::PluginOptions o;
+        mb_ui::plugin::PluginOptions o;
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
-        plugin = std::make_unique<mb_ui::ModbusPlugin>(
-            mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, o);
+        plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
+            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, o);
         mb_engine::model::ConnectionModel c;
         c.profile = plugin->store().connections.at(1);
         id = c.profile.id;
@@ -60,7 +60,7 @@ struct Page {
         view.register_address = std::uint16_t(10000 + registers / 2);  // scrolls the middle into view
     }
     void draw(tessel_ui::Ui& ui) {
-        mb_ui::ViewCtx host(*plugin);
+        mb_ui::plugin::ViewCtx host(*plugin);
         mb_ui::device::show_device(ui, host, view, id);
     }
 };

@@ -49,16 +49,16 @@ mb_engine::FrameRecord served(std::uint64_t seq) {
 
 struct Page {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
-    mb_ui::SimulatorViewState view;
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin;
+    mb_ui::plugin::SimulatorViewState view;
     std::string id = "simulator";
 
     explicit Page(std::size_t registers) {
-        mb_ui::PluginOptions o;
+        mb_ui::plugin::PluginOptions o;
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
-        plugin = std::make_unique<mb_ui::ModbusPlugin>(
-            mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, o);
+        plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
+            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, o);
         mb_engine::model::SimStatus sim;
         sim.connection_id = id;
         sim.running = true;
@@ -79,12 +79,12 @@ struct Page {
         view.selected = registers / 2;
     }
     void draw(tessel_ui::Ui& ui) {
-        mb_ui::ViewCtx host(*plugin);
+        mb_ui::plugin::ViewCtx host(*plugin);
         mb_ui::simulator::show_simulator(ui, host, view, id);
     }
 };
 
-void frame_of(benchmark::State& state, mb_ui::SimPane pane, bool new_record) {
+void frame_of(benchmark::State& state, mb_ui::plugin::SimPane pane, bool new_record) {
     tessel_ui::testing::Harness h;
     Page page(std::size_t(state.range(0)));
     page.view.pane = pane;
@@ -102,11 +102,11 @@ void frame_of(benchmark::State& state, mb_ui::SimPane pane, bool new_record) {
     }
 }
 
-void BM_SimRegisterGridFrame(benchmark::State& state) { frame_of(state, mb_ui::SimPane::Registers, false); }
+void BM_SimRegisterGridFrame(benchmark::State& state) { frame_of(state, mb_ui::plugin::SimPane::Registers, false); }
 BENCHMARK(BM_SimRegisterGridFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-void BM_SimRequestListFrame(benchmark::State& state) { frame_of(state, mb_ui::SimPane::Requests, false); }
+void BM_SimRequestListFrame(benchmark::State& state) { frame_of(state, mb_ui::plugin::SimPane::Requests, false); }
 BENCHMARK(BM_SimRequestListFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
-void BM_SimRequestListFrameAfterNewRecord(benchmark::State& state) { frame_of(state, mb_ui::SimPane::Requests, true); }
+void BM_SimRequestListFrameAfterNewRecord(benchmark::State& state) { frame_of(state, mb_ui::plugin::SimPane::Requests, true); }
 BENCHMARK(BM_SimRequestListFrameAfterNewRecord)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -36,16 +36,16 @@ mb_engine::FrameRecord transaction(std::uint64_t seq) {
 
 struct Page {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin;
     traffic::TrafficState state;
     tessel_ui::testing::Harness harness{{{1600, 1000}}};
 
     Page() {
-        mb_ui::PluginOptions options;
+        mb_ui::plugin::PluginOptions options;
         options.start_engine = false;
         options.spawn_scan = [](std::function<void()>) { return true; };
-        plugin = std::make_unique<mb_ui::ModbusPlugin>(
-            mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+        plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
+            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
         mb_engine::model::ConnectionModel c;
         c.profile.id = "bench";
         c.profile.transport.value = mb_engine::TcpTransport{"127.0.0.1", 502, std::nullopt};
@@ -59,7 +59,7 @@ struct Page {
         draw();
     }
     void draw() {
-        mb_ui::ViewCtx view(*plugin);
+        mb_ui::plugin::ViewCtx view(*plugin);
         harness.frame([&](tessel_ui::Ui& ui) { traffic::show_traffic(ui, view, state, "bench"); });
     }
     // The engine logs one more transaction: the oldest drops out, both counters move.

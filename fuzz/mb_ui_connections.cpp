@@ -9,9 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-    const mb_ui::Settings settings = mb_ui::parse_settings(text);
-    const std::string settings_text = mb_ui::settings_text(settings);
-    if (mb_ui::settings_text(mb_ui::parse_settings(settings_text)) != settings_text) std::abort();
+    const mb_ui::plugin::Settings settings = mb_ui::plugin::parse_settings(text);
+    const std::string settings_text = mb_ui::plugin::settings_text(settings);
+    if (mb_ui::plugin::settings_text(mb_ui::plugin::parse_settings(settings_text)) != settings_text) std::abort();
 
     auto list = mb_ui::store::read_connections(text);
     if (!list) {

@@ -50,11 +50,11 @@ Written mqtt_topics(const halvex::files::Host& host, halvex_test::Frames& frames
 
 // The Modbus frame log export with its fixed path in `folder`.
 Written modbus_traffic(const halvex::files::Host& host, halvex_test::Frames& frames, const fs::path& folder) {
-    auto pending = mb_ui::files::start_save_export(host, "Export the frame log", folder / "plc-frames.csv",
+    auto pending = mb_ui::plugin::files::start_save_export(host, "Export the frame log", folder / "plc-frames.csv",
                                                    {"CSV", {"csv"}}, contents);
     if (!frames.wait_for(1)) return {std::nullopt, "no answer"};
-    const auto outcome = mb_ui::files::finish_save_export(pending);
-    const auto* saved = std::get_if<mb_ui::files::Saved>(&outcome);
+    const auto outcome = mb_ui::plugin::files::finish_save_export(pending);
+    const auto* saved = std::get_if<mb_ui::plugin::files::Saved>(&outcome);
     if (!saved) return {std::nullopt, "not saved"};
     return {saved->path, "Exported / " + saved->path.string()};
 }

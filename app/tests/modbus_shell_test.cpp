@@ -23,15 +23,15 @@ struct ModbusShell {
     hvx_test::TempDir dir;
     std::unique_ptr<frame::App> app;
     std::unique_ptr<tessel_ui::testing::Harness> harness = std::make_unique<tessel_ui::testing::Harness>();
-    mb_ui::ModbusPlugin* modbus = nullptr;
+    mb_ui::plugin::ModbusPlugin* modbus = nullptr;
 
     // With `mqtt_mock`, a mock MQTT plug-in after it: a new connection then asks which protocol.
     explicit ModbusShell(bool mqtt_mock = false) {
-        mb_ui::PluginOptions options;
+        mb_ui::plugin::PluginOptions options;
         options.start_engine = false;
         std::vector<PluginEntry> entries;
-        auto plugin = std::make_unique<mb_ui::ModbusPlugin>(
-            mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"},
+        auto plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
+            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"},
             options);
         modbus = plugin.get();
         entries.push_back(PluginEntry{std::move(plugin), false});
@@ -209,7 +209,7 @@ TEST(ModbusShell, DeletingTheRecordedConnectionStopsTheRecording) {
     ASSERT_EQ(shell.modbus->recordings().connection(), client);
 
     std::vector<PluginRequest> requests;
-    mb_ui::ops::delete_connection(*shell.modbus, requests, client);
+    mb_ui::plugin::ops::delete_connection(*shell.modbus, requests, client);
     shell.frame();
     EXPECT_FALSE(shell.app->recording()) << "the top bar no longer says it records";
     shell.harness->advance(0.5);  // the toast has entered

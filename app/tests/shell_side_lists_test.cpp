@@ -21,17 +21,17 @@ struct ModbusRecordings : ::testing::Test {
     hvx_test::TempDir dir;
     std::unique_ptr<frame::App> app;
     tessel_ui::testing::Harness harness;
-    mb_ui::ModbusPlugin* modbus = nullptr;
+    mb_ui::plugin::ModbusPlugin* modbus = nullptr;
 
     ModbusRecordings() {
-        mb_ui::PluginOptions options;
+        mb_ui::plugin::PluginOptions options;
         options.start_engine = false;
         options.spawn_scan = [](std::function<void()> body) {
             body();
             return true;
         };
-        auto plugin = std::make_unique<mb_ui::ModbusPlugin>(
-            mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"},
+        auto plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
+            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"},
             options);
         modbus = plugin.get();
         app = halvex_test::shell_over(std::move(plugin));

@@ -43,12 +43,12 @@ inline project::ProjectTag tag(std::string id, std::string_view connection, proj
 
 struct Plugins {
     hvx_test::TempDir dir;
-    mb_ui::ModbusPlugin* modbus = nullptr;
+    mb_ui::plugin::ModbusPlugin* modbus = nullptr;
     mqtt_ui::plugin::MqttPlugin* mqtt = nullptr;
     std::unique_ptr<frame::App> app;
 
     Plugins() {
-        const mb_ui::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+        const mb_ui::plugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
         {
             // The examples, moved to a reserved port so that parallel runs never meet: the client
             // finds its simulator by the port they share.
@@ -60,7 +60,7 @@ struct Plugins {
             (void)seeded.save();
         }
         hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store::store_text(mqtt_ui::store::sample_profiles()));
-        auto mb = std::make_unique<mb_ui::ModbusPlugin>(folders);
+        auto mb = std::make_unique<mb_ui::plugin::ModbusPlugin>(folders);
         auto mq = std::make_unique<mqtt_ui::plugin::MqttPlugin>(
             mqtt_ui::plugin::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
         modbus = mb.get();

@@ -96,9 +96,9 @@ TEST(TagsPageRoad, ADoubleClickOnAModbusTagOpensItsDeviceTabAtTheRegister) {
 
     const TabKey device = mb_ui::proto::view_key(mb_ui::proto::Device{10}, halvex_test::tags_road::modbus_client);
     const auto selected_register = [&]() -> std::optional<std::uint16_t> {
-        const mb_ui::ViewStateKey key{std::string(halvex_test::tags_road::modbus_client), mb_ui::proto::Device{10}};
+        const mb_ui::plugin::ViewStateKey key{std::string(halvex_test::tags_road::modbus_client), mb_ui::proto::Device{10}};
         if (!road.modbus->view_memory().keeps(key)) return std::nullopt;
-        const auto& view = std::get<mb_ui::DeviceViewState>(road.modbus->view_memory().kept(key));
+        const auto& view = std::get<mb_ui::plugin::DeviceViewState>(road.modbus->view_memory().kept(key));
         if (!view.selected || !view.device || *view.selected >= view.device->rows.rows.size()) return std::nullopt;
         const std::size_t index = view.device->rows.rows[*view.selected].index;
         const auto& map = road.modbus->store().maps.at(road.modbus->store().saved(halvex_test::tags_road::modbus_client)->devices.at(0).map_file);

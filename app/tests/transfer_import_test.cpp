@@ -129,11 +129,11 @@ TEST(TransferRead, TheThreeProtocolsAndTheSitesComeBackAsWritten) {
 
 struct TwoMachines {
     hvx_test::TempDir dir;
-    static std::unique_ptr<mb_ui::ModbusPlugin> plugin_in(const std::filesystem::path& root) {
-        mb_ui::PluginOptions options;
+    static std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin_in(const std::filesystem::path& root) {
+        mb_ui::plugin::PluginOptions options;
         options.start_engine = false;
-        return std::make_unique<mb_ui::ModbusPlugin>(
-            mb_ui::ModbusPlugin::Folders{root / "modbus", root / "modbus" / "maps", root / "modbus" / "recordings"},
+        return std::make_unique<mb_ui::plugin::ModbusPlugin>(
+            mb_ui::plugin::ModbusPlugin::Folders{root / "modbus", root / "modbus" / "maps", root / "modbus" / "recordings"},
             options);
     }
     static halvex::Registry registry_of(std::unique_ptr<halvex::Protocol> plugin) {
@@ -148,7 +148,7 @@ TEST(TransferRead, ModbusConnectionsMoveToAnotherMachine) {
     // The first machine has the two example connections; the second starts with none.
     halvex::Registry source = TwoMachines::registry_of(TwoMachines::plugin_in(m.dir / "a"));
     auto target_plugin = TwoMachines::plugin_in(m.dir / "b");
-    mb_ui::ModbusPlugin* target = target_plugin.get();
+    mb_ui::plugin::ModbusPlugin* target = target_plugin.get();
     auto& store = mb_ui_test::PluginProbe::store(*target);
     store.connections.clear();
     ASSERT_TRUE(store.save());

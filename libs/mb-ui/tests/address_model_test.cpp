@@ -308,10 +308,10 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     auto plugin = mb_ui_test::offline_plugin(dir);
     const std::string file = "cold-room-controller.mbmap.json";
     ASSERT_TRUE(plugin->store().maps.contains(file));
-    mb_ui::AddressViewState state;
+    mb_ui::plugin::AddressViewState state;
     state.write_type = 4;
     state.word_order = 1;
-    mb_ui::ViewCtx view(*plugin);
+    mb_ui::plugin::ViewCtx view(*plugin);
 
     add_to_map_file(view, "../cold-room-controller.mbmap.json", AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
     ASSERT_TRUE(plugin->action_flow().outbox().toast());
@@ -377,7 +377,7 @@ TEST(AddressPage, ASimulatorsPageShowsItsNoteAndReadsNothing) {
         EXPECT_EQ(shown.find(unspaced(body)) != std::string::npos, !c.reads) << c.id << ": " << shown;
         EXPECT_EQ(harness.item("Read").has_value(), c.reads) << c.id;
         if (harness.item("Read")) harness.click(harness.rect("Read").centre(), draw);
-        const auto& state = std::get<mb_ui::AddressViewState>(plugin->view_memory().kept({c.id, mb_ui::proto::Address{}}));
+        const auto& state = std::get<mb_ui::plugin::AddressViewState>(plugin->view_memory().kept({c.id, mb_ui::proto::Address{}}));
         EXPECT_EQ(state.request_id.has_value(), c.reads) << c.id;
         EXPECT_EQ(plugin->action_flow().outbox().last_write_id() != ids, c.reads) << c.id;
     }
@@ -401,7 +401,7 @@ TEST(AddressPage, AWriteShowsTheCurrentWordsOfTheUnitRead) {
     const auto tab = mb_ui::proto::view_key(mb_ui::proto::Address{}, id);
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
     harness.frame(draw);
-    auto& state = std::get<mb_ui::AddressViewState>(plugin->view_memory().kept({id, mb_ui::proto::Address{}}));
+    auto& state = std::get<mb_ui::plugin::AddressViewState>(plugin->view_memory().kept({id, mb_ui::proto::Address{}}));
     struct Case {
         std::string unit;
         std::optional<std::vector<std::uint16_t>> was;

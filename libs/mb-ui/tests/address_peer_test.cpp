@@ -21,7 +21,7 @@ namespace {
 
 TEST(AddressPagePeer, ATypedRangeOfUnit250ReadsWhatPymodbusServes) {
     hvx_test::TempDir dir;
-    const mb_ui::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+    const mb_ui::plugin::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
     const auto script = dir / "server.py";
     std::ofstream(script) << mb_engine_test::pymodbus_server_script;
     std::uint16_t port = 0;
@@ -35,7 +35,7 @@ TEST(AddressPagePeer, ATypedRangeOfUnit250ReadsWhatPymodbusServes) {
         peer.transport.value = mb_engine::TcpTransport{"127.0.0.1", port, std::nullopt};
         ASSERT_TRUE(store.upsert(peer));
     }
-    mb_ui::ModbusPlugin plugin(folders);
+    mb_ui::plugin::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     plugin.set_notation("x");
     tessel_ui::testing::Harness harness{{{1000, 700}}};
@@ -47,7 +47,7 @@ TEST(AddressPagePeer, ATypedRangeOfUnit250ReadsWhatPymodbusServes) {
         harness.frame(draw);
     };
     frame();
-    auto& state = std::get<mb_ui::AddressViewState>(plugin.view_memory().kept({"pymodbus", mb_ui::proto::Address{}}));
+    auto& state = std::get<mb_ui::plugin::AddressViewState>(plugin.view_memory().kept({"pymodbus", mb_ui::proto::Address{}}));
     state.unit = "250";
     state.address = "40001-40003";
     state.count = "3";

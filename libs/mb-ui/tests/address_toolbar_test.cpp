@@ -24,11 +24,11 @@ using mb_ui_test::PluginProbe;
 // the tab host so that what it sends stays in the plug-in's queue.
 struct AddressTab {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
     tessel_ui::testing::Harness harness{{{1000, 700}}};
-    mb_ui::AddressViewState state;
+    mb_ui::plugin::AddressViewState state;
     const std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) {
-        mb_ui::ViewCtx view(*plugin);
+        mb_ui::plugin::ViewCtx view(*plugin);
         mb_ui::address::show_address(ui, view, state, "plant");
     };
 

@@ -32,10 +32,10 @@ using Status = mb_engine::model::UnitStatus;
 
 struct Bus {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
-    mb_ui::ViewCtx view{*plugin};
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    mb_ui::plugin::ViewCtx view{*plugin};
     tessel_ui::testing::Harness harness;
-    mb_ui::BusViewState state;
+    mb_ui::plugin::BusViewState state;
     std::vector<halvex::PluginRequest> requests;
 
     explicit Bus(mb_engine::TransportProfile transport, ImVec2 display = {1400, 900}) : harness({.display = display}) {

@@ -28,9 +28,9 @@ using mb_engine::shared::EngineState;
 
 TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
     hvx_test::TempDir dir;
-    const mb_ui::ModbusPlugin::Folders folders = mb_ui_test::folders_in(dir);
+    const mb_ui::plugin::ModbusPlugin::Folders folders = mb_ui_test::folders_in(dir);
     ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
-    mb_ui::ModbusPlugin plugin(folders);
+    mb_ui::plugin::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
@@ -60,7 +60,7 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
     rtu.transport = {line};
     PluginProbe::commands(plugin).push_back(Command{Command::Upsert{rtu}});
     PluginProbe::commands(plugin).push_back(Command{Command::Start{"rtu-line"}});
-    mb_ui::link_local_simulator(plugin);
+    mb_ui::plugin::link_local_simulator(plugin);
     ASSERT_TRUE(wakes.until([&] {
         return plugin.engine().read_state([](const EngineState& s) {
             const auto* c = s.connection("rtu-line");
@@ -68,9 +68,9 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
         });
     })) << "the RTU line polls the simulator";
 
-    mb_ui::BusViewState state;
+    mb_ui::plugin::BusViewState state;
     std::vector<halvex::PluginRequest> requests;
-    mb_ui::ViewCtx view(plugin);
+    mb_ui::plugin::ViewCtx view(plugin);
     harness.frame([&](tessel_ui::Ui& ui) { mb_ui::bus::show(ui, view, state, "rtu-line", requests); });
     EXPECT_TRUE(harness.item("bus-tl-head")) << "the timeline's header is drawn";
     EXPECT_TRUE(harness.item("Open")) << "the inspector is drawn";

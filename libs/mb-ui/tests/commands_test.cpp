@@ -34,20 +34,20 @@ namespace proto = mb_ui::proto;
 // whose secret worker runs where the test says.
 struct Bench {
     hvx_test::TempDir dir;
-    mb_ui::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+    mb_ui::plugin::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
     std::vector<std::function<void()>> jobs;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin;
     halvex_test::CtxFixture f;
 
     Bench() {
-        mb_ui::PluginOptions options;
+        mb_ui::plugin::PluginOptions options;
         options.start_engine = false;
         options.secret_wait = std::chrono::milliseconds(2000);
         options.spawn_secrets = [this](std::function<void()> job) {
             jobs.push_back(std::move(job));
             return true;
         };
-        plugin = std::make_unique<mb_ui::ModbusPlugin>(folders, options);
+        plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(folders, options);
     }
     void run(std::string_view command) {
         f.requests.clear();
@@ -90,7 +90,7 @@ TEST(ModbusCommands, VerbTable) {
     b.run("reg:40:7:line-a");
     ASSERT_EQ(b.requests_of<halvex::OpenTab>().size(), 1u);
     EXPECT_EQ(b.requests_of<halvex::OpenTab>()[0].key, proto::view_key(proto::Device{7}, "line-a"));
-    const auto& device = std::get<mb_ui::DeviceViewState>(plugin.view_memory().kept({"line-a", proto::Device{7}}));
+    const auto& device = std::get<mb_ui::plugin::DeviceViewState>(plugin.view_memory().kept({"line-a", proto::Device{7}}));
     EXPECT_EQ(device.register_address, 40u);
     EXPECT_EQ(device.register_kind, std::nullopt) << "any table";
     // With the table first: the palette's form.
@@ -114,8 +114,8 @@ TEST(ModbusCommands, VerbTable) {
 
     // Polling twice: two switches sent, paused then resumed.
     b.take_commands();
-    mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::TogglePolling{}});
-    mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::TogglePolling{}});
+    mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::TogglePolling{}});
+    mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::TogglePolling{}});
     std::vector<halvex::PluginRequest> requests;
     plugin.action_flow().apply(requests);
     ASSERT_EQ(plugin.engine().commands().size(), 2u);
@@ -213,7 +213,7 @@ TEST(ModbusCommands, SimulatorTakesAFreeIdWhenTheExampleIdIsHeld) {
         b.take_commands();
 
         // What the "simulator" command runs, short of handing the engine its commands.
-        mb_ui::ops::open_simulator(plugin, b.f.requests);
+        mb_ui::plugin::ops::open_simulator(plugin, b.f.requests);
         auto on_disk = mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections;
         ASSERT_FALSE(on_disk.empty());
         EXPECT_EQ(on_disk.size(), c.saved.size() + 1);
@@ -241,12 +241,12 @@ TEST(ModbusCommands, AddressToolNeedsAConnectionThatIsNotTheSimulator) {
     b.add(tcp_connection("line-b"));
     const auto sim_tab = proto::view_key(proto::Simulator{}, "simulator");
     const auto b_tab = proto::view_key(proto::Bus{}, "line-b");
-    EXPECT_EQ(mb_ui::ops::address_tool_connection(std::nullopt, plugin.store().connections, &sim_tab), "line-a");
-    EXPECT_EQ(mb_ui::ops::address_tool_connection(std::nullopt, plugin.store().connections, &b_tab), "line-b");
-    EXPECT_EQ(mb_ui::ops::address_tool_connection("unsaved", plugin.store().connections, &b_tab), "unsaved");
+    EXPECT_EQ(mb_ui::plugin::ops::address_tool_connection(std::nullopt, plugin.store().connections, &sim_tab), "line-a");
+    EXPECT_EQ(mb_ui::plugin::ops::address_tool_connection(std::nullopt, plugin.store().connections, &b_tab), "line-b");
+    EXPECT_EQ(mb_ui::plugin::ops::address_tool_connection("unsaved", plugin.store().connections, &b_tab), "unsaved");
     b.run("address:line-b:9");
     EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::view_key(proto::Address{}, "line-b"));
-    EXPECT_EQ(std::get<mb_ui::AddressViewState>(plugin.view_memory().kept({"line-b", proto::Address{}})).unit, "9");
+    EXPECT_EQ(std::get<mb_ui::plugin::AddressViewState>(plugin.view_memory().kept({"line-b", proto::Address{}})).unit, "9");
 }
 
 std::vector<std::uint8_t> with_crc(std::vector<std::uint8_t> bytes) {
@@ -261,16 +261,16 @@ TEST(ModbusDecoderDetection, CrcMeansRtuAMatchingMbapHeaderMeansTcp) {
     const std::vector<std::uint8_t> mbap{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03, 0x00, 0x00, 0x00, 0x02};
     auto bad_length = mbap;
     bad_length[5] = 0x07;
-    EXPECT_EQ(mb_ui::ops::detect_framing(rtu), "mb-rtu");
-    EXPECT_EQ(mb_ui::ops::detect_framing(mbap), "mb-tcp");
-    EXPECT_EQ(mb_ui::ops::detect_framing(bad_length), std::nullopt);
+    EXPECT_EQ(mb_ui::plugin::ops::detect_framing(rtu), "mb-rtu");
+    EXPECT_EQ(mb_ui::plugin::ops::detect_framing(mbap), "mb-tcp");
+    EXPECT_EQ(mb_ui::plugin::ops::detect_framing(bad_length), std::nullopt);
 
     std::vector<mb_engine::ConnectionProfile> saved{tcp_connection("line-a")};
     std::vector<halvex::PluginRequest> requests;
-    mb_ui::ops::open_in_decoder(saved, requests, std::nullopt, "00 01 00 00 00 06 01 03 00 00 00 02");
-    mb_ui::ops::open_in_decoder(saved, requests, std::nullopt, "00 01 00 00 00 07 01 03 00 00 00 02");
-    mb_ui::ops::open_in_decoder(saved, requests, "line-a", "01 03 00 00 00 02 c4 0b");
-    mb_ui::ops::open_in_decoder(saved, requests, std::nullopt, "not hex");
+    mb_ui::plugin::ops::open_in_decoder(saved, requests, std::nullopt, "00 01 00 00 00 06 01 03 00 00 00 02");
+    mb_ui::plugin::ops::open_in_decoder(saved, requests, std::nullopt, "00 01 00 00 00 07 01 03 00 00 00 02");
+    mb_ui::plugin::ops::open_in_decoder(saved, requests, "line-a", "01 03 00 00 00 02 c4 0b");
+    mb_ui::plugin::ops::open_in_decoder(saved, requests, std::nullopt, "not hex");
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(std::get<halvex::request::OpenDecoder>(requests[0]).decoder, "mb-tcp");
     EXPECT_EQ(std::get<halvex::request::OpenDecoder>(requests[1]).decoder, "mb-rtu");
@@ -305,11 +305,11 @@ TEST(ModbusDelete, RemovesTheSecretsOnAWorkerPasswordFirst) {
     mb_engine::SshProfile key_auth{"bastion", 22, "ops", {mb_engine::SshAuth::Key{"~/.ssh/id"}}};
     b.add(tcp_connection("tunnel", key_auth));
     FlakySecrets secrets;
-    ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("tunnel", false), hvx_core::Secret("pw")));
-    ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("tunnel", true), hvx_core::Secret("pp")));
-    plugin.view_memory().keep(mb_ui::ViewStateKey{"tunnel", proto::Bus{}}, mb_ui::BusViewState{});
+    ASSERT_TRUE(secrets.write(mb_ui::plugin::ssh_secret_name("tunnel", false), hvx_core::Secret("pw")));
+    ASSERT_TRUE(secrets.write(mb_ui::plugin::ssh_secret_name("tunnel", true), hvx_core::Secret("pp")));
+    plugin.view_memory().keep(mb_ui::plugin::ViewStateKey{"tunnel", proto::Bus{}}, mb_ui::plugin::BusViewState{});
 
-    mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::DeleteConnection{"tunnel"}});
+    mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"tunnel"}});
     plugin.action_flow().apply(b.f.requests);
     // The list is written and the engine, the views and the shell let go at once...
     EXPECT_FALSE(plugin.store().saved("tunnel"));
@@ -334,21 +334,21 @@ TEST(ModbusDelete, RemovesTheSecretsOnAWorkerPasswordFirst) {
 TEST(ModbusDelete, AFailedPasswordRemovalKeepsThePassphrase) {
     FlakySecrets secrets;
     secrets.fail_next = true;
-    ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("t", true), hvx_core::Secret("pp")));
-    mb_ui::SecretCell cell;
+    ASSERT_TRUE(secrets.write(mb_ui::plugin::ssh_secret_name("t", true), hvx_core::Secret("pp")));
+    mb_ui::plugin::SecretCell cell;
     cell.set(&secrets);
-    EXPECT_FALSE(mb_ui::remove_ssh_secrets(cell, "t", std::chrono::milliseconds(10)));
+    EXPECT_FALSE(mb_ui::plugin::remove_ssh_secrets(cell, "t", std::chrono::milliseconds(10)));
     EXPECT_EQ(secrets.erased, std::vector<std::string>{"modbus/t/ssh-password"});
     EXPECT_TRUE(*secrets.inner.read("modbus/t/ssh-key-passphrase"));
     // A store that never comes ends the wait instead of hanging the worker.
-    mb_ui::SecretCell empty;
-    EXPECT_FALSE(mb_ui::remove_ssh_secrets(empty, "t", std::chrono::milliseconds(10)));
+    mb_ui::plugin::SecretCell empty;
+    EXPECT_FALSE(mb_ui::plugin::remove_ssh_secrets(empty, "t", std::chrono::milliseconds(10)));
 }
 
 // A delete posted while a save's write still waits for the keyring must not overtake it: the
 // secrets jobs run one at a time on one thread, in the order given.
 TEST(ModbusSecretsWorker, AJobWaitsForTheOneBeforeIt) {
-    const auto spawn = mb_ui::default_secrets_spawner();
+    const auto spawn = mb_ui::plugin::default_secrets_spawner();
     std::promise<void> started, release;
     auto released = release.get_future().share();
     std::atomic<bool> first_done{false};
@@ -369,7 +369,7 @@ TEST(ModbusSecretsWorker, AJobWaitsForTheOneBeforeIt) {
 TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChangesNothing) {
     Bench b;
     auto& plugin = *b.plugin;
-    mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::DeleteConnection{"simulator"}});
+    mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator"}});
     plugin.action_flow().apply(b.f.requests);
     EXPECT_TRUE(b.jobs.empty());
     EXPECT_FALSE(plugin.store().saved("simulator"));
@@ -380,7 +380,7 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     std::filesystem::remove(b.folders.data / "connections.json");
     std::filesystem::create_directories(b.folders.data / "connections.json" / "blocker");
     const auto before = plugin.store().connections;
-    mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::DeleteConnection{"simulator-client"}});
+    mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator-client"}});
     plugin.action_flow().apply(b.f.requests);
     EXPECT_EQ(plugin.store().connections, before);
     EXPECT_TRUE(plugin.engine().commands().empty());
@@ -392,7 +392,7 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     hvx_test::write_text(b.folders.data / "connections.json", "{ not json");
     PluginProbe::store(plugin).save_blocked = "connections.json cannot be read";
     b.f.requests.clear();
-    mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::DeleteConnection{"simulator-client"}});
+    mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator-client"}});
     plugin.action_flow().apply(b.f.requests);
     EXPECT_EQ(hvx_test::read_text(b.folders.data / "connections.json"), "{ not json");
     EXPECT_EQ(plugin.store().connections, before);
@@ -404,7 +404,7 @@ TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
     mb_engine::SshProfile password{"bastion", 22, "ops", {mb_engine::SshAuth::Password{}}};
     b.add(tcp_connection("tunnel", password));
     hvx_core::MemorySecrets secrets;
-    ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("tunnel", false), hvx_core::Secret("pw")));
+    ASSERT_TRUE(secrets.write(mb_ui::plugin::ssh_secret_name("tunnel", false), hvx_core::Secret("pw")));
     PluginProbe::store(*b.plugin).secrets->set(&secrets);
     PluginProbe::statuses(*b.plugin).mark_dirty();
     mb_ui_test::PluginProbe::refresh_status(*b.plugin);
@@ -414,10 +414,10 @@ TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
     ASSERT_TRUE(copy) << "the id comes from the new name";
     ASSERT_EQ(b.jobs.size(), 1u);
     b.jobs[0]();
-    const auto copied = secrets.read(mb_ui::ssh_secret_name("line-tunnel-copy", false));
+    const auto copied = secrets.read(mb_ui::plugin::ssh_secret_name("line-tunnel-copy", false));
     ASSERT_TRUE(copied && *copied);
     EXPECT_EQ((*copied)->reveal(), "pw");
-    EXPECT_FALSE(*secrets.read(mb_ui::ssh_secret_name("line-tunnel-copy", true))) << "no passphrase was saved";
+    EXPECT_FALSE(*secrets.read(mb_ui::plugin::ssh_secret_name("line-tunnel-copy", true))) << "no passphrase was saved";
 }
 
 TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFollow) {
@@ -435,7 +435,7 @@ TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFoll
         Bench b;
         b.add(tcp_connection("tunnel", mb_engine::SshProfile{"bastion", 22, "ops", {mb_engine::SshAuth::Password{}}}));
         hvx_core::MemorySecrets secrets;
-        ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("tunnel", false), hvx_core::Secret("pw")));
+        ASSERT_TRUE(secrets.write(mb_ui::plugin::ssh_secret_name("tunnel", false), hvx_core::Secret("pw")));
         PluginProbe::store(*b.plugin).secrets->set(&secrets);
         PluginProbe::statuses(*b.plugin).mark_dirty();
         mb_ui_test::PluginProbe::refresh_status(*b.plugin);

@@ -69,14 +69,14 @@ TEST(FrameDetection, RtuByCrcFirstThenMbap) {
     const auto crc_of_two = mb_core::frame::rtu_frame(0x01, Bytes{0x83});
     Bytes swapped = good;
     std::swap(swapped[6], swapped[7]);
-    EXPECT_EQ(mb_ui::ops::detect_framing(good), "mb-rtu");
-    EXPECT_EQ(mb_ui::ops::detect_framing(crc_of_two), "mb-rtu");
-    EXPECT_EQ(mb_ui::ops::detect_framing(wrong_crc), std::nullopt);
-    EXPECT_EQ(mb_ui::ops::detect_framing(swapped), std::nullopt);
-    EXPECT_EQ(mb_ui::ops::detect_framing(mbap), "mb-tcp");
-    EXPECT_EQ(mb_ui::ops::detect_framing(mbap_long), std::nullopt);
-    EXPECT_EQ(mb_ui::ops::detect_framing(Bytes{0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x01}), std::nullopt);
-    EXPECT_EQ(mb_ui::ops::detect_framing(Bytes{0x01, 0x81, 0x90}), std::nullopt);
+    EXPECT_EQ(mb_ui::plugin::ops::detect_framing(good), "mb-rtu");
+    EXPECT_EQ(mb_ui::plugin::ops::detect_framing(crc_of_two), "mb-rtu");
+    EXPECT_EQ(mb_ui::plugin::ops::detect_framing(wrong_crc), std::nullopt);
+    EXPECT_EQ(mb_ui::plugin::ops::detect_framing(swapped), std::nullopt);
+    EXPECT_EQ(mb_ui::plugin::ops::detect_framing(mbap), "mb-tcp");
+    EXPECT_EQ(mb_ui::plugin::ops::detect_framing(mbap_long), std::nullopt);
+    EXPECT_EQ(mb_ui::plugin::ops::detect_framing(Bytes{0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x01}), std::nullopt);
+    EXPECT_EQ(mb_ui::plugin::ops::detect_framing(Bytes{0x01, 0x81, 0x90}), std::nullopt);
 }
 
 TEST(FieldBreakdown, AValidRtuRequestInEveryRowAndItsCrc) {

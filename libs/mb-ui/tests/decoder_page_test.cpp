@@ -148,7 +148,7 @@ TEST(DecoderPage, TheFirstRegisterFieldAndTheNoticesWithoutBytesOrMaps) {
 
 TEST(DecoderPage, ThePluginDrawsItForTheApplicationsDecoder) {
     hvx_test::TempDir dir;
-    mb_ui::ModbusPlugin plugin({dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"});
+    mb_ui::plugin::ModbusPlugin plugin({dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"});
     const auto samples = plugin.decoder_samples();
     ASSERT_EQ(samples.size(), 4u);
     tessel_ui::testing::Harness harness({.dark = false});

@@ -202,7 +202,7 @@ TEST(DeviceChartEndToEnd, TheChartSubTabPlotsWhatTheBenchSimulatorServes) {
         std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind = "127.0.0.1:0";
         ASSERT_TRUE(seeded.save());
     }
-    mb_ui::ModbusPlugin plugin(folders);
+    mb_ui::plugin::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
@@ -223,7 +223,7 @@ TEST(DeviceChartEndToEnd, TheChartSubTabPlotsWhatTheBenchSimulatorServes) {
     })) << "the simulator publishes values";
     tab.hint = "chart";
     frame();
-    auto& view = std::get<mb_ui::DeviceViewState>(plugin.view_memory().kept({"simulator", mb_ui::proto::Device{10}}));
+    auto& view = std::get<mb_ui::plugin::DeviceViewState>(plugin.view_memory().kept({"simulator", mb_ui::proto::Device{10}}));
     ASSERT_EQ(view.page, mb_ui::device::Page::Chart) << "the hint opens the Chart sub-tab";
     ASSERT_TRUE(wakes.until([&] {
         frame();

@@ -51,7 +51,7 @@ private:
         halvex_test::CtxFixture f;
         if (scene == dialog_scene) plugin_->show_dialogs(f.ctx, ui);
         else {
-            mb_ui::ViewCtx host(*plugin_);
+            mb_ui::plugin::ViewCtx host(*plugin_);
             mb_ui::device::show_device(ui, host, view_, PluginProbe::store(*plugin_).connections.at(1).id);
         }
     }
@@ -101,8 +101,8 @@ private:
     }
 
     std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-device-look-" + std::to_string(::getpid()));
-    std::optional<mb_ui::ModbusPlugin> plugin_;
-    mb_ui::DeviceViewState view_;
+    std::optional<mb_ui::plugin::ModbusPlugin> plugin_;
+    mb_ui::plugin::DeviceViewState view_;
 };
 
 }  // namespace

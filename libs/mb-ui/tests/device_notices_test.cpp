@@ -195,17 +195,17 @@ TEST(DeviceNotices, TheMapLoadNoticeStandsAlone) {
 TEST(DeviceNotices, RetryAndTryNowQueueTheirEngineCommands) {
     hvx_test::TempDir dir;
     auto owned = mb_ui_test::offline_plugin(dir);
-    mb_ui::ModbusPlugin& plugin = *owned;
+    mb_ui::plugin::ModbusPlugin& plugin = *owned;
     mb_engine::model::ConnectionModel c;
     c.profile = plugin.store().connections.at(1);
     c.state = ConnState{ConnState::Failed{"connection refused", std::nullopt, 0}};
     auto cold = std::make_shared<const mb_core::Map>(mb_core::examples::cold_room_map());
     c.units.push_back(UnitModel::make("cold room", "cold-room-controller.mbmap.json", true, 10, 1000, cold));
     PluginProbe::idle_state(plugin).connections.push_back(std::move(c));
-    mb_ui::DeviceViewState view;
+    mb_ui::plugin::DeviceViewState view;
     view.unit = 10;
     tessel_ui::testing::Harness harness;
-    mb_ui::ViewCtx host(plugin);
+    mb_ui::plugin::ViewCtx host(plugin);
     const auto draw = [&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, host, view, plugin.store().connections.at(1).id); };
     harness.frame(draw);
     ASSERT_TRUE(view.device) << "the page draws under the failed link instead of a page-wide banner";
@@ -234,7 +234,7 @@ TEST(DeviceNotices, ARefusedConnectIsHeadedWithItsFewWordsAndTheEndpoint) {
     ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [&](mb_ui::store::ConnectionStore& store) {
         std::get<mb_engine::TcpTransport>(store.connections[1].transport.value).port = refusing.port();
     }));
-    mb_ui::ModbusPlugin plugin(folders);
+    mb_ui::plugin::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());

@@ -43,7 +43,7 @@ using mb_ui_test::folders_in;
 using mb_ui_test::Wakes;
 
 // The text the register grid's value cell shows for the register named `name`.
-std::optional<std::string> value_cell(const mb_ui::DeviceViewState& view, const mb_core::Map& map, std::string_view name) {
+std::optional<std::string> value_cell(const mb_ui::plugin::DeviceViewState& view, const mb_core::Map& map, std::string_view name) {
     if (!view.device) return std::nullopt;
     const auto& rows = view.device->rows.rows;
     const mb_ui::device::RegisterCells cells{rows, map, 0, tessel_ui::theme::DARK, false};
@@ -61,7 +61,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
     hvx_test::TempDir dir;
     const auto folders = folders_in(dir);
     ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
-    mb_ui::ModbusPlugin plugin(folders);
+    mb_ui::plugin::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
@@ -82,7 +82,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
         return c && !c->units.empty() ? c->units[0].map : nullptr;
     });
     ASSERT_TRUE(map);
-    auto& view = std::get<mb_ui::DeviceViewState>(plugin.view_memory().kept({client, mb_ui::proto::Device{10}}));
+    auto& view = std::get<mb_ui::plugin::DeviceViewState>(plugin.view_memory().kept({client, mb_ui::proto::Device{10}}));
     const auto setpoint = std::find_if(map->registers.begin(), map->registers.end(),
                                        [](const auto& r) { return r.name == "setpoint"; });
     ASSERT_NE(setpoint, map->registers.end());
@@ -109,7 +109,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
         harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, sim_tab, ui); });
     };
     sim_frame();
-    auto& sim_view = std::get<mb_ui::DeviceViewState>(plugin.view_memory().kept({"simulator", mb_ui::proto::Device{10}}));
+    auto& sim_view = std::get<mb_ui::plugin::DeviceViewState>(plugin.view_memory().kept({"simulator", mb_ui::proto::Device{10}}));
     ASSERT_TRUE(wakes.until([&] {
         sim_frame();
         return value_cell(sim_view, *map, "setpoint") == "4.5";
@@ -130,16 +130,16 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
 // the seeded client connection, or of the seeded simulator (saved connection 0).
 struct Offline {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
-    std::optional<mb_ui::ViewCtx> host;  // the view context of `plugin`
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin;
+    std::optional<mb_ui::plugin::ViewCtx> host;  // the view context of `plugin`
     tessel_ui::testing::Harness harness;
-    mb_ui::DeviceViewState view;
+    mb_ui::plugin::DeviceViewState view;
     std::string id;  // the page's connection
     explicit Offline(tessel_ui::testing::HarnessOptions options = {}, std::size_t saved = 1) : harness(options) {
-        mb_ui::PluginOptions o;
+        mb_ui::plugin::PluginOptions o;
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
-        plugin = std::make_unique<mb_ui::ModbusPlugin>(folders_in(dir), o);
+        plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(folders_in(dir), o);
         host.emplace(*plugin);
         view.unit = 10;
         id = plugin->store().connections.at(saved).id;
@@ -202,7 +202,7 @@ TEST(DevicePage, EnterReadsAtOnceArrowsMoveAndPauseQueuesTheToggle) {
         mb_ui::device::show_device(ui, *t.host, t.view, t.plugin->store().connections.at(1).id);
     });
     ASSERT_EQ(t.plugin->action_flow().outbox().actions().size(), 1u);
-    EXPECT_TRUE(std::holds_alternative<mb_ui::ModbusAction::TogglePolling>(t.plugin->action_flow().outbox().actions()[0].value));
+    EXPECT_TRUE(std::holds_alternative<mb_ui::plugin::ModbusAction::TogglePolling>(t.plugin->action_flow().outbox().actions()[0].value));
 }
 
 // The cold-room map 100 addresses up, so that registers fit below its first one.
@@ -434,7 +434,7 @@ TEST(DevicePage, APaletteRegisterEntryShowsItsTableWithTheRegisterSelected) {
         ASSERT_NE(entry, entries.end());
         t.plugin->run_command(f.ctx, std::get<halvex::nav::Command>(entry->command).command);
         t.harness.frame([&](tessel_ui::Ui& ui) { t.plugin->show_tab(f.ctx, tab, ui); });
-        const auto& view = std::get<mb_ui::DeviceViewState>(t.plugin->view_memory().kept({t.id, mb_ui::proto::Device{10}}));
+        const auto& view = std::get<mb_ui::plugin::DeviceViewState>(t.plugin->view_memory().kept({t.id, mb_ui::proto::Device{10}}));
         ASSERT_TRUE(view.device && view.selected);
         EXPECT_EQ(view.device->table, c.table);
         const auto& rows = view.device->rows.rows;
@@ -461,7 +461,7 @@ TEST(DevicePage, ATagOpenedAtItsSourceShowsTheRegisterTheTagReads) {
     halvex::TabKey key = source->tab;
     key.hint = source->part;  // as the application opens a tag's source
     t.harness.frame([&](tessel_ui::Ui& ui) { t.plugin->show_tab(f.ctx, key, ui); });
-    const auto& view = std::get<mb_ui::DeviceViewState>(t.plugin->view_memory().kept({t.id, mb_ui::proto::Device{10}}));
+    const auto& view = std::get<mb_ui::plugin::DeviceViewState>(t.plugin->view_memory().kept({t.id, mb_ui::proto::Device{10}}));
     ASSERT_TRUE(view.device && view.selected);
     EXPECT_EQ(view.device->table, mb_core::RegisterKind::Holding);
     const auto& rows = view.device->rows.rows;

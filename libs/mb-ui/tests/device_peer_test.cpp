@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 // The register table's value cells of device `unit` on connection "pymodbus" once every row has a
 // fresh reading; empty when that does not happen in time.
-std::vector<std::string> shown_values(mb_ui::ModbusPlugin& plugin, tessel_ui::testing::Harness& harness,
+std::vector<std::string> shown_values(mb_ui::plugin::ModbusPlugin& plugin, tessel_ui::testing::Harness& harness,
                                       halvex_test::CtxFixture& f, std::uint8_t unit) {
     const auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{unit}, "pymodbus");
     const auto frame = [&] {
@@ -35,7 +35,7 @@ std::vector<std::string> shown_values(mb_ui::ModbusPlugin& plugin, tessel_ui::te
         harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); });
     };
     frame();
-    auto& view = std::get<mb_ui::DeviceViewState>(plugin.view_memory().kept({"pymodbus", mb_ui::proto::Device{unit}}));
+    auto& view = std::get<mb_ui::plugin::DeviceViewState>(plugin.view_memory().kept({"pymodbus", mb_ui::proto::Device{unit}}));
     std::vector<std::string> shown;
     const bool served = mb_engine_test::eventually(
         [&] {
@@ -108,7 +108,7 @@ constexpr const char* pymodbus_payload_map = R"({"schema": 1, "title": "pymodbus
 
 TEST(DevicePagePeer, TheRegisterTableShowsWhatPymodbusServes) {
     hvx_test::TempDir dir;
-    const mb_ui::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+    const mb_ui::plugin::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
     const auto script = dir / "server.py";
     std::ofstream(script) << mb_engine_test::pymodbus_server_script;
     std::uint16_t port = 0;
@@ -133,12 +133,12 @@ TEST(DevicePagePeer, TheRegisterTableShowsWhatPymodbusServes) {
         peer.devices = {{"peer", "pymodbus.mbmap.json", 250, true, 3}};
         ASSERT_TRUE(store.upsert(peer));
     }
-    mb_ui::ModbusPlugin plugin(folders);
+    mb_ui::plugin::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     const std::vector<std::string> shown = shown_values(plugin, harness, f, 3);
-    const auto& view = std::get<mb_ui::DeviceViewState>(plugin.view_memory().kept({"pymodbus", mb_ui::proto::Device{3}}));
+    const auto& view = std::get<mb_ui::plugin::DeviceViewState>(plugin.view_memory().kept({"pymodbus", mb_ui::proto::Device{3}}));
     ASSERT_TRUE(view.device);
     EXPECT_EQ(shown, (std::vector<std::string>{"1000", "1001", "1002", "1003", "1004"}));
     EXPECT_EQ(view.device->rows.plan_text, "1 read · FC03 0+5");
@@ -149,7 +149,7 @@ TEST(DevicePagePeer, TheRegisterTableShowsWhatPymodbusServes) {
 
 TEST(DevicePagePeer, ValuesPymodbusEncodedInEveryWordOrderShowAsPymodbusMeantThem) {
     hvx_test::TempDir dir;
-    const mb_ui::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+    const mb_ui::plugin::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
     const auto script = dir / "payload.py";
     std::ofstream(script) << pymodbus_payload_script;
     std::uint16_t port = 0;
@@ -165,7 +165,7 @@ TEST(DevicePagePeer, ValuesPymodbusEncodedInEveryWordOrderShowAsPymodbusMeantThe
         peer.devices = {{"payload", "payload.mbmap.json", 250, true, 1}};
         ASSERT_TRUE(store.upsert(peer));
     }
-    mb_ui::ModbusPlugin plugin(folders);
+    mb_ui::plugin::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;

@@ -24,13 +24,13 @@ using mb_engine::engine::Command;
 
 struct OfflineWidgets {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
-    std::optional<mb_ui::ViewCtx> host;  // the view context of `plugin`
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin;
+    std::optional<mb_ui::plugin::ViewCtx> host;  // the view context of `plugin`
     OfflineWidgets() {
-        mb_ui::PluginOptions o;
+        mb_ui::plugin::PluginOptions o;
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
-        plugin = std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
+        plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
         host.emplace(*plugin);
     }
     const mb_engine::ConnectionProfile& client() const { return plugin->store().connections.at(1); }

@@ -38,7 +38,7 @@ const std::string client = "simulator-client";
 
 struct DeviceWrites : ::testing::Test {
     hvx_test::TempDir dir;
-    std::optional<mb_ui::ModbusPlugin> plugin;
+    std::optional<mb_ui::plugin::ModbusPlugin> plugin;
     mb_ui_test::Wakes wakes;
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
@@ -78,8 +78,8 @@ struct DeviceWrites : ::testing::Test {
         plugin->tick(f.ctx, harness.ctx());
         harness.click(at, [&](tessel_ui::Ui& ui) { draw(ui); });
     }
-    mb_ui::DeviceViewState& view() {
-        return std::get<mb_ui::DeviceViewState>(plugin->view_memory().kept({client, mb_ui::proto::Device{unit_id}}));
+    mb_ui::plugin::DeviceViewState& view() {
+        return std::get<mb_ui::plugin::DeviceViewState>(plugin->view_memory().kept({client, mb_ui::proto::Device{unit_id}}));
     }
     const mb_core::Map& map() { return *view().device->snapshot.model.map; }
     std::size_t index_of(std::string_view name) {

@@ -21,23 +21,23 @@ namespace {
 
 struct Dialogs : ::testing::Test {
     hvx_test::TempDir dir;
-    std::optional<mb_ui::ModbusPlugin> plugin;
+    std::optional<mb_ui::plugin::ModbusPlugin> plugin;
     tessel_ui::testing::Harness h;
     halvex_test::CtxFixture f;
 
     void SetUp() override {
-        mb_ui::ModbusPlugin::Options options;
+        mb_ui::plugin::ModbusPlugin::Options options;
         options.start_engine = false;
         options.spawn_secrets = [](std::function<void()> body) {
             body();
             return true;
         };
-        plugin.emplace(mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+        plugin.emplace(mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
     }
     void ask_delete() {
-        PluginProbe::dialogs(*plugin).confirmation = mb_ui::PendingConfirmation{
+        PluginProbe::dialogs(*plugin).confirmation = mb_ui::plugin::PendingConfirmation{
             "Delete connection", "Delete the connection \"Simulator\"?", "Delete",
-            mb_ui::ModbusAction{mb_ui::ModbusAction::DeleteConnection{"simulator"}}};
+            mb_ui::plugin::ModbusAction{mb_ui::plugin::ModbusAction::DeleteConnection{"simulator"}}};
     }
     void frame() {
         h.frame([&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); });

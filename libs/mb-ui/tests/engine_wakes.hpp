@@ -20,13 +20,13 @@
 
 namespace mb_ui_test {
 
-inline mb_ui::ModbusPlugin::Folders folders_in(const hvx_test::TempDir& dir) {
+inline mb_ui::plugin::ModbusPlugin::Folders folders_in(const hvx_test::TempDir& dir) {
     return {dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
 }
 
 // Saves the example connections under `folders`, the bench simulator serving on a free loopback
 // port and the example TCP connection polling it; `edit` changes the store before it is saved.
-inline hvx_core::Status seed_bench_pair(const mb_ui::ModbusPlugin::Folders& folders,
+inline hvx_core::Status seed_bench_pair(const mb_ui::plugin::ModbusPlugin::Folders& folders,
                                         const std::function<void(mb_ui::store::ConnectionStore&)>& edit = {}) {
     auto seeded = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
     const std::uint16_t port = hvx_test::reserved_tcp_port();
@@ -47,11 +47,11 @@ inline std::vector<std::string> toast_titles(const std::vector<halvex::PluginReq
 
 // A plug-in on `dir` without an engine and without a recordings scan; its idle state is the
 // engine's state a test builds by hand.
-inline std::unique_ptr<mb_ui::ModbusPlugin> offline_plugin(const hvx_test::TempDir& dir) {
-    mb_ui::PluginOptions o;
+inline std::unique_ptr<mb_ui::plugin::ModbusPlugin> offline_plugin(const hvx_test::TempDir& dir) {
+    mb_ui::plugin::PluginOptions o;
     o.start_engine = false;
     o.spawn_scan = [](std::function<void()>) { return true; };
-    return std::make_unique<mb_ui::ModbusPlugin>(folders_in(dir), o);
+    return std::make_unique<mb_ui::plugin::ModbusPlugin>(folders_in(dir), o);
 }
 
 struct Wakes {

@@ -25,8 +25,8 @@ using Command = mb_engine::engine::Command;
 using tessel_ui::Ui;
 namespace proto = mb_ui::proto;
 
-mb_ui::UnitStatus unit(std::uint8_t id, std::string name, std::string map = {}) {
-    mb_ui::UnitStatus u;
+mb_ui::plugin::UnitStatus unit(std::uint8_t id, std::string name, std::string map = {}) {
+    mb_ui::plugin::UnitStatus u;
     u.unit = id;
     u.name = std::move(name);
     u.map_file = std::move(map);
@@ -34,7 +34,7 @@ mb_ui::UnitStatus unit(std::uint8_t id, std::string name, std::string map = {}) 
 }
 
 TEST(ModbusExplorerMatch, UnitNumbersMapFilesAndRegisterLabels) {
-    mb_ui::ConnectionStatus status;
+    mb_ui::plugin::ConnectionStatus status;
     status.id = "line";
     status.name = "Boiler house";
     status.units = {unit(12, "Pump"), unit(3, "Tank", "tank-gauge.mbmap.json")};
@@ -68,7 +68,7 @@ TEST(ModbusExplorerMatch, UnitNumbersMapFilesAndRegisterLabels) {
 // The shell hands over its search text case-folded ("Überlauf" as "überlauf", "Durchfluß" as
 // "durchfluss"): names, map files and register names and labels are compared case-folded too.
 TEST(ModbusExplorerMatch, FoldedSearchTextsFindNamesInAnyScript) {
-    mb_ui::ConnectionStatus status;
+    mb_ui::plugin::ConnectionStatus status;
     status.id = "line";
     status.name = "Kl\u00e4rwerk";  // Klärwerk
     status.units = {unit(1, "\u00dcberlauf"), unit(2, "\u041d\u0430\u0441\u043e\u0441 1"),  // Überlauf, Насос 1
@@ -97,7 +97,7 @@ TEST(ModbusExplorerMatch, FoldedSearchTextsFindNamesInAnyScript) {
 }
 
 TEST(ModbusExplorerMatch, TransportDetails) {
-    using S = mb_ui::TransportSummary;
+    using S = mb_ui::plugin::TransportSummary;
     EXPECT_EQ(mb_ui::explorer::transport_detail(S{S::Rtu{"/dev/ttyUSB0", "8E1", 19200, ""}}), "ttyUSB0");
     EXPECT_EQ(mb_ui::explorer::transport_detail(S{S::RtuOverTcp{"gw", "8E1", 19200, 4001}}), "19200 8E1");
     EXPECT_EQ(mb_ui::explorer::transport_detail(S{S::Tcp{"10.0.0.5", 502}}), "10.0.0.5");
@@ -107,19 +107,19 @@ TEST(ModbusExplorerMatch, TransportDetails) {
 // frames of the headless harness.
 struct Shown : ::testing::Test {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin;
     tessel_ui::testing::Harness h;
     halvex_test::CtxFixture f;
 
     void SetUp() override {
-        mb_ui::PluginOptions options;
+        mb_ui::plugin::PluginOptions options;
         options.start_engine = false;
         options.spawn_secrets = [](std::function<void()> job) {
             job();
             return true;
         };
-        plugin = std::make_unique<mb_ui::ModbusPlugin>(
-            mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+        plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
+            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
         plugin->tick(f.ctx, h.ctx());
     }
     std::vector<halvex::TabKey> opened() const {
@@ -278,7 +278,7 @@ TEST_F(Shown, APageTabShowsItsStandInAndKeepsTheUsersSubPage) {
     auto key = proto::view_key(proto::Device{10}, "simulator");
     key.hint = "chart";
     h.frame([&](Ui& ui) { plugin->show_tab(f.ctx, key, ui); });
-    auto& state = std::get<mb_ui::DeviceViewState>(plugin->view_memory().kept({"simulator", proto::Device{10}}));
+    auto& state = std::get<mb_ui::plugin::DeviceViewState>(plugin->view_memory().kept({"simulator", proto::Device{10}}));
     EXPECT_EQ(state.page, mb_ui::device::Page::Chart);
     state.page = mb_ui::device::Page::Registers;  // the user moves to the register table
     h.frame([&](Ui& ui) { plugin->show_tab(f.ctx, key, ui); });
@@ -328,14 +328,14 @@ TEST_F(Shown, ADeviceMenuOffersBlockWriteOnlyForAMapWithAWriteGroup) {
 
 TEST_F(Shown, ScanUnitIdsShowsTheUnitIdToolAfterADevicesAddressRanges) {
     mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::explorer::ExplorerAction::ScanRanges{"simulator-client", 10}});
-    const auto& scan = std::get<mb_ui::ScanViewState>(plugin->view_memory().kept({"simulator-client", proto::Scan{}}));
-    ASSERT_EQ(scan.tool, mb_ui::ScanTool::AddressRanges);
+    const auto& scan = std::get<mb_ui::plugin::ScanViewState>(plugin->view_memory().kept({"simulator-client", proto::Scan{}}));
+    ASSERT_EQ(scan.tool, mb_ui::plugin::ScanTool::AddressRanges);
     f.requests.clear();
     auto menu = [&](Ui& ui) { plugin->connection_menu(f.ctx, "simulator-client", ui); };
     h.frame(menu);
     h.click(h.rect("Scan unit IDs").centre(), menu);
     EXPECT_EQ(opened(), std::vector{proto::view_key(proto::Scan{}, "simulator-client")});
-    EXPECT_EQ(scan.tool, mb_ui::ScanTool::UnitIds);
+    EXPECT_EQ(scan.tool, mb_ui::plugin::ScanTool::UnitIds);
 }
 
 // The copied line reads what the engine reads: no more at once than the connection allows, even

@@ -12,7 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace files = mb_ui::files;
+namespace files = mb_ui::plugin::files;
 
 hvx_core::EnvLookup env_of(std::map<std::string, std::string> vars) {
     return [vars](const char* name) -> std::optional<std::string> {

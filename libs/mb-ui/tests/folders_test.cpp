@@ -21,7 +21,7 @@ TEST(ModbusFolders, LieUnderTheApplicationFoldersElseUnderTheWorkingFolder) {
          "halvex-data/modbus", "halvex-data/modbus/maps", "halvex-data/modbus/recordings"},
     };
     for (const auto& c : cases) {
-        const mb_ui::Folders folders = mb_ui::folders_in(c.host);
+        const mb_ui::plugin::Folders folders = mb_ui::plugin::folders_in(c.host);
         EXPECT_EQ(folders.data, c.data) << c.name;
         EXPECT_EQ(folders.maps, c.maps) << c.name;
         EXPECT_EQ(folders.recordings, c.recordings) << c.name;

@@ -11,14 +11,14 @@
 namespace mb_ui_look {
 
 // `spawn_scan` takes the recordings scans the plug-in starts; by default they never run.
-inline void make_offline_plugin(std::optional<mb_ui::ModbusPlugin>& plugin, const std::filesystem::path& dir,
+inline void make_offline_plugin(std::optional<mb_ui::plugin::ModbusPlugin>& plugin, const std::filesystem::path& dir,
                                 std::function<bool(std::function<void()>)> spawn_scan = [](std::function<void()>) {
                                     return true;
                                 }) {
-    mb_ui::ModbusPlugin::Options options;
+    mb_ui::plugin::ModbusPlugin::Options options;
     options.start_engine = false;
     options.spawn_scan = std::move(spawn_scan);
-    plugin.emplace(mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+    plugin.emplace(mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
 }
 
 }  // namespace mb_ui_look

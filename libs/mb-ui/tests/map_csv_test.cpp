@@ -220,14 +220,14 @@ TEST(MapCsv, CellsTheReaderAccepts) {
 
 struct Doc {
     hvx_test::TempDir dir;
-    mb_ui::MapEditorState doc;
+    mb_ui::plugin::MapEditorState doc;
     std::optional<halvex::request::ShowToast> toast;
     Doc() {
         doc.file = "boiler.mbmap.json";
         doc.map.emplace();
         doc.map->registers = sample_registers();
         doc.selected = 2;
-        doc.pending_edit = mb_ui::MapCellEdit{1, 2, "x"};
+        doc.pending_edit = mb_ui::plugin::MapCellEdit{1, 2, "x"};
     }
 };
 

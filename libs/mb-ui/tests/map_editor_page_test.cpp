@@ -42,10 +42,10 @@ mb_core::Map small_map() {
 
 struct MapEditorPage : testing::Test {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
-    mb_ui::ViewCtx view{*plugin};
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    mb_ui::plugin::ViewCtx view{*plugin};
     tessel_ui::testing::Harness harness;
-    mb_ui::MapEditorState doc{.file = std::string(file)};
+    mb_ui::plugin::MapEditorState doc{.file = std::string(file)};
 
     void SetUp() override {
         hvx_test::write_text(plugin->store().maps_dir / file, *small_map().to_json());
@@ -110,7 +110,7 @@ TEST_F(MapEditorPage, OpenEditSaveWritesTheFileAndReloadsConnections) {
     ASSERT_TRUE(held);
     EXPECT_EQ(*held, doc.file_version) << "the saved map is the new base of the page";
 
-    mb_ui::ViewSink(*plugin).toast_slot().reset();
+    mb_ui::plugin::ViewSink(*plugin).toast_slot().reset();
     PluginProbe::commands(*plugin).clear();
     harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     frame();
@@ -148,7 +148,7 @@ TEST_F(MapEditorPage, AByteSwapOnOneWordShowsAndCanBeSetBack) {
         map.registers[0].order = c.order;
         hvx_test::write_text(plugin->store().maps_dir / file, *map.to_json());
         mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
-        doc = mb_ui::MapEditorState{.file = std::string(file)};
+        doc = mb_ui::plugin::MapEditorState{.file = std::string(file)};
         frame();
         if (c.picked_type) {
             click(cell(0, type_x));
@@ -189,13 +189,13 @@ TEST_F(MapEditorPage, CtrlSWhileEditingACellSavesTheTypedText) {
         frame();
     };
     const auto edit_unit = [&](std::string_view unit) {
-        mb_ui::map_editor::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Unit,
+        mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Unit,
                                         std::string(unit), mb_core::Notation::ZeroBased);
     };
     frame();
     for (const bool earlier_edit : {true, false}) {
         SCOPED_TRACE(earlier_edit ? "with an earlier edit" : "no earlier edit");
-        mb_ui::ViewSink(*plugin).toast_slot().reset();
+        mb_ui::plugin::ViewSink(*plugin).toast_slot().reset();
         if (earlier_edit) edit_unit("C");
         const std::size_t row = earlier_edit ? 1 : 0;
         type_then_save(row, label_x, "Room");
@@ -224,7 +224,7 @@ TEST_F(MapEditorPage, CtrlSWhileEditingACellSavesTheTypedText) {
 TEST_F(MapEditorPage, TypedTextInAnOpenCellIsAnUnsavedEdit) {
     halvex_test::CtxFixture f;
     const auto tab = mb_ui::proto::view_key(mb_ui::proto::Map{std::string(file)}, std::nullopt);
-    const mb_ui::ViewStateKey key{std::nullopt, mb_ui::proto::Map{std::string(file)}};
+    const mb_ui::plugin::ViewStateKey key{std::nullopt, mb_ui::proto::Map{std::string(file)}};
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
     const auto open_cell = [&](std::string_view text) {
         harness.frame(draw);
@@ -234,7 +234,7 @@ TEST_F(MapEditorPage, TypedTextInAnOpenCellIsAnUnsavedEdit) {
         harness.type_text(text);
         harness.frame(draw);
     };
-    const auto held = [&] { return std::get<mb_ui::MapEditorState>(plugin->view_memory().kept(key)); };
+    const auto held = [&] { return std::get<mb_ui::plugin::MapEditorState>(plugin->view_memory().kept(key)); };
 
     open_cell("");
     ASSERT_TRUE(held().pending_edit);
@@ -305,7 +305,7 @@ TEST_F(MapEditorPage, RowShortcutsWaitWhileADialogIsOver) {
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         doc.selected = 0;
-        mb_ui::ViewSink(*plugin).toast_slot().reset();
+        mb_ui::plugin::ViewSink(*plugin).toast_slot().reset();
         const std::size_t before = doc.map->registers.size();
         dialog = true;
         press(c);
@@ -328,7 +328,7 @@ TEST_F(MapEditorPage, RowShortcutsWaitWhileADialogIsOver) {
 
 TEST_F(MapEditorPage, MapFailingItsChecksSavesOnlyAfterConsent) {
     frame();
-    mb_ui::map_editor::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 1, mb_ui::map_editor::Column::Name, "temp",
+    mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin).toast_slot(), doc, 1, mb_ui::map_editor::Column::Name, "temp",
                                     mb_core::Notation::ZeroBased);
     ASSERT_TRUE(doc.unsaved);
     frame();
@@ -349,7 +349,7 @@ TEST_F(MapEditorPage, SaveAsksWhenTheFileOnDiskIsNoLongerTheOneOpened) {
     auto newer = small_map();
     newer.title = "Bench 2";
     const auto edit = [&](mb_ui::map_editor::Column column, std::string_view text) {
-        mb_ui::map_editor::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, column, std::string(text),
+        mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin).toast_slot(), doc, 0, column, std::string(text),
                                         mb_core::Notation::ZeroBased);
         frame();
         click(harness.rect("Save").centre());
@@ -367,7 +367,7 @@ TEST_F(MapEditorPage, SaveAsksWhenTheFileOnDiskIsNoLongerTheOneOpened) {
         SCOPED_TRACE(c.name);
         hvx_test::write_text(path, *small_map().to_json());
         mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
-        doc = mb_ui::MapEditorState{.file = std::string(file)};
+        doc = mb_ui::plugin::MapEditorState{.file = std::string(file)};
         frame();
         if (c.saved_before) {
             edit(mb_ui::map_editor::Column::Scale, "\u00F71");  // written as no scale, read back as ×1
@@ -391,7 +391,7 @@ TEST_F(MapEditorPage, SaveAsksWhenTheFileOnDiskIsNoLongerTheOneOpened) {
 
 TEST_F(MapEditorPage, RevertAndANewerFileOnDisk) {
     frame();
-    mb_ui::map_editor::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Unit, "C",
+    mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Unit, "C",
                                     mb_core::Notation::ZeroBased);
     // The file changes on disk and the folder is read again: unsaved edits are kept.
     auto newer = small_map();
@@ -441,10 +441,10 @@ TEST_F(MapEditorPage, ANewerFileClosesTheOpenCellAndTheSelection) {
 
 TEST_F(MapEditorPage, DiffViewComparesWithTheSavedFile) {
     frame();
-    doc.page = mb_ui::MapPage::Differences;
+    doc.page = mb_ui::plugin::MapPage::Differences;
     frame();
     EXPECT_FALSE(harness.item("map-diff-title")) << "no edits and no commit: nothing to list";
-    mb_ui::map_editor::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Offset, "-40",
+    mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Offset, "-40",
                                     mb_core::Notation::ZeroBased);
     frame();
     const auto& memory = mb_ui::map_editor::memory_of(doc);
@@ -518,7 +518,7 @@ TEST_F(MapEditorPage, SaveWritesOnlyPlainNamesInTheMapsFolder) {
 // With the engine running: a saved map reaches the units that poll it, with no restart.
 TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
     hvx_test::TempDir dir;
-    mb_ui::ModbusPlugin plugin(mb_ui_test::folders_in(dir));
+    mb_ui::plugin::ModbusPlugin plugin(mb_ui_test::folders_in(dir));
     ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
@@ -545,9 +545,9 @@ TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
     })) << "a seeded connection polls the cold-room map";
     ASSERT_NE(unit_label(), "Room probe");
 
-    auto& doc = std::get<mb_ui::MapEditorState>(plugin.view_memory().kept({std::nullopt, mb_ui::proto::Map{cold_room}}));
+    auto& doc = std::get<mb_ui::plugin::MapEditorState>(plugin.view_memory().kept({std::nullopt, mb_ui::proto::Map{cold_room}}));
     ASSERT_TRUE(doc.map);
-    mb_ui::map_editor::apply_commit(mb_ui::ViewSink(plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Label, "Room probe",
+    mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Label, "Room probe",
                                     mb_core::Notation::ZeroBased);
     harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     frame();

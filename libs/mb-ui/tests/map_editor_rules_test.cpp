@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct Actions : testing::Test {
     std::optional<halvex::request::ShowToast> toast;
-    mb_ui::MapEditorState doc{.file = "m.mbmap.json"};
+    mb_ui::plugin::MapEditorState doc{.file = "m.mbmap.json"};
     void SetUp() override { doc.map = mb_core::Map{}; }
     void act(mb_ui::map_editor::RowAction action, std::optional<std::size_t> row = std::nullopt) {
         mb_ui::map_editor::register_action(toast, doc, action, row);
@@ -169,7 +169,7 @@ struct Actions : testing::Test {
 using mb_ui::map_editor::RowAction;
 
 TEST_F(Actions, AddOnEmptyMapMakesReg0) {
-    doc.pending_edit = mb_ui::MapCellEdit{0, 1, "x"};
+    doc.pending_edit = mb_ui::plugin::MapCellEdit{0, 1, "x"};
     act(RowAction::Add);
     ASSERT_EQ(doc.map->registers.size(), 1u);
     const auto& r = doc.map->registers[0];

@@ -33,24 +33,24 @@ public:
 
 private:
     void draw(tessel_ui::Ui& ui, int, int) override {
-        mb_ui::ViewCtx view(*plugin_);
+        mb_ui::plugin::ViewCtx view(*plugin_);
         mb_ui::map_editor::show_map_page(ui, view, doc_);
     }
 
     void reset(int scene) override {
         doc_ = {.file = "cold-room-controller.mbmap.json"};
-        doc_.page = mb_ui::MapPage(scene);
-        if (!mb_ui::map_editor::follow_file(mb_ui::ViewCtx(*plugin_), doc_)) return;
+        doc_.page = mb_ui::plugin::MapPage(scene);
+        if (!mb_ui::map_editor::follow_file(mb_ui::plugin::ViewCtx(*plugin_), doc_)) return;
         doc_.selected = 1;
-        mb_ui::map_editor::apply_commit(mb_ui::ViewSink(*plugin_).toast_slot(), doc_, 1, mb_ui::map_editor::Column::Unit, "\u00B0F",
+        mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin_).toast_slot(), doc_, 1, mb_ui::map_editor::Column::Unit, "\u00B0F",
                                         plugin_->settings().notation);
-        mb_ui::map_editor::apply_commit(mb_ui::ViewSink(*plugin_).toast_slot(), doc_, 2, mb_ui::map_editor::Column::Max, "12.5",
+        mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin_).toast_slot(), doc_, 2, mb_ui::map_editor::Column::Max, "12.5",
                                         plugin_->settings().notation);
     }
 
     std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-map-look-" + std::to_string(::getpid()));
-    std::optional<mb_ui::ModbusPlugin> plugin_;
-    mb_ui::MapEditorState doc_;
+    std::optional<mb_ui::plugin::ModbusPlugin> plugin_;
+    mb_ui::plugin::MapEditorState doc_;
 };
 
 }  // namespace

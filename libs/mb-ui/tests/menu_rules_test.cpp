@@ -18,14 +18,14 @@ using halvex::Tone;
 
 struct Rules : ::testing::Test {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin;
     halvex_test::CtxFixture f;
 
     void SetUp() override {
-        mb_ui::PluginOptions options;
+        mb_ui::plugin::PluginOptions options;
         options.start_engine = false;
-        plugin = std::make_unique<mb_ui::ModbusPlugin>(
-            mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+        plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
+            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
         mb_engine::ConnectionProfile serial;
         serial.id = "line";
         serial.name = "Line";
@@ -37,7 +37,7 @@ struct Rules : ::testing::Test {
         PluginProbe::statuses(*plugin).mark_dirty();
         mb_ui_test::PluginProbe::refresh_status(*plugin);
     }
-    mb_ui::ConnectionStatus& status(std::string_view id) {
+    mb_ui::plugin::ConnectionStatus& status(std::string_view id) {
         if (auto* row = PluginProbe::statuses(*plugin).find(id)) return *row;
         throw std::runtime_error("no status");
     }

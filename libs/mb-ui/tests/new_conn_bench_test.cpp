@@ -35,7 +35,7 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
         seeded.connections.resize(1);  // only the simulator: the dialog makes its client
         ASSERT_TRUE(seeded.save());
     }
-    mb_ui::ModbusPlugin plugin(folders);
+    mb_ui::plugin::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());

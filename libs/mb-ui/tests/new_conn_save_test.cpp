@@ -160,21 +160,21 @@ struct RefusingSecrets final : hvx_core::SecretStore {
 };
 
 // A plug-in without an engine whose secrets worker runs each job at once, inside the press.
-std::unique_ptr<mb_ui::ModbusPlugin> plugin_with_inline_secrets(const hvx_test::TempDir& dir) {
-    mb_ui::PluginOptions o;
+std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin_with_inline_secrets(const hvx_test::TempDir& dir) {
+    mb_ui::plugin::PluginOptions o;
     o.start_engine = false;
     o.spawn_scan = [](std::function<void()>) { return true; };
     o.spawn_secrets = [](std::function<void()> job) {
         job();
         return true;
     };
-    return std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
+    return std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
 }
 
 struct SaveFixture : ::testing::Test {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin = plugin_with_inline_secrets(dir);
-    mb_ui::ViewCtx view{*plugin};  // what the dialog reads and writes through
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = plugin_with_inline_secrets(dir);
+    mb_ui::plugin::ViewCtx view{*plugin};  // what the dialog reads and writes through
     hvx_core::MemorySecrets secrets;
 
     void SetUp() override { plugin->store().secrets->set(&secrets); }
@@ -190,7 +190,7 @@ struct SaveFixture : ::testing::Test {
         return f;
     }
     std::optional<std::string> secret(const std::string& id, bool passphrase) {
-        auto got = secrets.read(mb_ui::ssh_secret_name(id, passphrase));
+        auto got = secrets.read(mb_ui::plugin::ssh_secret_name(id, passphrase));
         if (!got || !*got) return std::nullopt;
         return std::string((*got)->reveal());
     }
@@ -198,7 +198,7 @@ struct SaveFixture : ::testing::Test {
 
 TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     // A secret left behind by a deleted connection whose id the new one takes.
-    ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("cold-rooms-line-b", true), hvx_core::Secret("stale")));
+    ASSERT_TRUE(secrets.write(mb_ui::plugin::ssh_secret_name("cold-rooms-line-b", true), hvx_core::Secret("stale")));
     NewConnDialog d = NewConnDialog::open(tunnelled("Cold rooms, line B"));
     ASSERT_TRUE(mb_ui::connection_dialog::save(d, view, false));
     EXPECT_EQ(secret("cold-rooms-line-b", false), "s3cret-pw");
@@ -224,7 +224,7 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     EXPECT_EQ(secret("cold-rooms-line-b", true), "pass-phrase");
     EXPECT_EQ(secret("cold-rooms-line-b", false), std::nullopt);
     EXPECT_EQ(plugin->action_flow().outbox().toast()->title, "Connecting");
-    EXPECT_EQ(plugin->action_flow().outbox().actions().back(), (mb_ui::ModbusAction{mb_ui::ModbusAction::OpenConnection{"cold-rooms-line-b"}}));
+    EXPECT_EQ(plugin->action_flow().outbox().actions().back(), (mb_ui::plugin::ModbusAction{mb_ui::plugin::ModbusAction::OpenConnection{"cold-rooms-line-b"}}));
 
     // The tunnel turned off removes what is saved.
     NewConnDialog off = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*plugin->store().saved("cold-rooms-line-b"), plugin->host().known_sites()));
@@ -392,10 +392,10 @@ TEST(ConnectionSaveKeyring, ALockedKeyringHoldsTheSaveButNeverTheWindow) {
     for (const Case& c : {Case{std::nullopt}, Case{"the unlock prompt was dismissed"}}) {
         SCOPED_TRACE(c.refusal.value_or("unlocked"));
         hvx_test::TempDir dir;
-        mb_ui::PluginOptions o;
+        mb_ui::plugin::PluginOptions o;
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
-        auto plugin = std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(dir), o);  // the real "mb-secrets" worker
+        auto plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(dir), o);  // the real "mb-secrets" worker
         auto keyring = std::make_shared<mb_ui_test::LockedKeyring>();
         plugin->store().secrets->set(keyring);
         tessel_ui::testing::Harness h;
@@ -430,7 +430,7 @@ TEST(ConnectionSaveKeyring, ALockedKeyringHoldsTheSaveButNeverTheWindow) {
         if (!c.refusal) {
             EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).connection) << "a stored secret saves the connection and closes the dialog";
             EXPECT_TRUE(plugin->store().saved("cold-rooms"));
-            EXPECT_EQ(keyring->entry(mb_ui::ssh_secret_name("cold-rooms", false)), "s3cret-pw");
+            EXPECT_EQ(keyring->entry(mb_ui::plugin::ssh_secret_name("cold-rooms", false)), "s3cret-pw");
             EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"Connection saved"});
         } else {
             ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).connection);

@@ -268,7 +268,7 @@ TEST(ConnectionDialog, TestAnswersAndAVanishedTestWorker) {
 TEST(ConnectionDialog, TheWindowShowsItsSectionsDotsAndClosesOnCancel) {
     hvx_test::TempDir dir;
     auto owned = mb_ui_test::offline_plugin(dir);
-    mb_ui::ModbusPlugin& plugin = *owned;
+    mb_ui::plugin::ModbusPlugin& plugin = *owned;
     halvex_test::CtxFixture f;
     tessel_ui::testing::Harness harness;
     plugin.open_connection(f.ctx, "simulator-client");

@@ -22,15 +22,15 @@ namespace {
 
 struct Palette : ::testing::Test {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin;
     void SetUp() override {
-        mb_ui::PluginOptions o;
+        mb_ui::plugin::PluginOptions o;
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()> body) {
             body();
             return true;
         };
-        plugin = std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
+        plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
     }
     std::vector<halvex::ProtocolAction> entries() const { return mb_ui::proto::palette_actions(*plugin); }
     // Writes a recording of the first connection started at `hhmmss` and lets the list be read again,
@@ -173,7 +173,7 @@ TEST_F(Palette, AMoveThatIsNotWrittenLeavesTheConnectionInItsSite) {
 
 TEST(PluginShutdown, ClosesTheRecordingAndStopsTheEngine) {
     hvx_test::TempDir dir;
-    mb_ui::ModbusPlugin plugin(mb_ui_test::folders_in(dir));
+    mb_ui::plugin::ModbusPlugin plugin(mb_ui_test::folders_in(dir));
     ASSERT_TRUE(plugin.engine().running());
     const auto shared = plugin.engine().shared();
     mb_ui_test::Wakes wakes;

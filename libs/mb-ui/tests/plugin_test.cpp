@@ -43,7 +43,7 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
         ASSERT_EQ(seeded.connections, mb_ui::store::example_connections());
         ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
     }
-    mb_ui::ModbusPlugin plugin(folders);
+    mb_ui::plugin::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
@@ -77,16 +77,16 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
     ASSERT_EQ(plugin.statuses().connections().size(), 2u);
     EXPECT_TRUE(plugin.statuses().connections()[1].up);
     ASSERT_EQ(plugin.statuses().connections()[1].units.size(), 1u);
-    EXPECT_EQ(plugin.statuses().connections()[1].units[0].health, mb_ui::UnitHealth::Ok);
+    EXPECT_EQ(plugin.statuses().connections()[1].units[0].health, mb_ui::plugin::UnitHealth::Ok);
     EXPECT_EQ(plugin.statuses().connections()[1].units[0].registers, 18u);
     plugin.shutdown();
 }
 
 TEST(ModbusPlugin, WorksWithoutAnEngineAndDropsItsCommands) {
     hvx_test::TempDir dir;
-    mb_ui::PluginOptions options;
+    mb_ui::plugin::PluginOptions options;
     options.start_engine = false;
-    mb_ui::ModbusPlugin plugin(folders_in(dir), options);
+    mb_ui::plugin::ModbusPlugin plugin(folders_in(dir), options);
     EXPECT_FALSE(plugin.engine().running());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
@@ -97,7 +97,7 @@ TEST(ModbusPlugin, WorksWithoutAnEngineAndDropsItsCommands) {
     EXPECT_TRUE(plugin.engine().commands().empty());
     ASSERT_EQ(plugin.connections().size(), 2u);
     EXPECT_EQ(plugin.connections()[0].state, halvex::LinkState::NotConnected);
-    EXPECT_EQ(plugin.statuses().connections().at(0).units.at(0).health, mb_ui::UnitHealth::Offline);
+    EXPECT_EQ(plugin.statuses().connections().at(0).units.at(0).health, mb_ui::plugin::UnitHealth::Offline);
     EXPECT_TRUE(plugin.problem_rows().empty());
     EXPECT_EQ(plugin.tab_title(mb_ui::proto::view_key(mb_ui::proto::Device{10}, "simulator"))->title,
               "unit 10 · Simulated cold room");
@@ -108,9 +108,9 @@ TEST(ModbusPlugin, WorksWithoutAnEngineAndDropsItsCommands) {
 // stopped ("Stop engine"), never the state of the engine that is gone.
 TEST(ViewContext, ReadsTheIdleStateOnceTheEngineStops) {
     hvx_test::TempDir dir;
-    mb_ui::ModbusPlugin plugin(folders_in(dir));
+    mb_ui::plugin::ModbusPlugin plugin(folders_in(dir));
     ASSERT_TRUE(plugin.engine().running());
-    mb_ui::ViewCtx view(plugin);
+    mb_ui::plugin::ViewCtx view(plugin);
     mb_ui_test::PluginProbe::engine(plugin).stop();
     ASSERT_FALSE(plugin.engine().running());
     PluginProbe::idle_state(plugin).version = 42;
@@ -121,9 +121,9 @@ TEST(ModbusPlugin, TellsTheUserOnceThatItsConnectionsFileWasMovedAside) {
     hvx_test::TempDir dir;
     const auto folders = folders_in(dir);
     hvx_test::write_text(folders.data / "connections.json", "[{\"id\": ");
-    mb_ui::PluginOptions options;
+    mb_ui::plugin::PluginOptions options;
     options.start_engine = false;
-    mb_ui::ModbusPlugin plugin(folders, options);
+    mb_ui::plugin::ModbusPlugin plugin(folders, options);
     EXPECT_TRUE(plugin.connections().empty());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
@@ -139,9 +139,9 @@ TEST(ModbusPlugin, TellsTheUserOnceThatItsConnectionsFileWasMovedAside) {
 TEST(ModbusPlugin, SwitchesNotationAndSavesSettings) {
     hvx_test::TempDir dir;
     const auto folders = folders_in(dir);
-    mb_ui::PluginOptions options;
+    mb_ui::plugin::PluginOptions options;
     options.start_engine = false;
-    mb_ui::ModbusPlugin plugin(folders, options);
+    mb_ui::plugin::ModbusPlugin plugin(folders, options);
     const auto settings = folders.data / "settings.json";
     for (auto refused : {"X", "10", ""}) plugin.set_notation(refused);
     EXPECT_FALSE(std::filesystem::exists(settings));
@@ -149,7 +149,7 @@ TEST(ModbusPlugin, SwitchesNotationAndSavesSettings) {
     plugin.set_notation("x");
     EXPECT_EQ(plugin.settings().notation, mb_core::Notation::Modicon);
     EXPECT_EQ(plugin.notation_options()->current, "x");
-    EXPECT_EQ(mb_ui::read_settings(settings).notation, mb_core::Notation::Modicon);
+    EXPECT_EQ(mb_ui::plugin::read_settings(settings).notation, mb_core::Notation::Modicon);
 
     EXPECT_EQ(plugin.section_actions(halvex::SideSection::Project, std::nullopt).at(0).command, "newmap");
     EXPECT_TRUE(plugin.section_actions(halvex::SideSection::Project, "simulator").empty());
@@ -157,12 +157,12 @@ TEST(ModbusPlugin, SwitchesNotationAndSavesSettings) {
 
     mb_ui_test::PluginProbe::set_polling(plugin, false);
     plugin.shutdown();
-    EXPECT_FALSE(mb_ui::read_settings(settings).polling);
+    EXPECT_FALSE(mb_ui::plugin::read_settings(settings).polling);
 }
 
 TEST(SshSecretSource, WaitsForTheStoreThenReadsTheNamedEntry) {
-    auto cell = std::make_shared<mb_ui::SecretCell>();
-    auto lookup = mb_ui::ssh_secret_source(cell, 10s);
+    auto cell = std::make_shared<mb_ui::plugin::SecretCell>();
+    auto lookup = mb_ui::plugin::ssh_secret_source(cell, 10s);
     hvx_core::MemorySecrets store;
     ASSERT_TRUE(store.write("modbus/plant-a/ssh-key-passphrase", hvx_core::Secret("p1")));
     std::thread filler([&] { cell->set(&store); });
@@ -171,15 +171,15 @@ TEST(SshSecretSource, WaitsForTheStoreThenReadsTheNamedEntry) {
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, "p1");
     EXPECT_EQ(lookup("plant-a", false).value(), std::nullopt);
-    EXPECT_EQ(mb_ui::ssh_secret_name("plant-a", false), "modbus/plant-a/ssh-password");
+    EXPECT_EQ(mb_ui::plugin::ssh_secret_name("plant-a", false), "modbus/plant-a/ssh-password");
 
-    auto never = mb_ui::ssh_secret_source(std::make_shared<mb_ui::SecretCell>(), 1ms);
+    auto never = mb_ui::plugin::ssh_secret_source(std::make_shared<mb_ui::plugin::SecretCell>(), 1ms);
     EXPECT_FALSE(never("plant-a", false));
 
     // The waker does nothing until the window's handle is there.
-    auto repaint = std::make_shared<mb_ui::RepaintCell>();
+    auto repaint = std::make_shared<mb_ui::plugin::RepaintCell>();
     int wakes = 0;
-    auto waker = mb_ui::repaint_waker(repaint);
+    auto waker = mb_ui::plugin::repaint_waker(repaint);
     waker();
     repaint->set(hvx_core::RepaintHandle([&] { ++wakes; }));
     waker();
@@ -190,10 +190,10 @@ TEST(SshSecretSource, ALookupStillRunningWhenItsOwnersAreGoneKeepsTheStoreAlive)
     auto probe = std::make_shared<hvx_test::StoreProbe>();
     // The application's store, handed to the plug-in by reference with its first frame.
     std::shared_ptr<hvx_core::SecretStore> store = std::make_shared<hvx_test::BlockingSecrets>(probe);
-    auto cell = std::make_shared<mb_ui::SecretCell>();
+    auto cell = std::make_shared<mb_ui::plugin::SecretCell>();
     cell->set(store.get());
     // The worker nobody waits for at exit holds the only lookup.
-    std::thread worker([lookup = mb_ui::ssh_secret_source(cell, 10s)] { (void)lookup("plant-a", false); });
+    std::thread worker([lookup = mb_ui::plugin::ssh_secret_source(cell, 10s)] { (void)lookup("plant-a", false); });
     ASSERT_TRUE(probe->wait_until_reading());
     // The plug-in and then the application let go while the read waits in the store.
     cell.reset();

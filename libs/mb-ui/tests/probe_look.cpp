@@ -52,7 +52,7 @@ public:
 
 private:
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        mb_ui::ViewCtx view(*plugin_);
+        mb_ui::plugin::ViewCtx view(*plugin_);
         if (scene == 0) return mb_ui::scan::ranges::show_probe(ui, view, probe_, "line-1");
         const auto area = ui.max_rect();
         ui.child(tessel_ui::Rect(area.min, {area.min.x + 360, area.max.y}),
@@ -84,9 +84,9 @@ private:
     }
 
     std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-probe-look-" + std::to_string(::getpid()));
-    std::optional<mb_ui::ModbusPlugin> plugin_;
-    mb_ui::ProbeViewState probe_;
-    mb_ui::ProbeViewState other_;
+    std::optional<mb_ui::plugin::ModbusPlugin> plugin_;
+    mb_ui::plugin::ProbeViewState probe_;
+    mb_ui::plugin::ProbeViewState other_;
 };
 
 }  // namespace

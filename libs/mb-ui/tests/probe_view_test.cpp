@@ -57,9 +57,9 @@ std::vector<RangeScan> range_scans(const std::vector<Command>& commands, std::st
 // A plug-in without an engine: the test writes the engine's state by hand.
 struct ProbeView : ::testing::Test {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
     tessel_ui::testing::Harness harness{{{1280, 800}}};
-    mb_ui::ProbeViewState state;
+    mb_ui::plugin::ProbeViewState state;
 
     void SetUp() override {
         mb_engine::model::ConnectionModel c;
@@ -82,7 +82,7 @@ struct ProbeView : ::testing::Test {
         PluginProbe::idle_state(*plugin).scan = std::move(scan);
     }
     void draw(tessel_ui::Ui& ui) {
-        mb_ui::ViewCtx view(*plugin);
+        mb_ui::plugin::ViewCtx view(*plugin);
         ranges::show_probe(ui, view, state, "line-1");
     }
     void frame() {
@@ -195,7 +195,7 @@ TEST_F(ProbeView, AddToMapWritesTheMissingRegistersIntoTheMapFile) {
     EXPECT_TRUE(reloads) << "the engine loads the new map";
 
     // The next frame counts against the new map: the row is in the map and has no button left.
-    mb_ui::ViewSink(*plugin).toast_slot().reset();
+    mb_ui::plugin::ViewSink(*plugin).toast_slot().reset();
     frame();
     click(add_button(0));
     EXPECT_FALSE(plugin->action_flow().outbox().toast());
@@ -229,11 +229,11 @@ TEST_F(ProbeView, AMapFileThatCannotBeWrittenLeavesTheMapAsItWas) {
 // on loopback TCP; a client connection probes it in blocks of 10.
 struct ProbeBench : ::testing::Test {
     hvx_test::TempDir dir;
-    std::optional<mb_ui::ModbusPlugin> plugin;
+    std::optional<mb_ui::plugin::ModbusPlugin> plugin;
     mb_ui_test::Wakes wakes;
     tessel_ui::testing::Harness harness{{{1280, 800}}};
     halvex_test::CtxFixture f;
-    mb_ui::ProbeViewState state;
+    mb_ui::plugin::ProbeViewState state;
 
     void SetUp() override {
         const auto folders = mb_ui_test::folders_in(dir);
@@ -280,7 +280,7 @@ struct ProbeBench : ::testing::Test {
         });
     }
     void draw(tessel_ui::Ui& ui) {
-        mb_ui::ViewCtx view(*plugin);
+        mb_ui::plugin::ViewCtx view(*plugin);
         ranges::show_probe(ui, view, state, "bench-client");
     }
 };
@@ -290,7 +290,7 @@ TEST_F(ProbeBench, TheProbeFindsExactlyTheServedRanges) {
     ASSERT_TRUE(harness.item("Probe"));
     harness.click(harness.rect("Probe").centre(), [&](tessel_ui::Ui& ui) { draw(ui); });
     ASSERT_EQ(range_scans(plugin->engine().commands(), "bench-client").size(), 1u);
-    mb_ui::link_local_simulator(*plugin);
+    mb_ui::plugin::link_local_simulator(*plugin);
     const auto done = [&] {
         return plugin->engine().read_state([](const EngineState& s) {
             return s.scan && s.scan->owner == "bench-client" && !s.scan->running && s.scan->progress == s.scan->total;

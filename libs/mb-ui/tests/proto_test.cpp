@@ -92,16 +92,16 @@ TEST(ViewStates, NewDeviceViewsTakeTheEnvironmentPresets) {
             auto it = c.env.find(name);
             return it == c.env.end() ? std::nullopt : std::optional(it->second);
         };
-        const auto s = mb_ui::new_device_view(3, env);
+        const auto s = mb_ui::plugin::new_device_view(3, env);
         EXPECT_EQ(s.unit, 3u);
         EXPECT_EQ(s.page, c.page);
         EXPECT_EQ(s.selected, c.selected);
         EXPECT_EQ(s.write_request, c.write);
         EXPECT_EQ(s.block_extra, c.extra);
     }
-    const auto scan = std::get<mb_ui::ScanViewState>(mb_ui::first_state(proto::Scan{}, mb_ui::process_env));
+    const auto scan = std::get<mb_ui::plugin::ScanViewState>(mb_ui::plugin::first_state(proto::Scan{}, mb_ui::plugin::process_env));
     EXPECT_EQ(scan.form, (std::array<std::string, 4>{"1", "247", "50", "10"}));
-    const auto address = std::get<mb_ui::AddressViewState>(mb_ui::first_state(proto::Address{}, mb_ui::process_env));
+    const auto address = std::get<mb_ui::plugin::AddressViewState>(mb_ui::plugin::first_state(proto::Address{}, mb_ui::plugin::process_env));
     EXPECT_EQ(address.unit, "1");
     EXPECT_EQ(address.count, "1");
 }
@@ -109,16 +109,16 @@ TEST(ViewStates, NewDeviceViewsTakeTheEnvironmentPresets) {
 // A plug-in without an engine on a scratch folder with the example connections, plus any given.
 struct Plugin {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin;
 
     explicit Plugin(std::vector<mb_engine::ConnectionProfile> extra = {}) {
         auto list = mb_ui::store::example_connections();
         list.insert(list.end(), extra.begin(), extra.end());
         EXPECT_TRUE(mb_ui::store::save_connections(dir / "modbus" / "connections.json", list));
-        mb_ui::PluginOptions options;
+        mb_ui::plugin::PluginOptions options;
         options.start_engine = false;
-        plugin = std::make_unique<mb_ui::ModbusPlugin>(
-            mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+        plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
+            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
     }
     std::vector<std::string> starts() const {
         std::vector<std::string> out;
@@ -143,25 +143,25 @@ TEST(LocalSimulatorLink, StartsTheSimulatorBeforeItsLocalTcpClientsOnce) {
               tcp_client("tunnel", "localhost", 5020, true), tcp_client("v6", "::1", 5020)});
     auto& plugin = *p.plugin;
     PluginProbe::commands(plugin) = {{Command::Start{"simulator-client"}}, {Command::Start{"second"}}, {Command::Start{"v6"}}};
-    mb_ui::link_commands(plugin);
+    mb_ui::plugin::link_commands(plugin);
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator", "simulator-client", "second", "v6"}));
 
     PluginProbe::commands(plugin) = {{Command::Start{"remote"}}, {Command::Start{"tunnel"}}};
-    mb_ui::link_commands(plugin);
+    mb_ui::plugin::link_commands(plugin);
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"remote", "tunnel"}));
 
     // While polling is paused an open-or-replace does not bring the simulator up; a connect does.
     mb_ui_test::PluginProbe::set_polling(plugin, false);
     PluginProbe::commands(plugin) = {{Command::Upsert{*plugin.store().saved("simulator-client")}}};
-    mb_ui::link_commands(plugin);
+    mb_ui::plugin::link_commands(plugin);
     EXPECT_TRUE(p.starts().empty());
     mb_ui_test::PluginProbe::set_polling(plugin, true);
-    mb_ui::link_commands(plugin);
+    mb_ui::plugin::link_commands(plugin);
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator"}));
     EXPECT_TRUE(plugin.statuses().dirty());
 
     // Without an engine the flush drops the queue.
-    mb_ui::link_local_simulator(plugin);
+    mb_ui::plugin::link_local_simulator(plugin);
     EXPECT_TRUE(plugin.engine().commands().empty());
 }
 
@@ -173,14 +173,14 @@ TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
     Plugin p({open});
     auto& plugin = *p.plugin;
     PluginProbe::commands(plugin) = {{Command::Start{"open"}}, {Command::Start{"simulator"}}};
-    mb_ui::link_commands(plugin);
+    mb_ui::plugin::link_commands(plugin);
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator"}));
     ASSERT_TRUE(PluginProbe::dialogs(plugin).confirmation);
     EXPECT_NE(PluginProbe::dialogs(plugin).confirmation->message.find("0.0.0.0:5021"), std::string::npos);
     EXPECT_NE(PluginProbe::dialogs(plugin).confirmation->message.find("Open bench"), std::string::npos);
 
     PluginProbe::commands(plugin).clear();
-    mb_ui::ViewSink(plugin).queue(mb_ui_test::PluginProbe::dialogs(plugin).confirmation->action);
+    mb_ui::plugin::ViewSink(plugin).queue(mb_ui_test::PluginProbe::dialogs(plugin).confirmation->action);
     std::vector<halvex::PluginRequest> requests;
     plugin.action_flow().apply(requests);
     ASSERT_EQ(plugin.engine().commands().size(), 1u);
@@ -191,18 +191,18 @@ TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
     for (auto [bind, loopback] : {std::pair{"127.0.0.1:5020", true}, {"127.1.2.3:1", true}, {"[::1]:5020", true},
                                   {"localhost:5020", true}, {"0.0.0.0:5020", false}, {"[::]:1", false},
                                   {"192.168.1.4:502", false}, {"plant.example:502", false}})
-        EXPECT_EQ(mb_ui::loopback_bind(bind), loopback) << bind;
+        EXPECT_EQ(mb_ui::plugin::loopback_bind(bind), loopback) << bind;
 }
 
 TEST(ViewStates, TheFirstViewOfAnIdleConnectionConnectsIt) {
     Plugin p;
     auto& plugin = *p.plugin;
-    mb_ui::views::view_state(plugin, "simulator-client", proto::Traffic{});
+    mb_ui::plugin::view_state(plugin, "simulator-client", proto::Traffic{});
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator-client"}));
     PluginProbe::commands(plugin).clear();
-    mb_ui::views::view_state(plugin, "simulator-client", proto::Traffic{});
+    mb_ui::plugin::view_state(plugin, "simulator-client", proto::Traffic{});
     EXPECT_TRUE(plugin.engine().commands().empty()) << "the state exists: no second connect";
-    mb_ui::views::view_state(plugin, "nobody", proto::Bus{});
+    mb_ui::plugin::view_state(plugin, "nobody", proto::Bus{});
     EXPECT_TRUE(plugin.engine().commands().empty());
 
     // A failed connection reconnects when a view of it is first opened.
@@ -210,7 +210,7 @@ TEST(ViewStates, TheFirstViewOfAnIdleConnectionConnectsIt) {
     failed.profile = *plugin.store().saved("simulator");
     failed.state.value = mb_engine::conn::ConnState::Failed{"no", std::nullopt, 0};
     PluginProbe::idle_state(plugin).connections.push_back(failed);
-    mb_ui::views::view_state(plugin, "simulator", proto::Device{10});
+    mb_ui::plugin::view_state(plugin, "simulator", proto::Device{10});
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator"}));
 }
 
@@ -222,29 +222,29 @@ TEST(ViewStates, TheAddressPageStartsAtTheFirstUnitAndKeepsWhatTheUserTyped) {
     auto& plugin = *p.plugin;
     std::vector<halvex::PluginRequest> requests;
     auto unit_text = [&](std::string id) {
-        return std::get<mb_ui::AddressViewState>(plugin.view_memory().kept({id, proto::Address{}})).unit;
+        return std::get<mb_ui::plugin::AddressViewState>(plugin.view_memory().kept({id, proto::Address{}})).unit;
     };
-    mb_ui::ops::open_address_view(plugin, requests, "simulator-client", std::nullopt);
+    mb_ui::plugin::ops::open_address_view(plugin, requests, "simulator-client", std::nullopt);
     EXPECT_EQ(unit_text("simulator-client"), "10");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(std::get<halvex::OpenTab>(requests[0]).key, key("address", "simulator-client"));
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator-client"}));
 
-    std::get<mb_ui::AddressViewState>(plugin.view_memory().kept({"simulator-client", proto::Address{}})).unit = "33";
-    mb_ui::ops::open_address_view(plugin, requests, "simulator-client", std::nullopt);
+    std::get<mb_ui::plugin::AddressViewState>(plugin.view_memory().kept({"simulator-client", proto::Address{}})).unit = "33";
+    mb_ui::plugin::ops::open_address_view(plugin, requests, "simulator-client", std::nullopt);
     EXPECT_EQ(unit_text("simulator-client"), "33");
-    mb_ui::ops::open_address_view(plugin, requests, "simulator-client", 5);
+    mb_ui::plugin::ops::open_address_view(plugin, requests, "simulator-client", 5);
     EXPECT_EQ(unit_text("simulator-client"), "5");
-    mb_ui::ops::open_address_view(plugin, requests, "bare", std::nullopt);
+    mb_ui::plugin::ops::open_address_view(plugin, requests, "bare", std::nullopt);
     EXPECT_EQ(unit_text("bare"), "1");
 }
 
 TEST(TabClosed, DropsTheViewStateUnlessAMapHoldsUnsavedEdits) {
     Plugin p;
     auto& plugin = *p.plugin;
-    auto& map = std::get<mb_ui::MapEditorState>(mb_ui::views::view_state(plugin, std::nullopt, proto::Map{"m.json"}));
+    auto& map = std::get<mb_ui::plugin::MapEditorState>(mb_ui::plugin::view_state(plugin, std::nullopt, proto::Map{"m.json"}));
     map.unsaved = true;
-    mb_ui::views::view_state(plugin, "simulator", proto::Simulator{});
+    mb_ui::plugin::view_state(plugin, "simulator", proto::Simulator{});
     plugin.tab_closed(proto::view_key(proto::Map{"m.json"}, std::nullopt));
     plugin.tab_closed(proto::view_key(proto::Simulator{}, "simulator"));
     plugin.tab_closed(key("nonsense", "x"));

@@ -136,11 +136,11 @@ TEST(RecordingsPage, FolderOfARecording) {
 }
 
 // A plug-in without an engine whose recordings scans start with `spawn` (none: real threads).
-std::unique_ptr<mb_ui::ModbusPlugin> page_plugin(const hvx_test::TempDir& dir, mb_ui::recordings::RecordingsScan::Spawn spawn) {
-    mb_ui::PluginOptions o;
+std::unique_ptr<mb_ui::plugin::ModbusPlugin> page_plugin(const hvx_test::TempDir& dir, mb_ui::recordings::RecordingsScan::Spawn spawn) {
+    mb_ui::plugin::PluginOptions o;
     o.start_engine = false;
     o.spawn_scan = std::move(spawn);
-    return std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
+    return std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
 }
 
 // The page as the tab draws it, on a plug-in without an engine. Its recordings scans are run by
@@ -148,13 +148,13 @@ std::unique_ptr<mb_ui::ModbusPlugin> page_plugin(const hvx_test::TempDir& dir, m
 struct RecordingsPage {
     hvx_test::TempDir dir;
     std::vector<std::function<void()>> scans;  // started and not run yet
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin = page_plugin(dir, [this](std::function<void()> body) {
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = page_plugin(dir, [this](std::function<void()> body) {
         scans.push_back(std::move(body));
         return true;
     });
-    mb_ui::ViewCtx view{*plugin};
+    mb_ui::plugin::ViewCtx view{*plugin};
     tessel_ui::testing::Harness harness;
-    mb_ui::RecordingsState state;
+    mb_ui::plugin::RecordingsState state;
     fs::path folder = plugin->store().recordings_dir;
     // One frame of the window: the plug-in's per-frame scan step, then the tab.
     void frame() {
@@ -252,7 +252,7 @@ TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
     t.settle();
     t.click("Open in decoder");
     ASSERT_EQ(t.plugin->action_flow().outbox().actions().size(), 1u);
-    EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->action_flow().outbox().actions()[0].value).text, "01 03 00 00 00 0A C5 CD");
+    EXPECT_EQ(std::get<mb_ui::plugin::ModbusAction::OpenInDecoder>(t.plugin->action_flow().outbox().actions()[0].value).text, "01 03 00 00 00 0A C5 CD");
     t.click("Stop");
     t.click("Stop");
     std::size_t stops = 0;
@@ -335,7 +335,7 @@ TEST(RecordingsPage, ARescanKeepsTheSelectedRecording) {
         EXPECT_EQ(t.state.list.entries.at(t.state.list.selected).stem, "b");
         t.click("Open in decoder");
         ASSERT_EQ(t.plugin->action_flow().outbox().actions().size(), 1u);
-        EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->action_flow().outbox().actions()[0].value).text, "02 03 00 00 00 01");
+        EXPECT_EQ(std::get<mb_ui::plugin::ModbusAction::OpenInDecoder>(t.plugin->action_flow().outbox().actions()[0].value).text, "02 03 00 00 00 01");
     }
 }
 
@@ -366,9 +366,9 @@ TEST(RecordingsPage, DrawingNeverWaitsForTheFolderToBeRead) {
     write(folder / "a-frames.txt", "> 01 03 00 00 00 01\n");
     const fs::path endless = folder / "b-frames.txt";
     ASSERT_EQ(::mkfifo(endless.c_str(), 0600), 0) << std::strerror(errno);
-    mb_ui::ViewCtx view{*plugin};
+    mb_ui::plugin::ViewCtx view{*plugin};
     tessel_ui::testing::Harness harness;
-    mb_ui::RecordingsState state;
+    mb_ui::plugin::RecordingsState state;
     const auto frame = [&] {
         mb_ui_test::PluginProbe::recordings(*plugin).follow_scan();
         harness.frame([&](tessel_ui::Ui& ui) { rec::show(ui, view, state); });
@@ -416,7 +416,7 @@ TEST(RecordingsPage, OpenInDecoderStopsAtTheFirstReply) {
     clicked.wait();
     EXPECT_TRUE(returned) << "the page read on past the first reply";
     ASSERT_EQ(t.plugin->action_flow().outbox().actions().size(), 1u);
-    EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->action_flow().outbox().actions()[0].value).text, "01 03 02 00 07 F9 86");
+    EXPECT_EQ(std::get<mb_ui::plugin::ModbusAction::OpenInDecoder>(t.plugin->action_flow().outbox().actions()[0].value).text, "01 03 02 00 07 F9 86");
 }
 
 // Open in decoder takes the first reply of the frame log, else its first frame.
@@ -441,7 +441,7 @@ TEST(RecordingsPage, OpenInDecoderHandsOverTheFirstReply) {
         t.click("Open in decoder");
         if (c.frame) {
             ASSERT_EQ(t.plugin->action_flow().outbox().actions().size(), 1u);
-            EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->action_flow().outbox().actions()[0].value).text, *c.frame);
+            EXPECT_EQ(std::get<mb_ui::plugin::ModbusAction::OpenInDecoder>(t.plugin->action_flow().outbox().actions()[0].value).text, *c.frame);
         } else {
             EXPECT_TRUE(t.plugin->action_flow().outbox().actions().empty());
             ASSERT_TRUE(t.plugin->action_flow().outbox().toast());

@@ -41,7 +41,7 @@ public:
 
 private:
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        mb_ui::ViewCtx view(*plugin_);
+        mb_ui::plugin::ViewCtx view(*plugin_);
         const auto page = [&](tessel_ui::Ui& area) { mb_ui::scan::show_scan(area, view, scan_, "line-1"); };
         if (scene != 1) {
             page(ui);
@@ -99,8 +99,8 @@ private:
     }
 
     std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-scan-look-" + std::to_string(::getpid()));
-    std::optional<mb_ui::ModbusPlugin> plugin_;
-    mb_ui::ScanViewState scan_;
+    std::optional<mb_ui::plugin::ModbusPlugin> plugin_;
+    mb_ui::plugin::ScanViewState scan_;
 };
 
 }  // namespace

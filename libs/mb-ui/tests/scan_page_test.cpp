@@ -46,10 +46,10 @@ std::vector<halvex::TabKey> opened(const std::vector<halvex::PluginRequest>& req
 
 struct OfflineScan : ::testing::Test {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
-    mb_ui::ScanViewState state;
+    mb_ui::plugin::ScanViewState state;
 
     void SetUp() override {
         mb_engine::ConnectionProfile line;
@@ -66,7 +66,7 @@ struct OfflineScan : ::testing::Test {
         PluginProbe::idle_state(*plugin).connections.push_back(std::move(c));
     }
     void page(tessel_ui::Ui& ui) {
-        mb_ui::ViewCtx view(*plugin);
+        mb_ui::plugin::ViewCtx view(*plugin);
         mb_ui::scan::show_scan(ui, view, state, "line");
     }
     void frame() {
@@ -167,7 +167,7 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
     const auto tab = proto::view_key(proto::Scan{}, "line");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
     harness.frame(draw);
-    auto& shown = std::get<mb_ui::ScanViewState>(plugin->view_memory().kept({"line", proto::Scan{}}));
+    auto& shown = std::get<mb_ui::plugin::ScanViewState>(plugin->view_memory().kept({"line", proto::Scan{}}));
     std::vector<std::pair<int, bool>> rows;
     for (const auto& r : shown.rows) rows.emplace_back(r.finding.unit, r.answered);
     EXPECT_EQ(rows, (std::vector<std::pair<int, bool>>{{2, false}, {3, true}, {7, true}}))
@@ -258,8 +258,8 @@ TEST_F(OfflineScan, ScanAddressRangesFromADevicesMenuProbesThatDevice) {
     std::vector<halvex::PluginRequest> requests;
     mb_ui::explorer::apply(*plugin, requests, {mb_ui::explorer::ExplorerAction::ScanRanges{"line", 7}});
     EXPECT_EQ(opened(requests), std::vector<halvex::TabKey>{proto::view_key(proto::Scan{}, "line")});
-    state = std::get<mb_ui::ScanViewState>(plugin->view_memory().kept({"line", proto::Scan{}}));  // the tab's state as left
-    EXPECT_EQ(state.tool, mb_ui::ScanTool::AddressRanges);
+    state = std::get<mb_ui::plugin::ScanViewState>(plugin->view_memory().kept({"line", proto::Scan{}}));  // the tab's state as left
+    EXPECT_EQ(state.tool, mb_ui::plugin::ScanTool::AddressRanges);
     frame();
     click("Probe");
     const auto sent = take_commands();
@@ -278,13 +278,13 @@ TEST_F(OfflineScan, ScanAddressRangesFromADevicePageProbesThatDevice) {
     const auto tab = proto::view_key(unit, "line");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
     harness.frame(draw);
-    auto& device = std::get<mb_ui::DeviceViewState>(plugin->view_memory().kept({"line", unit}));
+    auto& device = std::get<mb_ui::plugin::DeviceViewState>(plugin->view_memory().kept({"line", unit}));
     ASSERT_TRUE(device.device);
     device.device->open_scan = true;  // what the page's "Scan address ranges" row asks for
     harness.frame(draw);
     ASSERT_TRUE(plugin->view_memory().keeps({"line", proto::Scan{}}));
-    const auto& scan = std::get<mb_ui::ScanViewState>(plugin->view_memory().kept({"line", proto::Scan{}}));
-    EXPECT_EQ(scan.tool, mb_ui::ScanTool::AddressRanges);
+    const auto& scan = std::get<mb_ui::plugin::ScanViewState>(plugin->view_memory().kept({"line", proto::Scan{}}));
+    EXPECT_EQ(scan.tool, mb_ui::plugin::ScanTool::AddressRanges);
     EXPECT_EQ(scan.probe.device_index, 1u) << "the Boiler, unit 7";
 }
 
@@ -293,12 +293,12 @@ TEST_F(OfflineScan, ScanAddressRangesFromADevicePageProbesThatDevice) {
 // and the simulator serving.
 struct ScanPageEndToEnd : ::testing::Test {
     hvx_test::TempDir dir;
-    std::optional<mb_ui::ModbusPlugin> plugin;
+    std::optional<mb_ui::plugin::ModbusPlugin> plugin;
     mb_ui_test::Wakes wakes;
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     const halvex::TabKey tab = proto::view_key(proto::Scan{}, "simulator-client");
-    mb_ui::ScanViewState* state = nullptr;
+    mb_ui::plugin::ScanViewState* state = nullptr;
 
     void SetUp() override {
         const auto folders = mb_ui_test::folders_in(dir);
@@ -307,7 +307,7 @@ struct ScanPageEndToEnd : ::testing::Test {
         ASSERT_TRUE(plugin->engine().running());
         mb_ui_test::PluginProbe::host(*plugin).set_window_repaint(wakes.handle());
         frame();
-        state = &std::get<mb_ui::ScanViewState>(plugin->view_memory().kept({"simulator-client", proto::Scan{}}));
+        state = &std::get<mb_ui::plugin::ScanViewState>(plugin->view_memory().kept({"simulator-client", proto::Scan{}}));
         const auto serving = [&] {
             return plugin->engine().read_state([](const EngineState& s) {
                 return std::any_of(s.simulators.begin(), s.simulators.end(), [](const auto& sim) { return sim.running; });

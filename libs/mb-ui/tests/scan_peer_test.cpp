@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 TEST(ScanPagePeer, AScanFindsExactlyTheUnitsPymodbusServes) {
     hvx_test::TempDir dir;
-    const mb_ui::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+    const mb_ui::plugin::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
     const auto script = dir / "server.py";
     std::ofstream(script) << mb_engine_test::pymodbus_server_script;
     std::uint16_t port = 0;
@@ -40,7 +40,7 @@ TEST(ScanPagePeer, AScanFindsExactlyTheUnitsPymodbusServes) {
         peer.devices = {{"first", "", 1000, true, 1}, {"absent", "", 1000, true, 3}};
         ASSERT_TRUE(store.upsert(peer));
     }
-    mb_ui::ModbusPlugin plugin(folders);
+    mb_ui::plugin::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
@@ -51,7 +51,7 @@ TEST(ScanPagePeer, AScanFindsExactlyTheUnitsPymodbusServes) {
         harness.frame(draw);
     };
     frame();
-    auto& state = std::get<mb_ui::ScanViewState>(plugin.view_memory().kept({"pymodbus", mb_ui::proto::Scan{}}));
+    auto& state = std::get<mb_ui::plugin::ScanViewState>(plugin.view_memory().kept({"pymodbus", mb_ui::proto::Scan{}}));
     state.form = {"1", "8", "100", state.form[3]};
     frame();
     ASSERT_TRUE(harness.item("Start"));

@@ -10,7 +10,7 @@
 namespace {
 
 using mb_core::Notation;
-using mb_ui::Settings;
+using mb_ui::plugin::Settings;
 
 TEST(Settings, ReadsKeysAndFallsBackToDefaultsWhole) {
     const std::pair<const char*, Settings> cases[] = {
@@ -26,22 +26,22 @@ TEST(Settings, ReadsKeysAndFallsBackToDefaultsWhole) {
         {"not json", {}},
         {"", {}},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(mb_ui::parse_settings(text), expected) << text;
+    for (const auto& [text, expected] : cases) EXPECT_EQ(mb_ui::plugin::parse_settings(text), expected) << text;
 }
 
 TEST(Settings, WritesTheFixedLayoutAndReadsBack) {
-    EXPECT_EQ(mb_ui::settings_text({}),
+    EXPECT_EQ(mb_ui::plugin::settings_text({}),
               "{\n  \"notation\": \"protocol\",\n  \"polling\": true,\n  \"inspector_width\": 380.0\n}");
-    EXPECT_NE(mb_ui::settings_text({Notation::Modicon, false, 0.1f}).find("\"inspector_width\": 0.1\n"), std::string::npos);
-    EXPECT_NE(mb_ui::settings_text({Notation::OneBased, true, std::numeric_limits<float>::quiet_NaN()})
+    EXPECT_NE(mb_ui::plugin::settings_text({Notation::Modicon, false, 0.1f}).find("\"inspector_width\": 0.1\n"), std::string::npos);
+    EXPECT_NE(mb_ui::plugin::settings_text({Notation::OneBased, true, std::numeric_limits<float>::quiet_NaN()})
                   .find("\"inspector_width\": null"),
               std::string::npos);
 
     hvx_test::TempDir dir;
     const Settings wide{Notation::OneBased, false, 433.7f};
-    ASSERT_TRUE(mb_ui::save_settings(dir / "settings.json", wide));
-    EXPECT_EQ(mb_ui::read_settings(dir / "settings.json"), wide);
-    EXPECT_EQ(mb_ui::read_settings(dir / "missing.json"), Settings{});
+    ASSERT_TRUE(mb_ui::plugin::save_settings(dir / "settings.json", wide));
+    EXPECT_EQ(mb_ui::plugin::read_settings(dir / "settings.json"), wide);
+    EXPECT_EQ(mb_ui::plugin::read_settings(dir / "missing.json"), Settings{});
 }
 
 }  // namespace

@@ -26,11 +26,11 @@ namespace {
 
 struct Scene {
     const char* name;
-    std::optional<mb_ui::SimPane> pane;  // none: the address page
+    std::optional<mb_ui::plugin::SimPane> pane;  // none: the address page
 };
-constexpr Scene scenes[] = {{"sim-registers", mb_ui::SimPane::Registers},
-                            {"sim-faults", mb_ui::SimPane::Faults},
-                            {"sim-requests", mb_ui::SimPane::Requests},
+constexpr Scene scenes[] = {{"sim-registers", mb_ui::plugin::SimPane::Registers},
+                            {"sim-faults", mb_ui::plugin::SimPane::Faults},
+                            {"sim-requests", mb_ui::plugin::SimPane::Requests},
                             {"address", std::nullopt}};
 
 std::vector<std::string> scene_names() {
@@ -59,10 +59,10 @@ class LookApp final : public tessel_ui::look::ThemedScenes {
 public:
     LookApp(tessel_ui::Context& ctx, std::string stem, const std::filesystem::path& dir, bool& ok)
         : ThemedScenes(ctx, std::move(stem), ok, scene_names(), {1280, 760}) {
-        mb_ui::PluginOptions o;
+        mb_ui::plugin::PluginOptions o;
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
-        plugin_ = std::make_unique<mb_ui::ModbusPlugin>(mb_ui::ModbusPlugin::Folders{dir, dir / "maps", dir / "recordings"}, o);
+        plugin_ = std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui::plugin::ModbusPlugin::Folders{dir, dir / "maps", dir / "recordings"}, o);
         auto& live = PluginProbe::idle_state(*plugin_);
         mb_engine::model::SimStatus sim;
         sim.connection_id = "simulator";
@@ -112,18 +112,18 @@ private:
         const Scene& scene = scenes[index];
         if (scene.pane) {
             sim_.pane = *scene.pane;
-            mb_ui::ViewCtx view(*plugin_);
+            mb_ui::plugin::ViewCtx view(*plugin_);
             mb_ui::simulator::show_simulator(ui, view, sim_, "simulator");
         } else {
-            mb_ui::ViewCtx view(*plugin_);
+            mb_ui::plugin::ViewCtx view(*plugin_);
             mb_ui::address::show_address(ui, view, address_, "simulator-client");
         }
         PluginProbe::commands(*plugin_).clear();
     }
 
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin_;
-    mb_ui::SimulatorViewState sim_;
-    mb_ui::AddressViewState address_;
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin_;
+    mb_ui::plugin::SimulatorViewState sim_;
+    mb_ui::plugin::AddressViewState address_;
 };
 
 }  // namespace

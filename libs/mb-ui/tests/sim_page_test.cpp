@@ -36,9 +36,9 @@ using mb_ui_test::Wakes;
 // The plug-in of the bench pair with its engine, drawing the simulator's page in the harness.
 struct BenchPage {
     hvx_test::TempDir dir;
-    mb_ui::ModbusPlugin::Folders folders = folders_in(dir);
+    mb_ui::plugin::ModbusPlugin::Folders folders = folders_in(dir);
     bool seeded = mb_ui_test::seed_bench_pair(folders).has_value();
-    mb_ui::ModbusPlugin plugin{folders};
+    mb_ui::plugin::ModbusPlugin plugin{folders};
     Wakes wakes;
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
@@ -111,8 +111,8 @@ TEST(SimulatorPageEndToEnd, SilenceSwitchedOnFromThePageTimesTheClientsPollOut) 
     })) << "the client's polls are answered";
     ASSERT_FALSE(client_frames(timed_out));
 
-    auto& view = std::get<mb_ui::SimulatorViewState>(plugin.view_memory().kept({"simulator", mb_ui::proto::Simulator{}}));
-    view.pane = mb_ui::SimPane::Faults;
+    auto& view = std::get<mb_ui::plugin::SimulatorViewState>(plugin.view_memory().kept({"simulator", mb_ui::proto::Simulator{}}));
+    view.pane = mb_ui::plugin::SimPane::Faults;
     frame();
     const std::string silence = "Silence 1 in 0 requests";
     ASSERT_TRUE(harness.item(silence)) << "the Faults pane shows the silence switch";
@@ -133,7 +133,7 @@ TEST(SimulatorPageEndToEnd, SilenceSwitchedOnFromThePageTimesTheClientsPollOut) 
     EXPECT_EQ(faults.silence_n, 5u);
 
     // The Requests pane lists the unanswered request as the simulator saw it.
-    view.pane = mb_ui::SimPane::Requests;
+    view.pane = mb_ui::plugin::SimPane::Requests;
     ASSERT_TRUE(wakes.until([&] {
         frame();
         if (!view.log) return false;
@@ -162,7 +162,7 @@ TEST(SimulatorPageEndToEnd, ASineEditedInItsParamsCellGoesOnAroundItsCentre) {
     const std::string cell = fmt::format("sim-regssimulator-cell-{}-", row);
     // The glyphs of a cell, without blanks.
     const auto cell_text = [&](std::size_t column) { return t.harness.text_in(t.harness.rect(cell + std::to_string(column))); };
-    auto& view = std::get<mb_ui::SimulatorViewState>(t.plugin.view_memory().kept({"simulator", mb_ui::proto::Simulator{}}));
+    auto& view = std::get<mb_ui::plugin::SimulatorViewState>(t.plugin.view_memory().kept({"simulator", mb_ui::proto::Simulator{}}));
 
     // After each edit the simulator ticks on with the new sine.
     struct Edit {
@@ -241,7 +241,7 @@ TEST(SimulatorPage, AStartBeyondLoopbackAsksFirstAndAbsentSimulatorsSaySo) {
     ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation.has_value()) << "listening on 0.0.0.0 needs the user's consent";
     EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation->title, "Serve Modbus on the network?");
     EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation->action,
-              mb_ui::ModbusAction{mb_ui::ModbusAction::StartRemoteSimulator{"simulator"}});
+              mb_ui::plugin::ModbusAction{mb_ui::plugin::ModbusAction::StartRemoteSimulator{"simulator"}});
 }
 
 namespace {
@@ -250,9 +250,9 @@ namespace {
 // and a bool register.
 struct OfflineSim {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
-    mb_ui::ViewCtx host{*plugin};
-    mb_ui::SimulatorViewState view;
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    mb_ui::plugin::ViewCtx host{*plugin};
+    mb_ui::plugin::SimulatorViewState view;
     tessel_ui::testing::Harness harness;
 
     OfflineSim() {
@@ -395,8 +395,8 @@ TEST(SimulatorPage, TheHeaderShowsTheWholeConnectionLineInA1440PointWindow) {
     sim.serial_path = "/dev/pts/7";
     sim.tcp_address = "127.0.0.1:5020";
     PluginProbe::idle_state(*plugin).simulators.push_back(sim);
-    mb_ui::ViewCtx host(*plugin);
-    mb_ui::SimulatorViewState view;
+    mb_ui::plugin::ViewCtx host(*plugin);
+    mb_ui::plugin::SimulatorViewState view;
     tessel_ui::testing::Harness harness({.display = {1440, 900}});
     const tessel_ui::Rect page({340, 0}, {1440, 900});
     const auto draw = [&](tessel_ui::Ui& ui) {

@@ -6,8 +6,8 @@
 namespace {
 
 using halvex::StatusPlace;
-using mb_ui::ConnectionStatus;
-using mb_ui::TransportSummary;
+using mb_ui::plugin::ConnectionStatus;
+using mb_ui::plugin::TransportSummary;
 
 // "place:text[icon?]{command}" per item, one line each, so a whole segment compares at once.
 std::string texts(const std::vector<halvex::StatusSegment>& items) {
@@ -27,7 +27,7 @@ ConnectionStatus tcp() {
     c.id = "plc";
     c.transport.value = TransportSummary::Tcp{"10.0.0.5", 502};
     c.interval_ms = 1000;
-    mb_ui::UnitStatus unit;
+    mb_ui::plugin::UnitStatus unit;
     unit.unit = 3;
     unit.name = "Boiler";
     unit.registers = 1;

@@ -9,8 +9,8 @@ namespace {
 using mb_engine::conn::ConnState;
 using mb_engine::model::ConnectionModel;
 using mb_engine::model::UnitModel;
-using mb_ui::Severity;
-using mb_ui::UnitHealth;
+using mb_ui::plugin::Severity;
+using mb_ui::plugin::UnitHealth;
 
 constexpr std::uint64_t minute_us = 60'000'000;
 constexpr std::uint64_t now_us = 100 * minute_us;
@@ -67,8 +67,8 @@ ConnState failed(std::string text, std::uint64_t at_us, std::optional<std::strin
 
 TEST(StatusModel, AConnectionTheEngineDoesNotKnowIsOfflineAndQuiet) {
     mb_engine::shared::EngineState state;
-    mb_ui::PortLabels labels;
-    auto lists = mb_ui::build_status({tcp_profile("a")}, state, now_us, labels);
+    mb_ui::plugin::PortLabels labels;
+    auto lists = mb_ui::plugin::build_status({tcp_profile("a")}, state, now_us, labels);
     ASSERT_EQ(lists.connections.size(), 1u);
     const auto& s = lists.connections[0];
     ASSERT_EQ(s.units.size(), 1u);
@@ -77,7 +77,7 @@ TEST(StatusModel, AConnectionTheEngineDoesNotKnowIsOfflineAndQuiet) {
     EXPECT_FALSE(s.error_class);
     EXPECT_FALSE(s.bus_busy);
     EXPECT_FALSE(s.up);
-    EXPECT_EQ(s.transport, (mb_ui::TransportSummary{mb_ui::TcpSummary{"10.0.0.5", 502}}));
+    EXPECT_EQ(s.transport, (mb_ui::plugin::TransportSummary{mb_ui::plugin::TcpSummary{"10.0.0.5", 502}}));
     EXPECT_TRUE(lists.problems.empty());
 }
 
@@ -88,8 +88,8 @@ TEST(StatusModel, AFailedLinkIsOneProblemThatAgesIntoMinutes) {
         auto m = model(tcp_profile("a"), failed("Connection refused (os error 111)", now_us - ago));
         read(m.units[0], 0, 4);  // an alarm that does not count while the link is down
         state.connections.push_back(m);
-        mb_ui::PortLabels labels;
-        auto lists = mb_ui::build_status({m.profile}, state, now_us, labels);
+        mb_ui::plugin::PortLabels labels;
+        auto lists = mb_ui::plugin::build_status({m.profile}, state, now_us, labels);
         const auto& s = lists.connections.at(0);
         EXPECT_EQ(s.error_class, "refused");
         EXPECT_EQ(s.faults, 1u);
@@ -107,8 +107,8 @@ TEST(StatusModel, AFailedLinkIsOneProblemThatAgesIntoMinutes) {
     std::get<mb_engine::TcpTransport>(ssh.transport.value).ssh = mb_engine::SshProfile{"b.example", 2222, "op", {}};
     m.profile = ssh;
     hinted.connections.push_back(m);
-    mb_ui::PortLabels labels;
-    auto lists = mb_ui::build_status({ssh}, hinted, now_us, labels);
+    mb_ui::plugin::PortLabels labels;
+    auto lists = mb_ui::plugin::build_status({ssh}, hinted, now_us, labels);
     EXPECT_EQ(lists.problems.at(0).title, "SSH host key changed");
     EXPECT_EQ(lists.problems.at(0).detail, "Ask the admin");
     EXPECT_EQ(lists.problems.at(0).subject, "10.0.0.5:502 via SSH b.example:2222");
@@ -118,7 +118,7 @@ TEST(StatusModel, AFailedLinkIsOneProblemThatAgesIntoMinutes) {
     tcp.host = "fe80::1";
     tcp.ssh->host = "2001:db8::2";
     hinted.connections.back().profile = ssh;
-    lists = mb_ui::build_status({ssh}, hinted, now_us, labels);
+    lists = mb_ui::plugin::build_status({ssh}, hinted, now_us, labels);
     EXPECT_EQ(lists.problems.at(0).subject, "[fe80::1]:502 via SSH [2001:db8::2]:2222");
 }
 
@@ -135,8 +135,8 @@ TEST(StatusModel, ReadingsGiveAlarmAndSentinelProblemsSortedBySeverity) {
     auto silent = model(tcp_profile("silent"), ConnState{ConnState::Connected{}});
     silent.units[0].status.value = mb_engine::model::UnitStatus::NotAnswering{3, now_us + 2'500'000};
     state.connections = {hint, down, alarm, silent};
-    mb_ui::PortLabels labels;
-    auto lists = mb_ui::build_status({hint.profile, down.profile, alarm.profile, silent.profile}, state, now_us, labels);
+    mb_ui::plugin::PortLabels labels;
+    auto lists = mb_ui::plugin::build_status({hint.profile, down.profile, alarm.profile, silent.profile}, state, now_us, labels);
 
     ASSERT_EQ(lists.problems.size(), 5u);
     EXPECT_EQ(lists.problems[0].connection_id, "down");
@@ -157,8 +157,8 @@ TEST(StatusModel, ReadingsGiveAlarmAndSentinelProblemsSortedBySeverity) {
     EXPECT_EQ(lists.problems[4].register_index, 1u);
 
     const auto& rows = lists.connections;
-    EXPECT_EQ(std::get<mb_ui::RtuSummary>(rows[0].transport.value).device, "FTDI FT232R");
-    EXPECT_EQ(std::get<mb_ui::RtuSummary>(rows[0].transport.value).adapter, "FTDI FT232R");
+    EXPECT_EQ(std::get<mb_ui::plugin::RtuSummary>(rows[0].transport.value).device, "FTDI FT232R");
+    EXPECT_EQ(std::get<mb_ui::plugin::RtuSummary>(rows[0].transport.value).adapter, "FTDI FT232R");
     EXPECT_EQ(rows[2].units.at(0).health, UnitHealth::Alarm);
     EXPECT_EQ(rows[2].alarms, 1u);
     EXPECT_EQ(rows[3].units.at(0).health, UnitHealth::NoReply);
@@ -172,8 +172,8 @@ TEST(StatusModel, AlarmCodeTitlesFollowTheLabels) {
         auto m = model(tcp_profile("a"), ConnState{ConnState::Serving{}});
         read(m.units[0], 0, word);
         state.connections.push_back(m);
-        mb_ui::PortLabels labels;
-        auto problems = mb_ui::build_status({m.profile}, state, now_us, labels).problems;
+        mb_ui::plugin::PortLabels labels;
+        auto problems = mb_ui::plugin::build_status({m.profile}, state, now_us, labels).problems;
         if (!title) {
             EXPECT_TRUE(problems.empty()) << word;
             continue;
@@ -189,8 +189,8 @@ TEST(StatusModel, BusShareIsRoundedAndClamped) {
         auto m = model(rtu_profile("a", "/dev/ttyUSB9"), ConnState{ConnState::Connected{}});
         m.stats.occupancy_pct = share;
         state.connections.push_back(m);
-        mb_ui::PortLabels labels;
-        auto rows = mb_ui::build_status({m.profile}, state, now_us, labels).connections;
+        mb_ui::plugin::PortLabels labels;
+        auto rows = mb_ui::plugin::build_status({m.profile}, state, now_us, labels).connections;
         EXPECT_EQ(rows.at(0).bus_busy, busy) << share;
         EXPECT_EQ(labels.at("/dev/ttyUSB9"), "ttyUSB9");
     }
@@ -203,13 +203,13 @@ TEST(StatusModel, ClassifiesFailuresAndReadsAdaptersAndColours) {
         {"No such file or directory", "not found"}, {"operation timed out", "timeout"},
         {"Network is unreachable", "unreachable"},  {"weird", "failed"},
     };
-    for (auto [text, cls] : classes) EXPECT_EQ(mb_ui::classify_error(text), cls) << text;
-    EXPECT_EQ(mb_ui::adapter_label("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0"), "FTDI FT232R");
-    EXPECT_EQ(mb_ui::adapter_label("/dev/serial/by-id/usb-Prolific"), "Prolific");
-    EXPECT_EQ(mb_ui::adapter_label("/dev/ttyS0"), "");
-    EXPECT_EQ(mb_ui::connection_colour("  #1a2B3c "), 0x1A2B3CFFu);
-    EXPECT_EQ(mb_ui::connection_colour("red"), 0x6E7380FFu);
-    EXPECT_EQ(mb_ui::connection_colour("#12345g"), 0x6E7380FFu);
+    for (auto [text, cls] : classes) EXPECT_EQ(mb_ui::plugin::classify_error(text), cls) << text;
+    EXPECT_EQ(mb_ui::plugin::adapter_label("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0"), "FTDI FT232R");
+    EXPECT_EQ(mb_ui::plugin::adapter_label("/dev/serial/by-id/usb-Prolific"), "Prolific");
+    EXPECT_EQ(mb_ui::plugin::adapter_label("/dev/ttyS0"), "");
+    EXPECT_EQ(mb_ui::plugin::connection_colour("  #1a2B3c "), 0x1A2B3CFFu);
+    EXPECT_EQ(mb_ui::plugin::connection_colour("red"), 0x6E7380FFu);
+    EXPECT_EQ(mb_ui::plugin::connection_colour("#12345g"), 0x6E7380FFu);
 }
 
 }  // namespace

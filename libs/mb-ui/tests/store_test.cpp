@@ -39,7 +39,7 @@ TEST(ConnectionStore, FirstStartSeedsTheExamplesAndLoadsThem) {
         ASSERT_TRUE(std::holds_alternative<std::shared_ptr<const mb_core::Map>>(entry)) << name;
         EXPECT_EQ(*std::get<std::shared_ptr<const mb_core::Map>>(entry), map);
     }
-    EXPECT_EQ(store.settings, mb_ui::Settings{});
+    EXPECT_EQ(store.settings, mb_ui::plugin::Settings{});
     ASSERT_TRUE(store.secrets && store.secrets->get()) << "an in-memory store until the application's arrives";
 }
 

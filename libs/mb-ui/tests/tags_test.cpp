@@ -181,8 +181,8 @@ TEST(TagReading, EveryMissingPieceIsASentence) {
 
 struct Seeded {
     hvx_test::TempDir dir;
-    mb_ui::ModbusPlugin plugin{{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, [] {
-                                   mb_ui::PluginOptions o;
+    mb_ui::plugin::ModbusPlugin plugin{{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, [] {
+                                   mb_ui::plugin::PluginOptions o;
                                    o.start_engine = false;
                                    return o;
                                }()};

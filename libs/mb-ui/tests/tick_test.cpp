@@ -35,21 +35,21 @@ struct TickFixture {
     hvx_test::TempDir dir;
     std::vector<std::function<void()>> scans;  // started, not yet run
     bool refuse_threads = false;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin;
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
 
     TickFixture() { make(); }
     void make() {
-        mb_ui::PluginOptions o;
+        mb_ui::plugin::PluginOptions o;
         o.start_engine = false;
         o.spawn_scan = [this](std::function<void()> body) {
             if (refuse_threads) return false;
             scans.push_back(std::move(body));
             return true;
         };
-        plugin = std::make_unique<mb_ui::ModbusPlugin>(
-            mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, o);
+        plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
+            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, o);
     }
     void tick() { plugin->tick(f.ctx, harness.ctx()); }
     void run_scans() {
@@ -83,7 +83,7 @@ TEST(ModbusTick, TheDialogsRunTheChooserTheShellLends) {
     t.f.ctx.file_chooser = &shell_chooser;
     t.tick();
     t.f.ctx.file_chooser = nullptr;  // the context is one call's; the plug-in keeps its own copy
-    const mb_ui::files::Host host = t.plugin->host().file_host();
+    const mb_ui::plugin::files::Host host = t.plugin->host().file_host();
     ASSERT_TRUE(host.chooser);
     EXPECT_EQ(*host.chooser({"Import connections", std::nullopt, std::nullopt, {}}), fs::path("/picked.csv"));
     EXPECT_EQ(asked, std::vector<std::string>{"Import connections"});
@@ -171,7 +171,7 @@ TEST(ModbusTick, ARecordingTheEngineCannotStartIsToldOnce) {
     ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
     fs::remove_all(folders.recordings);
     hvx_test::write_text(folders.recordings, "a file where the recordings folder should be\n");
-    mb_ui::ModbusPlugin plugin(folders);
+    mb_ui::plugin::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
@@ -254,7 +254,7 @@ TEST(ModbusTick, EachNewRecordingNoteGivesOneToast) {
 }
 
 // The commands one change of target queues, before the flush hands them over.
-std::vector<std::size_t> queued_kinds(mb_ui::ModbusPlugin& plugin, const std::string* target) {
+std::vector<std::size_t> queued_kinds(mb_ui::plugin::ModbusPlugin& plugin, const std::string* target) {
     PluginProbe::commands(plugin).clear();
     mb_ui_test::PluginProbe::recordings(plugin).follow(target);
     std::vector<std::size_t> kinds;

@@ -42,7 +42,7 @@ FrameRecord frame(std::uint64_t seq, std::uint8_t unit, std::uint64_t start_us) 
 
 struct TrafficCopy : ::testing::Test {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
     tessel_ui::testing::Harness harness{{{1400, 900}}};
     mb_ui::traffic::TrafficState state;
 
@@ -67,7 +67,7 @@ struct TrafficCopy : ::testing::Test {
     // What the page says after a frame: the header line and the inspector's subtitle.
     std::string drawn() {
         harness.frame([&](tessel_ui::Ui& ui) {
-            mb_ui::ViewCtx view(*plugin);
+            mb_ui::plugin::ViewCtx view(*plugin);
             mb_ui::traffic::show_traffic(ui, view, state, "plc");
         });
         // The harness joins a line's runs without spaces; the time of day after the subtitle's

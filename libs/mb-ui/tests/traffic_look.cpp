@@ -39,10 +39,10 @@ public:
     Look(tessel_ui::Context& ctx, std::string stem, bool& ok)
         : ThemedScenes(ctx, std::move(stem), ok, names, {float(width), float(height)}) {
         const auto& dir = folder_.path();
-        mb_ui::ModbusPlugin::Options options;
+        mb_ui::plugin::ModbusPlugin::Options options;
         options.start_engine = false;
         options.spawn_scan = [](std::function<void()>) { return true; };
-        plugin_.emplace(mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+        plugin_.emplace(mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
         fill();
     }
 
@@ -51,7 +51,7 @@ private:
 
     void draw(tessel_ui::Ui& ui, int scene, int) override {
         ui.child(tessel_ui::Rect({0, 0}, {scene_width[scene], float(height)}), [&](tessel_ui::Ui& page) {
-            mb_ui::ViewCtx view(*plugin_);
+            mb_ui::plugin::ViewCtx view(*plugin_);
             mb_ui::traffic::show_traffic(page, view, state_, "line-1");
         });
     }
@@ -103,7 +103,7 @@ private:
     }
 
     tessel_ui::look::LookFolder folder_{"mb-traffic-look"};
-    std::optional<mb_ui::ModbusPlugin> plugin_;
+    std::optional<mb_ui::plugin::ModbusPlugin> plugin_;
     mb_ui::traffic::TrafficState state_;
 };
 

@@ -43,7 +43,7 @@ std::string inspector_text(const tessel_ui::testing::Harness& harness) {
 }
 
 // The pty the bench simulator serves RTU on, once it runs.
-std::optional<std::string> simulator_pty(mb_ui::ModbusPlugin& plugin, Wakes& wakes, halvex_test::CtxFixture& f,
+std::optional<std::string> simulator_pty(mb_ui::plugin::ModbusPlugin& plugin, Wakes& wakes, halvex_test::CtxFixture& f,
                                          tessel_ui::testing::Harness& harness) {
     std::optional<std::string> pty;
     wakes.until([&] {
@@ -59,7 +59,7 @@ std::optional<std::string> simulator_pty(mb_ui::ModbusPlugin& plugin, Wakes& wak
 }
 
 // The stamp of the newest frame the simulator served for a request that `client` sent.
-std::optional<std::uint64_t> served_for(const mb_ui::ModbusPlugin& plugin, std::string_view client) {
+std::optional<std::uint64_t> served_for(const mb_ui::plugin::ModbusPlugin& plugin, std::string_view client) {
     return plugin.engine().read_state([&](const EngineState& s) -> std::optional<std::uint64_t> {
         const auto* sim = s.connection("simulator");
         const auto* sender = s.connection(client);
@@ -76,7 +76,7 @@ std::optional<std::uint64_t> served_for(const mb_ui::ModbusPlugin& plugin, std::
 struct ClientTrafficTab {
     // The bench pair seeded into `dir`, its client polling every 100 ms.
     explicit ClientTrafficTab(const hvx_test::TempDir& dir) : plugin(seeded(dir)) { mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle()); }
-    static mb_ui::ModbusPlugin::Folders seeded(const hvx_test::TempDir& dir) {
+    static mb_ui::plugin::ModbusPlugin::Folders seeded(const hvx_test::TempDir& dir) {
         const auto folders = folders_in(dir);
         EXPECT_TRUE(mb_ui_test::seed_bench_pair(folders, [](mb_ui::store::ConnectionStore& s) { s.connections[1].interval_ms = 100; }));
         return folders;
@@ -101,13 +101,13 @@ struct ClientTrafficTab {
         });
     }
     mb_ui::traffic::TrafficState& state() {
-        auto& view = std::get<mb_ui::TrafficViewState>(plugin.view_memory().kept({"simulator-client", mb_ui::proto::Traffic{}}));
+        auto& view = std::get<mb_ui::plugin::TrafficViewState>(plugin.view_memory().kept({"simulator-client", mb_ui::proto::Traffic{}}));
         return *view.traffic;
     }
 
     // Declared first, so that it outlives the plug-in whose engine thread calls it until it stops.
     Wakes wakes;
-    mb_ui::ModbusPlugin plugin;
+    mb_ui::plugin::ModbusPlugin plugin;
     tessel_ui::testing::Harness harness{{{1400, 900}}};
     halvex_test::CtxFixture f;
     const halvex::TabKey tab = mb_ui::proto::view_key(mb_ui::proto::Traffic{}, "simulator-client");
@@ -173,7 +173,7 @@ TEST(TrafficPageEndToEnd, AnEditThatRenumbersTheFramesStartsTheSelectionAfresh) 
     auto edited = *t.plugin.store().saved("simulator-client");
     edited.transport = {mb_engine::RtuTransport{*pty, {57600, 8, mb_core::Parity::None, 1}, false}};
     const auto before = t.logged();
-    mb_ui::ops::save_and_apply(t.plugin, edited);
+    mb_ui::plugin::ops::save_and_apply(t.plugin, edited);
     const auto polls_rtu = [&] {
         return t.plugin.engine().read_state([](const EngineState& s) {
             const auto* c = s.connection("simulator-client");
@@ -211,7 +211,7 @@ TEST(TrafficPageEndToEnd, TheSimulatorsUnitReadsEachServedFrameInItsOwnFraming) 
             s.connections[1].interval_ms = 100;
         }));
         Wakes wakes;  // outlives the plug-in, whose engine thread calls it until it stops
-        mb_ui::ModbusPlugin plugin(folders);
+        mb_ui::plugin::ModbusPlugin plugin(folders);
         ASSERT_TRUE(plugin.engine().running());
         mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
         tessel_ui::testing::Harness harness{{{1400, 900}}};
@@ -239,7 +239,7 @@ TEST(TrafficPageEndToEnd, TheSimulatorsUnitReadsEachServedFrameInItsOwnFraming) 
         const auto tab = mb_ui::proto::view_key(unit, "simulator");
         const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
         harness.frame(draw);
-        auto& view = std::get<mb_ui::DeviceViewState>(plugin.view_memory().kept({"simulator", unit}));
+        auto& view = std::get<mb_ui::plugin::DeviceViewState>(plugin.view_memory().kept({"simulator", unit}));
         view.page = mb_ui::device::Page::Traffic;
         struct Side {
             std::uint64_t stamp;

@@ -46,15 +46,15 @@ ConnectionProfile tunnelled(std::string id, std::string name) {
 
 struct TransferFixture : ::testing::Test {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
     hvx_core::MemorySecrets secrets;
     void SetUp() override {
         plugin->store().secrets->set(&secrets);
         PluginProbe::store(*plugin).connections = {tunnelled("boiler", "Boiler")};
-        ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("boiler", false), hvx_core::Secret("hunter2-pw")));
+        ASSERT_TRUE(secrets.write(mb_ui::plugin::ssh_secret_name("boiler", false), hvx_core::Secret("hunter2-pw")));
     }
     std::optional<std::string> secret(const std::string& id, bool passphrase) {
-        auto got = secrets.read(mb_ui::ssh_secret_name(id, passphrase));
+        auto got = secrets.read(mb_ui::plugin::ssh_secret_name(id, passphrase));
         if (!got || !*got) return std::nullopt;
         return (*got)->reveal();
     }
@@ -193,10 +193,10 @@ TEST_F(TransferFixture, TheDialogOpensOnTheCommandAndImportsTheTickedEntries) {
     harness.frame(draw);
     ASSERT_TRUE(PluginProbe::dialogs(*plugin).transfer);
     // The file chooser's answer, as its worker gives it.
-    auto [tx, rx] = hvx_core::channel<mb_ui::files::DialogOutcome>();
+    auto [tx, rx] = hvx_core::channel<mb_ui::plugin::files::DialogOutcome>();
     PluginProbe::dialogs(*plugin).transfer->file_dialog = std::move(rx);
     PluginProbe::dialogs(*plugin).transfer->saving = false;
-    tx.send(mb_ui::files::Picked{path});
+    tx.send(mb_ui::plugin::files::Picked{path});
     harness.frame(draw);
     harness.frame(draw);
     ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).transfer->preview);
@@ -214,16 +214,16 @@ TEST_F(TransferFixture, TheDialogOpensOnTheCommandAndImportsTheTickedEntries) {
 TEST_F(TransferFixture, AnExportWithoutAFileDialogSaysWhereTheFileWent) {
     hvx_test::TempDir home;
     hvx_test::ScopedEnv env("HOME", home.path().string());
-    mb_ui::files::files_testing::forget_last_folder();
+    mb_ui::plugin::files::files_testing::forget_last_folder();
     hvx_test::write_text(home / "connections.json", "an earlier export");
     halvex_test::CtxFixture f;
     tessel_ui::testing::Harness harness;
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
     auto& d = PluginProbe::dialogs(*plugin).transfer.emplace();
     d.saving = true;
-    auto [tx, rx] = hvx_core::channel<mb_ui::files::DialogOutcome>();
+    auto [tx, rx] = hvx_core::channel<mb_ui::plugin::files::DialogOutcome>();
     d.file_dialog = std::move(rx);
-    tx.send(mb_ui::files::Failed{"No desktop portal (no D-Bus session bus)"});
+    tx.send(mb_ui::plugin::files::Failed{"No desktop portal (no D-Bus session bus)"});
     harness.frame(draw);
     const auto written = home / "connections-2.json";
     ASSERT_EQ(f.requests.size(), 1u);
@@ -247,7 +247,7 @@ TEST(TransferKeyring, ALockedKeyringHoldsTheTransferButNeverTheWindow) {
     const auto sealed_file = dir.path() / "sealed.json";
     {
         hvx_core::MemorySecrets source;
-        ASSERT_TRUE(source.write(mb_ui::ssh_secret_name("boiler", false), hvx_core::Secret("hunter2-pw")));
+        ASSERT_TRUE(source.write(mb_ui::plugin::ssh_secret_name("boiler", false), hvx_core::Secret("hunter2-pw")));
         const auto exporter = mb_ui_test::offline_plugin(dir);
         exporter->store().secrets->set(&source);
         PluginProbe::store(*exporter).connections = {tunnelled("boiler", "Boiler")};
@@ -261,15 +261,15 @@ TEST(TransferKeyring, ALockedKeyringHoldsTheTransferButNeverTheWindow) {
     for (const Case& c : {Case{"export", true, "Exporting\u2026"}, Case{"import", false, "Importing\u2026"}}) {
         SCOPED_TRACE(c.what);
         hvx_test::TempDir home;
-        mb_ui::PluginOptions o;
+        mb_ui::plugin::PluginOptions o;
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
-        auto plugin = std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(home), o);  // the real "mb-secrets" worker
+        auto plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(home), o);  // the real "mb-secrets" worker
         auto keyring = std::make_shared<mb_ui_test::LockedKeyring>();
         plugin->store().secrets->set(keyring);
         if (c.export_file) {
             PluginProbe::store(*plugin).connections = {tunnelled("boiler", "Boiler")};
-            keyring->seed(mb_ui::ssh_secret_name("boiler", false), "hunter2-pw");
+            keyring->seed(mb_ui::plugin::ssh_secret_name("boiler", false), "hunter2-pw");
         }
         halvex_test::CtxFixture f;
         tessel_ui::testing::Harness h;
@@ -279,10 +279,10 @@ TEST(TransferKeyring, ALockedKeyringHoldsTheTransferButNeverTheWindow) {
         d.passphrase = "correct horse";
         d.saving = c.export_file;
         // The file chooser's answer, as its worker gives it.
-        auto [tx, rx] = hvx_core::channel<mb_ui::files::DialogOutcome>();
+        auto [tx, rx] = hvx_core::channel<mb_ui::plugin::files::DialogOutcome>();
         d.file_dialog = std::move(rx);
         const auto out_file = home.path() / "out.json";
-        tx.send(mb_ui::files::Picked{c.export_file ? out_file : sealed_file});
+        tx.send(mb_ui::plugin::files::Picked{c.export_file ? out_file : sealed_file});
         if (!c.export_file) {
             // Opening the sealed entry takes long but no keyring: the preview comes on a later frame.
             const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -329,7 +329,7 @@ TEST(TransferKeyring, ALockedKeyringHoldsTheTransferButNeverTheWindow) {
             ASSERT_TRUE(after.outcome);
             EXPECT_EQ(transfer::outcome_line(*after.outcome), "Imported 1 connection.");
             EXPECT_TRUE(plugin->store().saved("boiler"));
-            EXPECT_EQ(keyring->entry(mb_ui::ssh_secret_name("boiler", false)), "hunter2-pw");
+            EXPECT_EQ(keyring->entry(mb_ui::plugin::ssh_secret_name("boiler", false)), "hunter2-pw");
         }
     }
 }

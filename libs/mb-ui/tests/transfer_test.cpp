@@ -170,16 +170,16 @@ TEST(TransferEntry, SummariesAndMissingMaps) {
 
 struct TransferPlugin {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin;
     halvex_test::CtxFixture f;
     TransferPlugin() {
-        const mb_ui::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+        const mb_ui::plugin::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
         auto seeded = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
         seeded.connections.clear();
         EXPECT_TRUE(seeded.save());
-        mb_ui::PluginOptions options;
+        mb_ui::plugin::PluginOptions options;
         options.start_engine = false;
-        plugin = std::make_unique<mb_ui::ModbusPlugin>(folders, options);
+        plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(folders, options);
     }
 };
 

@@ -36,27 +36,27 @@ TEST(MbpollCommand, SerialAndPlainTcpGiveTheLineOtherTransportsNone) {
     mb_engine::RtuTransport rtu;
     rtu.path = "/dev/ttyUSB0";
     rtu.line = {19200, 8, mb_core::Parity::Even, 1};
-    EXPECT_EQ(mb_ui::ops::mbpoll_command(with({rtu}), 10, ReadBlock{0, 16, RegisterKind::Holding}),
+    EXPECT_EQ(mb_ui::plugin::ops::mbpoll_command(with({rtu}), 10, ReadBlock{0, 16, RegisterKind::Holding}),
               "mbpoll -m rtu -b 19200 -d 8 -P even -s 1 -a 10 -t 4:hex -0 -r 0 -c 16 -1 /dev/ttyUSB0");
     rtu.line = {9600, 8, mb_core::Parity::None, 2};
-    EXPECT_EQ(mb_ui::ops::mbpoll_command(with({rtu}), 1, ReadBlock{100, 8, RegisterKind::Coil}),
+    EXPECT_EQ(mb_ui::plugin::ops::mbpoll_command(with({rtu}), 1, ReadBlock{100, 8, RegisterKind::Coil}),
               "mbpoll -m rtu -b 9600 -d 8 -P none -s 2 -a 1 -t 0 -0 -r 100 -c 8 -1 /dev/ttyUSB0");
     rtu.line = {4800, 7, mb_core::Parity::Even, 1};  // a 7E1 line
-    EXPECT_EQ(mb_ui::ops::mbpoll_command(with({rtu}), 2, ReadBlock{3, 1, RegisterKind::Input}),
+    EXPECT_EQ(mb_ui::plugin::ops::mbpoll_command(with({rtu}), 2, ReadBlock{3, 1, RegisterKind::Input}),
               "mbpoll -m rtu -b 4800 -d 7 -P even -s 1 -a 2 -t 3:hex -0 -r 3 -c 1 -1 /dev/ttyUSB0");
     rtu.line = {38400, 7, mb_core::Parity::Odd, 2};
-    EXPECT_EQ(mb_ui::ops::mbpoll_command(with({rtu}), 247, ReadBlock{0, 125, RegisterKind::Discrete}),
+    EXPECT_EQ(mb_ui::plugin::ops::mbpoll_command(with({rtu}), 247, ReadBlock{0, 125, RegisterKind::Discrete}),
               "mbpoll -m rtu -b 38400 -d 7 -P odd -s 2 -a 247 -t 1 -0 -r 0 -c 125 -1 /dev/ttyUSB0");
-    EXPECT_EQ(mb_ui::ops::mbpoll_command(tcp("10.0.0.5", 1502), 3, ReadBlock{7, 2, RegisterKind::Discrete}),
+    EXPECT_EQ(mb_ui::plugin::ops::mbpoll_command(tcp("10.0.0.5", 1502), 3, ReadBlock{7, 2, RegisterKind::Discrete}),
               "mbpoll -m tcp -p 1502 -a 3 -t 1 -0 -r 7 -c 2 -1 10.0.0.5");
-    EXPECT_EQ(mb_ui::ops::mbpoll_command(tcp("plc.local"), 3, ReadBlock{7, 2, RegisterKind::Input}),
+    EXPECT_EQ(mb_ui::plugin::ops::mbpoll_command(tcp("plc.local"), 3, ReadBlock{7, 2, RegisterKind::Input}),
               "mbpoll -m tcp -p 502 -a 3 -t 3:hex -0 -r 7 -c 2 -1 plc.local");
 
     auto tunnelled = tcp("plc");
     std::get<mb_engine::TcpTransport>(tunnelled.transport.value).ssh = mb_engine::SshProfile{};
-    EXPECT_EQ(mb_ui::ops::mbpoll_command(tunnelled, 1, ReadBlock{}), std::nullopt);
-    EXPECT_EQ(mb_ui::ops::mbpoll_command(with({mb_engine::RtuOverTcpTransport{}}), 1, ReadBlock{}), std::nullopt);
-    EXPECT_EQ(mb_ui::ops::mbpoll_command(with({mb_engine::SimulatorTransport{}}), 1, ReadBlock{}), std::nullopt);
+    EXPECT_EQ(mb_ui::plugin::ops::mbpoll_command(tunnelled, 1, ReadBlock{}), std::nullopt);
+    EXPECT_EQ(mb_ui::plugin::ops::mbpoll_command(with({mb_engine::RtuOverTcpTransport{}}), 1, ReadBlock{}), std::nullopt);
+    EXPECT_EQ(mb_ui::plugin::ops::mbpoll_command(with({mb_engine::SimulatorTransport{}}), 1, ReadBlock{}), std::nullopt);
 }
 
 // What a POSIX shell makes of the quoted word: each case is run through /bin/sh's printf, so a
@@ -90,22 +90,22 @@ TEST(MbpollCommand, HostsAndPathsAreShellQuoted) {
         {"a\nb", "'a\nb'"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(mb_ui::shell_quote(c.text), c.quoted) << c.text;
-        EXPECT_EQ(through_shell(mb_ui::shell_quote(c.text)), c.text) << c.text;
+        EXPECT_EQ(mb_ui::plugin::shell_quote(c.text), c.quoted) << c.text;
+        EXPECT_EQ(through_shell(mb_ui::plugin::shell_quote(c.text)), c.text) << c.text;
     }
-    EXPECT_EQ(mb_ui::ops::mbpoll_command(tcp("x;rm -rf ~"), 1, ReadBlock{0, 1, RegisterKind::Holding}),
+    EXPECT_EQ(mb_ui::plugin::ops::mbpoll_command(tcp("x;rm -rf ~"), 1, ReadBlock{0, 1, RegisterKind::Holding}),
               "mbpoll -m tcp -p 502 -a 1 -t 4:hex -0 -r 0 -c 1 -1 'x;rm -rf ~'");
 }
 
 TEST(TransportSummary, OneLinePerTransport) {
-    using S = mb_ui::TransportSummary;
-    EXPECT_EQ(mb_ui::transport_summary(S{S::Rtu{"/dev/ttyUSB0", "8E1", 19200, ""}}), "RTU · 19200 8E1");
-    EXPECT_EQ(mb_ui::transport_summary(S{S::Tcp{"10.0.0.5", 502}}), "TCP · 10.0.0.5:502");
-    EXPECT_EQ(mb_ui::transport_summary(S{S::RtuOverTcp{"gw", "8N1", 9600, 4001}}), "RTU over TCP · gw:4001");
+    using S = mb_ui::plugin::TransportSummary;
+    EXPECT_EQ(mb_ui::plugin::transport_summary(S{S::Rtu{"/dev/ttyUSB0", "8E1", 19200, ""}}), "RTU · 19200 8E1");
+    EXPECT_EQ(mb_ui::plugin::transport_summary(S{S::Tcp{"10.0.0.5", 502}}), "TCP · 10.0.0.5:502");
+    EXPECT_EQ(mb_ui::plugin::transport_summary(S{S::RtuOverTcp{"gw", "8N1", 9600, 4001}}), "RTU over TCP · gw:4001");
     // An IPv6 address goes in brackets, or its colons would run into the port's.
-    EXPECT_EQ(mb_ui::transport_summary(S{S::Tcp{"::1", 5020}}), "TCP · [::1]:5020");
-    EXPECT_EQ(mb_ui::transport_summary(S{S::RtuOverTcp{"fe80::2", "8N1", 9600, 4001}}), "RTU over TCP · [fe80::2]:4001");
-    EXPECT_EQ(mb_ui::transport_summary(S{S::Simulator{}}), "Simulator · RTU + TCP");
+    EXPECT_EQ(mb_ui::plugin::transport_summary(S{S::Tcp{"::1", 5020}}), "TCP · [::1]:5020");
+    EXPECT_EQ(mb_ui::plugin::transport_summary(S{S::RtuOverTcp{"fe80::2", "8N1", 9600, 4001}}), "RTU over TCP · [fe80::2]:4001");
+    EXPECT_EQ(mb_ui::plugin::transport_summary(S{S::Simulator{}}), "Simulator · RTU + TCP");
 }
 
 // The transfer preview and the save toast write a saved transport's endpoint the same way.
@@ -123,14 +123,14 @@ TEST(TransportSummary, SavedTransportsBracketAnIPv6Host) {
 
 TEST(SaveAndApply, SavesTheEditAndQueuesItsRebuild) {
     hvx_test::TempDir dir;
-    const mb_ui::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
-    mb_ui::PluginOptions options;
+    const mb_ui::plugin::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+    mb_ui::plugin::PluginOptions options;
     options.start_engine = false;
-    mb_ui::ModbusPlugin plugin(folders, options);
+    mb_ui::plugin::ModbusPlugin plugin(folders, options);
     auto edited = plugin.store().connections.at(1);
     edited.name = "Renamed";
     mb_ui_test::PluginProbe::refresh_status(plugin);
-    mb_ui::ops::save_and_apply(plugin, edited);
+    mb_ui::plugin::ops::save_and_apply(plugin, edited);
     ASSERT_EQ(plugin.engine().commands().size(), 1u);
     const auto* upsert = std::get_if<mb_engine::engine::Command::Upsert>(&plugin.engine().commands()[0].value);
     ASSERT_TRUE(upsert);
@@ -139,7 +139,7 @@ TEST(SaveAndApply, SavesTheEditAndQueuesItsRebuild) {
     EXPECT_EQ(mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings).connections.at(1).name, "Renamed");
 
     std::vector<halvex::PluginRequest> requests;
-    mb_ui::ops::push_toast(requests, "No Modbus connection", "Add one first", "\uE0B2");
+    mb_ui::plugin::ops::push_toast(requests, "No Modbus connection", "Add one first", "\uE0B2");
     ASSERT_EQ(requests.size(), 1u);
     const auto& toast = std::get<halvex::request::ShowToast>(requests[0]);
     EXPECT_EQ(toast.title, "No Modbus connection");

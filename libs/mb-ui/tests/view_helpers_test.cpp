@@ -509,11 +509,11 @@ TEST(CaptionField, TakesTheGivenOrTheAvailableWidthAndSensesHoverOnly) {
 
 TEST(ViewToasts, TheLastToastOfAFrameWins) {
     hvx_test::TempDir dir;
-    mb_ui::PluginOptions o;
+    mb_ui::plugin::PluginOptions o;
     o.start_engine = false;
     o.spawn_scan = [](std::function<void()>) { return true; };
-    mb_ui::ModbusPlugin plugin(mb_ui_test::folders_in(dir), o);
-    mb_ui::ViewSink sink(plugin);
+    mb_ui::plugin::ModbusPlugin plugin(mb_ui_test::folders_in(dir), o);
+    mb_ui::plugin::ViewSink sink(plugin);
     sink.toast("Could not delete", "permission denied", tessel_ui::icons::x_circle);
     sink.toast("Recording deleted", "", tessel_ui::icons::trash_2);
     std::vector<halvex::PluginRequest> requests;

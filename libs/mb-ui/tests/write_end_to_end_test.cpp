@@ -38,13 +38,13 @@ constexpr std::uint8_t cold_room_unit = 10;
 
 struct BenchPlant : ::testing::Test {
     hvx_test::TempDir dir;
-    std::optional<mb_ui::ModbusPlugin> plugin;
+    std::optional<mb_ui::plugin::ModbusPlugin> plugin;
     mb_ui_test::Wakes wakes;
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
 
     void SetUp() override {
-        const mb_ui::ModbusPlugin::Folders folders = mb_ui_test::folders_in(dir);
+        const mb_ui::plugin::ModbusPlugin::Folders folders = mb_ui_test::folders_in(dir);
         ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
         plugin.emplace(folders);
         ASSERT_TRUE(plugin->engine().running());
@@ -92,7 +92,7 @@ struct BenchPlant : ::testing::Test {
 TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
     ASSERT_TRUE(wakes.until([&] { return simulated().has_value(); }));
     ASSERT_NE(*simulated(), 12.0);
-    mb_ui::ViewSink sink(*plugin);
+    mb_ui::plugin::ViewSink sink(*plugin);
     writes::open_write_dialog(sink, "simulator-client", cold_room_unit, defrost_register, "12");
     dialog_frame();
     ASSERT_TRUE(harness.item("Write defrost_interval")) << "the write button is drawn";
@@ -124,7 +124,7 @@ TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
 TEST_F(BenchPlant, AWriteOutsideTheLimitsIsRefusedAndTheSimulatorKeepsItsValue) {
     ASSERT_TRUE(wakes.until([&] { return simulated().has_value(); }));
     const double before = *simulated();
-    mb_ui::ViewSink sink(*plugin);
+    mb_ui::plugin::ViewSink sink(*plugin);
     writes::open_write_dialog(sink, "simulator-client", cold_room_unit, defrost_register, "30");
     dialog_frame();
     ASSERT_TRUE(harness.item("Write defrost_interval"));
@@ -136,14 +136,14 @@ TEST_F(BenchPlant, AWriteOutsideTheLimitsIsRefusedAndTheSimulatorKeepsItsValue) 
 
     // Whatever a screen sends, the engine checks the same limits.
     PluginProbe::commands(*plugin).push_back(Command{Command::Write{cold_room_unit, defrost_register, 900, "simulator-client", {30}}});
-    mb_ui::link_local_simulator(*plugin);
+    mb_ui::plugin::link_local_simulator(*plugin);
     ASSERT_TRUE(wakes.until([&] { return result_of(900).has_value(); }));
     const auto refused = *result_of(900);
     ASSERT_TRUE(std::holds_alternative<WriteResult::Error>(refused.value));
     EXPECT_EQ(std::get<WriteResult::Error>(refused.value).text, "defrost_interval: 30 is outside 1..=24");
     // A read after the refusal still finds the old value on the device.
     PluginProbe::commands(*plugin).push_back(Command{Command::ReadNow{cold_room_unit, "simulator-client"}});
-    mb_ui::link_local_simulator(*plugin);
+    mb_ui::plugin::link_local_simulator(*plugin);
     EXPECT_EQ(simulated(), before);
     EXPECT_TRUE(wakes.until([&] { return reading() == std::vector<std::uint16_t>{static_cast<std::uint16_t>(before)}; }));
 }

@@ -63,9 +63,9 @@ public:
     Look(tessel_ui::Context& ctx, std::string stem, bool& ok)
         : ThemedScenes(ctx, std::move(stem), ok, names, {float(width), float(height)}) {
         const auto& dir = folder_.path();
-        mb_ui::ModbusPlugin::Options options;
+        mb_ui::plugin::ModbusPlugin::Options options;
         options.start_engine = false;
-        plugin_.emplace(mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+        plugin_.emplace(mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
     }
 
 private:
@@ -82,7 +82,7 @@ private:
             halvex_test::CtxFixture f;
             plugin_->show_dialogs(f.ctx, ui);
         } else if (scene >= 4) {
-            mb_ui::ViewCtx host(*plugin_);
+            mb_ui::plugin::ViewCtx host(*plugin_);
             ui.child(tessel_ui::Rect({0, 0}, {float(width), float(height)}), [&](tessel_ui::Ui& page) {
                 mb_ui::device::show_device(page, host, device_views_[scene - 4], scene == 5 ? "irrigation" : "plant");
             });
@@ -116,10 +116,10 @@ private:
         diverged_.was = std::vector<std::uint16_t>{8};
         diverged_.announced = true;
         blocks_ = {};
-        PluginProbe::dialogs(*plugin_).confirmation = mb_ui::PendingConfirmation{
+        PluginProbe::dialogs(*plugin_).confirmation = mb_ui::plugin::PendingConfirmation{
             "Delete connection",
             "Delete the connection \"North plant\"? Its register maps and recordings stay on disk. The devices themselves are not touched.",
-            "Delete", mb_ui::ModbusAction{mb_ui::ModbusAction::DeleteConnection{"plant"}}};
+            "Delete", mb_ui::plugin::ModbusAction{mb_ui::plugin::ModbusAction::DeleteConnection{"plant"}}};
         bench_.connections[0].writes.push_back(WriteEntry{{1}, WriteResult{WriteResult::ReadBack{{1}, 900}}, 2, 0, 6, 0, 10});
         bench_.connections[0].writes.push_back(WriteEntry{{0}, WriteResult{WriteResult::Pending{}}, 3, 0, 6, 0, 10});
         device_pages();
@@ -183,12 +183,12 @@ private:
         device_views_[2].block_extra = true;
     }
     tessel_ui::look::LookFolder folder_{"mb-writes-look"};
-    std::optional<mb_ui::ModbusPlugin> plugin_;
+    std::optional<mb_ui::plugin::ModbusPlugin> plugin_;
     mb_engine::shared::EngineState live_plant_, bench_;
     writes::WriteConfirm editing_, diverged_;
     writes::BlockWriteState blocks_;
     mb_core::Register coil_;
-    std::array<mb_ui::DeviceViewState, 3> device_views_;
+    std::array<mb_ui::plugin::DeviceViewState, 3> device_views_;
 };
 
 }  // namespace

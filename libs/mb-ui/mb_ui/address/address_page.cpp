@@ -74,7 +74,7 @@ struct FormClicks {
 };
 
 // The form: unit, function, address, quantity, Read, the Poll toggle and its interval.
-FormClicks form_row(tessel_ui::Ui& ui, AddressViewState& state, bool valid, bool waiting) {
+FormClicks form_row(tessel_ui::Ui& ui, plugin::AddressViewState& state, bool valid, bool waiting) {
     FormClicks clicks;
     const auto row = ui.allocate({ui.available_width(), metrics::form_height}, Sense::Hover);
     const tessel_ui::Rect inner({row.rect.min.x + metrics::form_margin, row.rect.min.y},
@@ -110,7 +110,7 @@ FormClicks form_row(tessel_ui::Ui& ui, AddressViewState& state, bool valid, bool
 // Sends a read when one was asked for, or when polling and the last read finished at least the
 // interval after it was sent; never while one waits, so a slow device is read back to back and
 // never twice at once. Asks for the frame that sends the next poll. True while a read waits.
-bool send_reads(tessel_ui::Ui& ui, ViewCtx& view, AddressViewState& state, const std::string& id,
+bool send_reads(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::AddressViewState& state, const std::string& id,
                 const AddressTarget& target, bool asked, bool waiting) {
     using namespace std::chrono_literals;
     const double now = ui.ctx().time();
@@ -134,7 +134,7 @@ bool send_reads(tessel_ui::Ui& ui, ViewCtx& view, AddressViewState& state, const
 }
 
 // The Write block's form row; true when Write was pressed.
-bool write_form(tessel_ui::Ui& ui, const AddressTarget& target, AddressViewState& state, mb_core::Notation notation,
+bool write_form(tessel_ui::Ui& ui, const AddressTarget& target, plugin::AddressViewState& state, mb_core::Notation notation,
                 bool live_plant) {
     bool pressed = false;
     ui.horizontal([&](tessel_ui::Ui& row) {
@@ -201,7 +201,7 @@ std::string read_title(const RequestEntry& read, mb_core::Notation notation, std
     return title;
 }
 
-bool save_map_and_reload(ViewSink& sink, const std::string& file, const mb_core::Map& map) {
+bool save_map_and_reload(plugin::ViewSink& sink, const std::string& file, const mb_core::Map& map) {
     if (auto saved = sink.save_map(file, map); !saved) {
         sink.toast("Could not save the map", fmt::format("{}: {}", file, saved.error()), icons::x_circle);
         return false;
@@ -210,7 +210,7 @@ bool save_map_and_reload(ViewSink& sink, const std::string& file, const mb_core:
     return true;
 }
 
-void add_to_map_file(ViewCtx& view, const std::string& file, const AddressTarget& target, const AddressViewState& state) {
+void add_to_map_file(plugin::ViewCtx& view, const std::string& file, const AddressTarget& target, const plugin::AddressViewState& state) {
     const auto& maps = view.store().maps;
     const auto entry = maps.find(file);
     const auto* loaded = entry == maps.end() ? nullptr : std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second);
@@ -224,7 +224,7 @@ void add_to_map_file(ViewCtx& view, const std::string& file, const AddressTarget
           fmt::format("{} · read-only until Access is rw", file), icons::file_plus);
 }
 
-void show_address(tessel_ui::Ui& ui, ViewCtx& view, AddressViewState& state, const std::string& id) {
+void show_address(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::AddressViewState& state, const std::string& id) {
     const auto* profile = view.saved(id);
     struct Live {
         std::optional<RequestEntry> last;   // of the last read sent

@@ -13,24 +13,24 @@
 #include <cstdint>
 #include <string>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 class ViewCtx;
 class ViewSink;
 }
 
 namespace mb_ui::address {
 
-void show_address(tessel_ui::Ui& ui, ViewCtx& view, AddressViewState& state, const std::string& connection);
+void show_address(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::AddressViewState& state, const std::string& connection);
 
 // "Add to {map}": adds the target to the loaded map of that file, saves it and announces the
 // outcome as a toast; the map changes only when its file was written.
-void add_to_map_file(ViewCtx& view, const std::string& map_file, const AddressTarget& target,
-                     const AddressViewState& state);
+void add_to_map_file(plugin::ViewCtx& view, const std::string& map_file, const AddressTarget& target,
+                     const plugin::AddressViewState& state);
 
 // Writes `map` as `file` into the maps folder and has the engine load it again; a failed write
 // leaves the loaded map as it was and toasts "Could not save the map" with the file and the reason.
 // True when written.
-bool save_map_and_reload(ViewSink& sink, const std::string& file, const mb_core::Map& map);
+bool save_map_and_reload(plugin::ViewSink& sink, const std::string& file, const mb_core::Map& map);
 
 // The title of a read: "unit 1 · 2 registers · FC03 0–1 · 13 ms · read 12:34:56".
 std::string read_title(const mb_engine::model::RequestEntry& read, mb_core::Notation notation, std::uint64_t now_us,

@@ -26,7 +26,7 @@ using tessel_ui::Ui;
 
 // The unit the inspector shows: the one chosen while it is listed, else the first silent unit,
 // else the first unit.
-std::optional<std::size_t> selected_row(const mb_engine::model::ConnectionModel& c, BusViewState& state) {
+std::optional<std::size_t> selected_row(const mb_engine::model::ConnectionModel& c, plugin::BusViewState& state) {
     const auto& units = c.units;
     if (units.empty()) return std::nullopt;
     if (state.selected_unit) {
@@ -74,7 +74,7 @@ void tcp_note(Ui& ui, const mb_engine::model::ConnectionModel& c) {
 }
 
 // The page drawn from its copy of the connection.
-void draw(Ui& ui, ViewCtx& view, BusViewState& state, const mb_engine::model::ConnectionModel& c, std::uint64_t now, bool& edit) {
+void draw(Ui& ui, plugin::ViewCtx& view, plugin::BusViewState& state, const mb_engine::model::ConnectionModel& c, std::uint64_t now, bool& edit) {
     if (views::connection_banner(ui, view.sink, c.profile, c.state, now, edit)) return;
     const auto line = shared_line(c.profile);
     // Looked up again when the port changes: an edited connection keeps its open tab.
@@ -115,12 +115,12 @@ void draw(Ui& ui, ViewCtx& view, BusViewState& state, const mb_engine::model::Co
 
 }  // namespace
 
-void show(Ui& ui, ViewCtx& view, BusViewState& state, std::string_view connection,
+void show(Ui& ui, plugin::ViewCtx& view, plugin::BusViewState& state, std::string_view connection,
           std::vector<halvex::PluginRequest>& requests) {
     const std::uint64_t now = mb_engine::shared::engine_now_us();
     bool edit = false;
     // The lock is held for the copy only; the page draws from the copy.
-    view.read_state([&](const mb_engine::shared::EngineState& live) { take_copy(state.copy, live, connection, WithFrames::Yes); });
+    view.read_state([&](const mb_engine::shared::EngineState& live) { plugin::take_copy(state.copy, live, connection, plugin::WithFrames::Yes); });
     if (state.copy.present) draw(ui, view, state, state.copy.connection, now, edit);  // else the tab host says it is missing
     if (edit) view.sink.edit_connection(connection);
     if (const auto unit = std::exchange(state.open_unit, std::nullopt))

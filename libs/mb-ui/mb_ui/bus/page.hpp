@@ -10,15 +10,15 @@
 #include <string_view>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 class ViewCtx;
 struct BusViewState;
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin
 
 namespace mb_ui::bus {
 
 // Draws the page for `connection`; a request to open a unit's device view goes to `requests`.
-void show(tessel_ui::Ui& ui, ViewCtx& view, BusViewState& state, std::string_view connection,
+void show(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::BusViewState& state, std::string_view connection,
           std::vector<halvex::PluginRequest>& requests);
 
 }  // namespace mb_ui::bus

@@ -17,7 +17,7 @@
 #include <span>
 #include <string_view>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 class ViewCtx;
 }
 
@@ -25,9 +25,9 @@ namespace mb_ui::bus {
 
 // What every part reads for one frame.
 struct BusFrame {
-    ViewCtx& view;
+    plugin::ViewCtx& view;
     const mb_engine::model::ConnectionModel& connection;
-    BusViewState& state;
+    plugin::BusViewState& state;
     std::optional<mb_core::LineSettings> line;  // the shared serial line; none on TCP
     std::uint64_t now_us = 0;
 };

@@ -23,7 +23,7 @@
 #include <variant>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 class ViewCtx;
 }
 
@@ -84,7 +84,7 @@ struct PendingSave {
 
 struct NewConnDialog {
     std::optional<hvx_core::Receiver<PortScanReply>> port_scan;
-    std::optional<files::DialogHandle> key_file_dialog;
+    std::optional<plugin::files::DialogHandle> key_file_dialog;
     std::vector<FieldMessage> messages;
     std::vector<SerialPortEntry> ports;
     std::optional<std::string> scan_error;
@@ -132,6 +132,6 @@ struct WorkerPoll {
 WorkerPoll poll_workers(NewConnDialog& dialog, const ScanSpawner& spawn = default_scan_spawner());
 
 // One frame of the dialog window; false when it closes.
-bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, ViewCtx& view);
+bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, plugin::ViewCtx& view);
 
 }  // namespace mb_ui::connection_dialog

@@ -68,7 +68,7 @@ void status_line(Ui& row, const NewConnDialog& dialog, float width) {
 
 }  // namespace
 
-bool footer(Ui& row, NewConnDialog& dialog, ViewCtx& view) {
+bool footer(Ui& row, NewConnDialog& dialog, plugin::ViewCtx& view) {
     row.set_spacing({8, 0});
     // A save waiting for the secret store is neither repeated nor abandoned half-way.
     const bool idle = !dialog.saving;

@@ -100,7 +100,7 @@ ConnectionForm form_from_profile(const mb_engine::ConnectionProfile& p,
     return f;
 }
 
-void open_connection_dialog(ModbusPlugin& plugin, std::optional<std::string_view> id, std::optional<std::string_view> site) {
+void open_connection_dialog(plugin::ModbusPlugin& plugin, std::optional<std::string_view> id, std::optional<std::string_view> site) {
     const auto* saved = id ? plugin.store().saved(*id) : nullptr;
     ConnectionForm form;
     if (saved) {
@@ -109,7 +109,7 @@ void open_connection_dialog(ModbusPlugin& plugin, std::optional<std::string_view
         form.site = site_name(plugin.host().known_sites(), std::string(*site));
     }
     // One Modbus dialog at a time: this one replaces whatever was open.
-    ViewSink(plugin).show_connection_dialog(NewConnDialog::open(std::move(form)));
+    plugin::ViewSink(plugin).show_connection_dialog(NewConnDialog::open(std::move(form)));
 }
 
 }  // namespace mb_ui::connection_dialog

@@ -181,7 +181,7 @@ std::vector<SecretOp> secret_ops(const ConnectionForm& form) {
 std::optional<std::string> apply_secret_ops(hvx_core::SecretStore& store, const std::string& id,
                                             const std::vector<SecretOp>& ops, const SshSection& ssh) {
     for (const SecretOp& op : ops) {
-        const std::string name = ssh_secret_name(id, op.passphrase);
+        const std::string name = plugin::ssh_secret_name(id, op.passphrase);
         const auto done = op.save ? store.write(name, hvx_core::Secret(op.passphrase ? ssh.passphrase : ssh.password))
                                   : store.erase(name);
         if (done) continue;
@@ -209,7 +209,7 @@ std::string save_summary(const mb_engine::ConnectionProfile& profile) {
 namespace {
 
 // Stores the profile of a save whose secrets are done, queues its commands and leaves its toast.
-bool store_profile(NewConnDialog& dialog, ViewCtx& view, PendingSave run) {
+bool store_profile(NewConnDialog& dialog, plugin::ViewCtx& view, PendingSave run) {
     const mb_engine::ConnectionProfile& profile = run.profile;
     const std::string& id = profile.id;
     const bool fresh = !dialog.form.id;
@@ -237,7 +237,7 @@ bool store_profile(NewConnDialog& dialog, ViewCtx& view, PendingSave run) {
     }
     if (run.connect) {
         view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{profile}});
-        view.sink.queue(ModbusAction{ModbusAction::OpenConnection{id}});
+        view.sink.queue(plugin::ModbusAction{plugin::ModbusAction::OpenConnection{id}});
     } else {
         view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Add{profile}});
     }
@@ -253,7 +253,7 @@ void refuse_secret(NewConnDialog& dialog, std::string_view why) {
 
 }  // namespace
 
-bool save(NewConnDialog& dialog, ViewCtx& view, bool connect) {
+bool save(NewConnDialog& dialog, plugin::ViewCtx& view, bool connect) {
     if (dialog.saving) return false;
     dialog.save_error.reset();
     if (!apply_checks(dialog)) {
@@ -310,7 +310,7 @@ bool save(NewConnDialog& dialog, ViewCtx& view, bool connect) {
     return store_profile(dialog, view, std::move(run));
 }
 
-bool finish_save(NewConnDialog& dialog, ViewCtx& view) {
+bool finish_save(NewConnDialog& dialog, plugin::ViewCtx& view) {
     if (!dialog.saving) return false;
     auto answer = dialog.saving->reply.try_recv();
     if (answer.status == hvx_core::RecvStatus::Empty) return false;

@@ -52,9 +52,9 @@ std::string save_summary(const mb_engine::ConnectionProfile& profile);
 // The "Save" and "Save and connect" buttons: true when the connection was saved and the dialog closes.
 // A typed SSH secret is stored on the secrets worker: the dialog then waits in `saving` and the
 // save ends in `finish_save` on a later frame (at once when the worker has already answered).
-bool save(NewConnDialog& dialog, ViewCtx& view, bool connect);
+bool save(NewConnDialog& dialog, plugin::ViewCtx& view, bool connect);
 // Takes the worker's answer of a waiting save without blocking: stores the connection when the
 // secret was stored, else shows the store's error. True when the connection was saved.
-bool finish_save(NewConnDialog& dialog, ViewCtx& view);
+bool finish_save(NewConnDialog& dialog, plugin::ViewCtx& view);
 
 }  // namespace mb_ui::connection_dialog

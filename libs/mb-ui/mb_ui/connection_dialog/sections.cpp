@@ -45,7 +45,7 @@ std::uint32_t default_timeout(TransportKind kind) {
 }
 
 // The site values of the saved connections and of the connections the engine has loaded.
-std::vector<std::string> connection_sites(const ViewCtx& view) {
+std::vector<std::string> connection_sites(const plugin::ViewCtx& view) {
     std::vector<std::string> values;
     for (const auto& p : view.store().connections) values.push_back(p.site);
     view.read_state([&](const mb_engine::shared::EngineState& live) {
@@ -83,11 +83,11 @@ void site_field(Ui& ui, std::string& site, std::span<const std::string> choices)
 }
 
 // The row on top of every page that hands a new connection to another protocol's dialog.
-void protocol_frame(Ui& ui, NewConnDialog& dialog, ViewCtx& view, bool& keep_open) {
+void protocol_frame(Ui& ui, NewConnDialog& dialog, plugin::ViewCtx& view, bool& keep_open) {
     std::uint8_t protocol = 0;
     protocol_row(ui, protocol, dialog.form.id.has_value());
     if (protocol != 0 && !dialog.saving) {
-        view.sink.queue(ModbusAction{ModbusAction::NewConnectionOf{halvex::ProtocolKind(protocol)}});
+        view.sink.queue(plugin::ModbusAction{plugin::ModbusAction::NewConnectionOf{halvex::ProtocolKind(protocol)}});
         keep_open = false;
     }
     ui.add_space(4);
@@ -127,7 +127,7 @@ std::vector<std::string> site_choices(const std::vector<std::pair<std::string, s
     return choices;
 }
 
-void general_page(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
+void general_page(Ui& ui, NewConnDialog& dialog, plugin::ViewCtx& view) {
     auto& f = dialog.form;
     const auto name_field = [&](Ui& col) {
         const tessel_ui::IdScope scope("Name");
@@ -172,7 +172,7 @@ void general_page(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
     hint_line(ui, icons::info, transport_blurbs[std::min<std::size_t>(std::size_t(f.transport_choice), 2)]);
 }
 
-void ssh_page(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
+void ssh_page(Ui& ui, NewConnDialog& dialog, plugin::ViewCtx& view) {
     auto& ssh = dialog.form.ssh;
     if (tessel_ui::widgets::switch_::show(ui, ssh.enabled, "Connect through an SSH tunnel", "For servers only reachable from a bastion host.").changed) {
         dialog.test = {};
@@ -243,7 +243,7 @@ void ssh_page(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
     ui.set_enabled(enabled);
     if (browse) {
         // Only the path of the chosen file is taken; the engine reads the key when it connects.
-        dialog.key_file_dialog = files::spawn_open_dialog(view.file_host(), "SSH private key", files::FileFilter{"All files", {}});
+        dialog.key_file_dialog = plugin::files::spawn_open_dialog(view.file_host(), "SSH private key", plugin::files::FileFilter{"All files", {}});
     }
     if (edited.empty()) return;
     for (FieldId id : edited) drop_messages(dialog, id);
@@ -303,7 +303,7 @@ void advanced_page(Ui& ui, NewConnDialog& dialog) {
         });
 }
 
-void section_page(Ui& ui, NewConnDialog& dialog, ViewCtx& view, bool& keep_open) {
+void section_page(Ui& ui, NewConnDialog& dialog, plugin::ViewCtx& view, bool& keep_open) {
     const ImVec2 at = ui.cursor();
     float height = 0;
     const float width = std::max(200.0f, ui.available_width() - 44);

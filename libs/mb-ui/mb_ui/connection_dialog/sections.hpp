@@ -13,12 +13,12 @@
 namespace mb_ui::connection_dialog {
 
 // The page of `dialog.section`; may clear `keep_open`.
-void section_page(tessel_ui::Ui& ui, NewConnDialog& dialog, ViewCtx& view, bool& keep_open);
+void section_page(tessel_ui::Ui& ui, NewConnDialog& dialog, plugin::ViewCtx& view, bool& keep_open);
 
 // The pages of the sections, each drawn inside the page frame.
-void general_page(tessel_ui::Ui& ui, NewConnDialog& dialog, ViewCtx& view);
-void transport_section(tessel_ui::Ui& ui, NewConnDialog& dialog, ViewCtx& view);
-void ssh_page(tessel_ui::Ui& ui, NewConnDialog& dialog, ViewCtx& view);
+void general_page(tessel_ui::Ui& ui, NewConnDialog& dialog, plugin::ViewCtx& view);
+void transport_section(tessel_ui::Ui& ui, NewConnDialog& dialog, plugin::ViewCtx& view);
+void ssh_page(tessel_ui::Ui& ui, NewConnDialog& dialog, plugin::ViewCtx& view);
 void safety_page(tessel_ui::Ui& ui, NewConnDialog& dialog);
 void advanced_page(tessel_ui::Ui& ui, NewConnDialog& dialog);
 
@@ -32,7 +32,7 @@ std::vector<std::string> site_choices(const std::vector<std::pair<std::string, s
 void switch_transport(NewConnDialog& dialog, TransportKind kind);
 
 // The button bar, drawn right to left; false when the dialog must close.
-bool footer(tessel_ui::Ui& row, NewConnDialog& dialog, ViewCtx& view);
+bool footer(tessel_ui::Ui& row, NewConnDialog& dialog, plugin::ViewCtx& view);
 
 // Runs the checks, keeps their messages in place of the last ones and shows the section of the
 // first; true when there is none.

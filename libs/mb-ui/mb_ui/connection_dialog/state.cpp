@@ -49,12 +49,12 @@ void take_scan_answer(NewConnDialog& dialog, WorkerPoll& out) {
 
 void take_key_file(NewConnDialog& dialog, WorkerPoll& out) {
     if (!dialog.key_file_dialog) return;
-    auto answer = files::poll_dialog(*dialog.key_file_dialog);
-    if (std::holds_alternative<files::Pending>(answer)) return;
+    auto answer = plugin::files::poll_dialog(*dialog.key_file_dialog);
+    if (std::holds_alternative<plugin::files::Pending>(answer)) return;
     dialog.key_file_dialog.reset();
-    if (const auto* failed = std::get_if<files::Failed>(&answer)) {
+    if (const auto* failed = std::get_if<plugin::files::Failed>(&answer)) {
         out.toast = std::array<std::string, 3>{"Could not open a file dialog", failed->text, std::string(icons::x_circle)};
-    } else if (const auto* picked = std::get_if<files::Picked>(&answer)) {
+    } else if (const auto* picked = std::get_if<plugin::files::Picked>(&answer)) {
         dialog.form.ssh.key_path = picked->path.string();
         std::erase_if(dialog.messages, [](const FieldMessage& m) { return m.field == FieldId::SshKeyPath; });
         // A test under way tried the old key: its answer would mislead.

@@ -50,7 +50,7 @@ std::string serial_label(const NewConnDialog& dialog) {
     return dialog.form.serial_path;
 }
 
-void launch(NewConnDialog& dialog, ViewCtx& view, const TestSpawner& spawn) {
+void launch(NewConnDialog& dialog, plugin::ViewCtx& view, const TestSpawner& spawn) {
     const auto& form = dialog.form;
     if (form.transport_choice == TransportKind::Simulator) {
         dialog.test.state = TestRun::Done{TestOutcome{"Serving", "the simulator runs inside Halvex", true, false}};
@@ -111,7 +111,7 @@ TestSpawner default_test_spawner() {
     };
 }
 
-void start_test(NewConnDialog& dialog, ViewCtx& view, const TestSpawner& spawn) {
+void start_test(NewConnDialog& dialog, plugin::ViewCtx& view, const TestSpawner& spawn) {
     if (!apply_checks(dialog)) {
         dialog.test = {};
         return;
@@ -119,7 +119,7 @@ void start_test(NewConnDialog& dialog, ViewCtx& view, const TestSpawner& spawn) 
     launch(dialog, view, spawn);
 }
 
-void accept_shown_key(NewConnDialog& dialog, ViewCtx& view, const TestSpawner& spawn) {
+void accept_shown_key(NewConnDialog& dialog, plugin::ViewCtx& view, const TestSpawner& spawn) {
     const auto* done = std::get_if<TestRun::Done>(&dialog.test.state);
     if (!done || !done->outcome.new_key) return;
     dialog.accepted_key = done->outcome.new_key;

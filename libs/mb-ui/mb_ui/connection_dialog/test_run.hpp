@@ -18,9 +18,9 @@ TestSpawner default_test_spawner();
 
 // Runs the checks and, when they pass, the test of the form's transport. `view` lends the secret
 // store and the known-hosts file of an SSH test.
-void start_test(NewConnDialog& dialog, ViewCtx& view, const TestSpawner& spawn = default_test_spawner());
+void start_test(NewConnDialog& dialog, plugin::ViewCtx& view, const TestSpawner& spawn = default_test_spawner());
 
 // The user trusts the bastion key the last test showed: the test runs again and pins it.
-void accept_shown_key(NewConnDialog& dialog, ViewCtx& view, const TestSpawner& spawn = default_test_spawner());
+void accept_shown_key(NewConnDialog& dialog, plugin::ViewCtx& view, const TestSpawner& spawn = default_test_spawner());
 
 }  // namespace mb_ui::connection_dialog

@@ -79,7 +79,7 @@ void port_row(Ui& ui, NewConnDialog& dialog, const SerialPortEntry& port, std::s
     painter.galley({x, r.rect.min.y + 27}, *ui.fonts().layout(line), c.text_muted);
 }
 
-void port_list(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
+void port_list(Ui& ui, NewConnDialog& dialog, plugin::ViewCtx& view) {
     const auto& c = ui.colours();
     ui.horizontal([&](Ui& row) {
         field_label(row, "Port");
@@ -171,7 +171,7 @@ void timing_row(Ui& ui, NewConnDialog& dialog, std::span<const std::uint32_t> pr
                  : std::function<void(Ui&)>());
 }
 
-void network_layout(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
+void network_layout(Ui& ui, NewConnDialog& dialog, plugin::ViewCtx& view) {
     auto& f = dialog.form;
     const bool rtu = f.transport_choice == TransportKind::RtuOverTcp;
     if (rtu)
@@ -204,7 +204,7 @@ void network_layout(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
     devices_section(ui, view.store().maps, dialog, false);
 }
 
-void serial_layout(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
+void serial_layout(Ui& ui, NewConnDialog& dialog, plugin::ViewCtx& view) {
     port_list(ui, dialog, view);
     section_heading(ui, "Line settings");
     line_settings(ui, dialog, false);
@@ -218,7 +218,7 @@ void serial_layout(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
 
 // Where the simulator serves while it runs; a new connection, a simulator that is stopped, or a side
 // it does not serve shows the default of that side.
-void simulator_notice(Ui& ui, const NewConnDialog& dialog, ViewCtx& view) {
+void simulator_notice(Ui& ui, const NewConnDialog& dialog, plugin::ViewCtx& view) {
     std::string rtu = "a virtual serial pair", tcp = "localhost";
     if (dialog.form.id)
         view.read_state([&](const mb_engine::shared::EngineState& live) {
@@ -364,7 +364,7 @@ void devices_section(Ui& ui, const std::map<std::string, store::MapEntry>& maps,
     hint_line(ui, icons::info, hint);
 }
 
-void transport_section(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
+void transport_section(Ui& ui, NewConnDialog& dialog, plugin::ViewCtx& view) {
     switch (dialog.form.transport_choice) {
         case TransportKind::SerialRtu: serial_layout(ui, dialog, view); break;
         case TransportKind::Simulator: simulator_notice(ui, dialog, view); break;

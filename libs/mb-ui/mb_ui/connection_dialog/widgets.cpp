@@ -115,7 +115,7 @@ void notice(Ui& ui, bool warning, std::string_view glyph, std::string_view title
     });
 }
 
-void command_line(Ui& ui, ViewCtx& view, std::string_view command) {
+void command_line(Ui& ui, plugin::ViewCtx& view, std::string_view command) {
     const auto& c = ui.colours();
     const float box_width = std::max(40.0f, ui.available_width() - 74);
     bool copy = false;

@@ -61,14 +61,14 @@ std::optional<std::size_t> choice_box(tessel_ui::Ui& ui, std::string_view id, st
 struct NoticeExtras {
     std::string_view command;
     std::string_view footnote;
-    ViewCtx* view = nullptr;  // needed with a command
+    plugin::ViewCtx* view = nullptr;  // needed with a command
 };
 // A framed notice: info (blue) or warning (red) accent, a glyph, a title and a body with markup.
 void notice(tessel_ui::Ui& ui, bool warning, std::string_view glyph, std::string_view title, std::string_view body,
             const NoticeExtras& extras = {});
 // A command in monospace with a "Copy" button: a click on either puts exactly the command on the
 // clipboard and queues the toast "Copied" with the command as its body.
-void command_line(tessel_ui::Ui& ui, ViewCtx& view, std::string_view command);
+void command_line(tessel_ui::Ui& ui, plugin::ViewCtx& view, std::string_view command);
 
 // A small rounded label right-aligned at `right` and centred on `centre_y`, led by a dot of a colour
 // or by a glyph; without a fill, the theme's text colour faded to 7 %. Returns its left edge.

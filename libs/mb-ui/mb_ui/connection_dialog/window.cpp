@@ -48,7 +48,7 @@ void section_column(Ui& ui, NewConnDialog& dialog, const Rect& area) {
 
 float dialog_height(const Rect& screen) { return std::min(screen.height() - 32, 640.0f); }
 
-bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, ViewCtx& view) {
+bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, plugin::ViewCtx& view) {
     const WorkerPoll poll = poll_workers(dialog);
     if (poll.toast) view.sink.toast((*poll.toast)[0], (*poll.toast)[1], (*poll.toast)[2]);
     if (poll.pending) ctx.request_repaint();

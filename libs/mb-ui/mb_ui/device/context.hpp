@@ -13,7 +13,7 @@
 
 #include <tessel_ui/theme.hpp>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 class ViewCtx;
 struct DeviceViewState;
 }
@@ -23,7 +23,7 @@ namespace mb_ui::device {
 struct PageState;
 
 struct PageCtx {
-    ViewCtx& host;
+    plugin::ViewCtx& host;
     std::uint64_t version;  // of the engine's state the unit was copied from
     const tessel_ui::theme::Colours& palette;
 };
@@ -40,7 +40,7 @@ struct DeviceRef {
 
 // The view state of the tab and the page's own part of it.
 struct DeviceTab {
-    DeviceViewState& view;
+    plugin::DeviceViewState& view;
     PageState& page;
 };
 

@@ -67,7 +67,7 @@ void refresh_command(CommandCache& cache, const PageCtx& ctx, const DeviceRef& d
     const auto& transport = dev.profile.transport.value;
     if (std::holds_alternative<mb_engine::RtuTransport>(transport) || std::holds_alternative<mb_engine::TcpTransport>(transport)) {
         const auto blocks = mb_engine::conn::polled_blocks(dev.map, table, dev.profile.max_per_read);
-        if (!blocks.empty()) cache.command = ops::mbpoll_command(dev.profile, dev.unit.unit, blocks.front());
+        if (!blocks.empty()) cache.command = plugin::ops::mbpoll_command(dev.profile, dev.unit.unit, blocks.front());
     }
     cache.version = ctx.version;
     cache.table = table;
@@ -233,7 +233,7 @@ std::uint8_t page_header_mode(float available, const PageHeaderWidths& w) {
     return 2;
 }
 
-void show_device(Ui& ui, ViewCtx& host, DeviceViewState& view, std::string_view connection) {
+void show_device(Ui& ui, plugin::ViewCtx& host, plugin::DeviceViewState& view, std::string_view connection) {
     if (!view.device) {
         view.device = std::make_shared<PageState>();
         view.device->scroll_to = view.selected;  // a preset row is brought into view
@@ -281,7 +281,7 @@ void show_device(Ui& ui, ViewCtx& host, DeviceViewState& view, std::string_view 
     if (act.edit_map) page.open_map = unit.map_file;
     if (act.scan) page.open_scan = true;
     if (act.add_tag && selected)
-        host.sink.queue({ModbusAction::AddTag{snap.profile.id, halvex::project::ModbusAddress{unit.unit, selected->address}}});
+        host.sink.queue({plugin::ModbusAction::AddTag{snap.profile.id, halvex::project::ModbusAddress{unit.unit, selected->address}}});
     if (act.polling) host.sink.send({Command::SetUnitEnabled{unit.unit, !unit.enabled, snap.profile.id}});
     // F5 reads the unit at once on every sub-tab, as the palette's "Refresh" says.
     const bool keys_free = tessel_ui::page_keys_free(ui.ctx()) && !host.dialog_open();

@@ -36,6 +36,6 @@ struct PageHeaderWidths {
 std::uint8_t page_header_mode(float available, const PageHeaderWidths& w);
 
 // Draws the device page of `view` (connection id `connection`) for this frame.
-void show_device(tessel_ui::Ui& ui, ViewCtx& host, DeviceViewState& view, std::string_view connection);
+void show_device(tessel_ui::Ui& ui, plugin::ViewCtx& host, plugin::DeviceViewState& view, std::string_view connection);
 
 }  // namespace mb_ui::device

@@ -45,25 +45,25 @@ std::int64_t local_now_secs() {
     return std::int64_t(now) + local.tm_gmtoff;
 }
 
-void start_export(PageState& page, const files::Host& host, const std::filesystem::path& folder,
+void start_export(PageState& page, const plugin::files::Host& host, const std::filesystem::path& folder,
                   std::string_view connection, std::uint8_t unit, const mb_core::Map& map, mb_core::RegisterKind kind) {
     if (page.export_job) return;
     std::string content = readings_csv(page.rows.rows, map, kind);
     const auto path = folder / export_file_name(connection, unit, local_now_secs());
     page.exported_rows = page.rows.rows.size();
-    page.export_job = files::start_save_export(host, "Export readings", path, files::FileFilter{"CSV", {"csv"}},
+    page.export_job = plugin::files::start_save_export(host, "Export readings", path, plugin::files::FileFilter{"CSV", {"csv"}},
                                                std::move(content));
 }
 
 std::optional<halvex::request::ShowToast> poll_export(PageState& page) {
     if (!page.export_job) return std::nullopt;
-    const auto outcome = files::finish_save_export(*page.export_job);
-    if (std::holds_alternative<files::Pending>(outcome)) return std::nullopt;
+    const auto outcome = plugin::files::finish_save_export(*page.export_job);
+    if (std::holds_alternative<plugin::files::Pending>(outcome)) return std::nullopt;
     page.export_job.reset();
     namespace icons = tessel_ui::icons;
-    if (const auto* failed = std::get_if<files::Failed>(&outcome))
+    if (const auto* failed = std::get_if<plugin::files::Failed>(&outcome))
         return halvex::request::ShowToast{"Export failed", failed->text, std::string(icons::x_circle)};
-    if (const auto* saved = std::get_if<files::Saved>(&outcome))
+    if (const auto* saved = std::get_if<plugin::files::Saved>(&outcome))
         return halvex::request::ShowToast{fmt::format("Exported {} readings", page.exported_rows), saved->path.string(),
                             std::string(icons::download)};
     return std::nullopt;

@@ -32,7 +32,7 @@ std::string export_file_name(std::string_view connection, std::uint8_t unit, std
 std::int64_t local_now_secs();
 
 // Starts the Save dialog for the rows on screen unless an export is under way.
-void start_export(PageState& page, const files::Host& host, const std::filesystem::path& folder,
+void start_export(PageState& page, const plugin::files::Host& host, const std::filesystem::path& folder,
                   std::string_view connection, std::uint8_t unit, const mb_core::Map& map, mb_core::RegisterKind kind);
 // Polls the export under way; the toast to show when it ended with a file or a failure.
 std::optional<halvex::request::ShowToast> poll_export(PageState& page);

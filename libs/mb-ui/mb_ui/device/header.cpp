@@ -113,7 +113,7 @@ IntervalChoices interval_choices(std::uint32_t interval_ms) {
     return c;
 }
 
-std::uint32_t saved_interval(const ViewCtx& host, std::string_view connection, std::uint8_t unit,
+std::uint32_t saved_interval(const plugin::ViewCtx& host, std::string_view connection, std::uint8_t unit,
                              std::uint32_t engine_interval_ms) {
     const auto* saved = host.saved(connection);
     if (!saved) return engine_interval_ms;
@@ -122,7 +122,7 @@ std::uint32_t saved_interval(const ViewCtx& host, std::string_view connection, s
     return engine_interval_ms;
 }
 
-void pick_interval(ViewCtx& host, const mb_engine::ConnectionProfile& running, std::uint8_t unit, std::uint32_t ms) {
+void pick_interval(plugin::ViewCtx& host, const mb_engine::ConnectionProfile& running, std::uint8_t unit, std::uint32_t ms) {
     const auto* saved = host.saved(running.id);
     mb_engine::ConnectionProfile copy = saved ? *saved : running;
     auto device = std::find_if(copy.devices.begin(), copy.devices.end(), [&](const auto& d) { return d.unit == unit; });
@@ -353,7 +353,7 @@ bool draw_status_line(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, const Re
                     const auto option = mb_core::Notation(n);
                     const auto pick = tessel_ui::widgets::select_option(menu, notation_name(option), n == current);
                     if (tessel_ui::popup::chosen(pick) && n != current)
-                        ctx.host.sink.queue({ModbusAction::SetNotation{option}});
+                        ctx.host.sink.queue({plugin::ModbusAction::SetNotation{option}});
                 }
             });
         });

@@ -66,11 +66,11 @@ struct IntervalChoices {
 IntervalChoices interval_choices(std::uint32_t interval_ms);
 // The interval the unit is polled at as saved: the device's own, else the connection's; the engine's
 // figure when the store holds neither the connection nor the unit.
-std::uint32_t saved_interval(const ViewCtx& host, std::string_view connection, std::uint8_t unit,
+std::uint32_t saved_interval(const plugin::ViewCtx& host, std::string_view connection, std::uint8_t unit,
                              std::uint32_t engine_interval_ms);
 // Saves `ms` as the unit's own interval and applies it to the running connection; "Interval not
 // saved" when the store could not write. A unit the saved connection does not list is left alone.
-void pick_interval(ViewCtx& host, const mb_engine::ConnectionProfile& running, std::uint8_t unit, std::uint32_t ms);
+void pick_interval(plugin::ViewCtx& host, const mb_engine::ConnectionProfile& running, std::uint8_t unit, std::uint32_t ms);
 
 struct HeaderClicks {
     bool poll = false;

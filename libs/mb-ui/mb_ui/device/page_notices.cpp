@@ -10,7 +10,7 @@ namespace {
 
 using mb_engine::engine::Command;
 
-void press(ViewSink& sink, PageState& page, const DeviceRef& dev, NoticeButton button) {
+void press(plugin::ViewSink& sink, PageState& page, const DeviceRef& dev, NoticeButton button) {
     const std::string& id = dev.profile.id;
     switch (button) {
         case NoticeButton::Connect:
@@ -44,7 +44,7 @@ void take_live_parts(PageState& page, const mb_engine::shared::EngineState& stat
         page.reference = chart::reference_level(map, *u, *page.chart.selection);
 }
 
-void draw_notices(tessel_ui::Ui& ui, ViewSink& sink, PageState& page, const DeviceRef& dev, bool registers_tab) {
+void draw_notices(tessel_ui::Ui& ui, plugin::ViewSink& sink, PageState& page, const DeviceRef& dev, bool registers_tab) {
     const NoticeClocks clocks{mb_engine::shared::engine_now_us(), local_day_seconds_now()};
     if (const auto link = link_notice(dev.profile, dev.link, dev.unit, clocks))
         if (const auto pressed = notice_band(ui, *link, "device-link-notice")) press(sink, page, dev, *pressed);

@@ -20,7 +20,7 @@ void take_live_parts(PageState& page, const mb_engine::shared::EngineState& stat
                      std::uint8_t unit, bool chart);
 
 // The link or unit notice, the unit summary and, on the Registers sub-tab, the map note.
-void draw_notices(tessel_ui::Ui& ui, ViewSink& sink, PageState& page, const DeviceRef& dev, bool registers_tab);
+void draw_notices(tessel_ui::Ui& ui, plugin::ViewSink& sink, PageState& page, const DeviceRef& dev, bool registers_tab);
 
 // The Chart sub-tab from the buffers `take_live_parts` refreshed.
 void draw_chart(tessel_ui::Ui& ui, PageState& page, const DeviceRef& dev);

@@ -93,7 +93,7 @@ struct PageState {
     CoilWriteTrack coil;            // the latest coil write sent from the inspector
     traffic::TrafficState traffic;  // the Traffic tab's list of this unit's frames
     // The export whose Save dialog is open, and how many rows it holds.
-    std::optional<files::PendingExport> export_job;
+    std::optional<plugin::files::PendingExport> export_job;
     std::uint64_t exported_rows = 0;
     // The notices' and the Chart sub-tab's parts, taken under the read lock (page_notices.cpp).
     SummaryCache summary;

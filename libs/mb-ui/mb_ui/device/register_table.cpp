@@ -118,7 +118,7 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
             read = true;
     }
     if (read) ctx.host.sink.send({Command::ReadNow{dev.unit.unit, dev.profile.id}});
-    if (clicks.poll) ctx.host.sink.queue({ModbusAction::TogglePolling{}});
+    if (clicks.poll) ctx.host.sink.queue({plugin::ModbusAction::TogglePolling{}});
     if (!rows.empty()) selected = std::min(selected, rows.size() - 1);
     view.selected = selected;
 

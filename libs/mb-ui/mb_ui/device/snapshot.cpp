@@ -44,7 +44,7 @@ void take_snapshot(Snapshot& snapshot, const mb_engine::shared::EngineState& sta
     const auto u = std::find_if(conn->units.begin(), conn->units.end(), [&](const auto& m) { return m.unit == unit; });
     if (u == conn->units.end()) return;
     snapshot.unit = true;
-    copy_unit_facts(snapshot.model, *u);
+    plugin::copy_unit_facts(snapshot.model, *u);
     const std::uint64_t writes = writes_stamp(*conn);
     if (snapshot.writes_stamp != writes) {
         snapshot.writes_stamp = writes;

@@ -30,28 +30,28 @@ namespace icons = tessel_ui::icons;
 using Command = mb_engine::engine::Command;
 using A = ExplorerAction;
 
-void open_device_page(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::OpenDevicePage& a) {
+void open_device_page(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::OpenDevicePage& a) {
     auto key = proto::view_key(proto::Device{a.unit}, a.id);
     key.hint = std::string(device::device_page_name(a.page));
     halvex::open_tab(requests, std::move(key));
-    if (auto* device = std::get_if<DeviceViewState>(&views::view_state(plugin, a.id, proto::Device{a.unit})))
+    if (auto* device = std::get_if<plugin::DeviceViewState>(&plugin::view_state(plugin, a.id, proto::Device{a.unit})))
         device->page = a.page;
 }
 
-void scan_ranges(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::ScanRanges& a) {
+void scan_ranges(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::ScanRanges& a) {
     halvex::open_tab(requests, proto::view_key(proto::Scan{}, a.id));
     std::size_t position = 0;
     if (const auto* saved = plugin.store().saved(a.id)) {
         auto it = std::find_if(saved->devices.begin(), saved->devices.end(), [&](const auto& d) { return d.unit == a.unit; });
         if (it != saved->devices.end()) position = std::size_t(it - saved->devices.begin());
     }
-    if (auto* scan = std::get_if<ScanViewState>(&views::view_state(plugin, a.id, proto::Scan{}))) {
+    if (auto* scan = std::get_if<plugin::ScanViewState>(&plugin::view_state(plugin, a.id, proto::Scan{}))) {
         scan->probe.device_index = position;
-        scan->tool = ScanTool::AddressRanges;
+        scan->tool = plugin::ScanTool::AddressRanges;
     }
 }
 
-std::optional<std::string> mbpoll_line(const ModbusPlugin& plugin, const A::CopyMbpoll& a) {
+std::optional<std::string> mbpoll_line(const plugin::ModbusPlugin& plugin, const A::CopyMbpoll& a) {
     const auto* saved = plugin.store().saved(a.id);
     if (!saved) return std::nullopt;
     auto device = std::find_if(saved->devices.begin(), saved->devices.end(), [&](const auto& d) { return d.unit == a.unit; });
@@ -67,22 +67,22 @@ std::optional<std::string> mbpoll_line(const ModbusPlugin& plugin, const A::Copy
         if (!present) continue;
         const auto blocks = mb_engine::conn::polled_blocks(**map, kind, saved->max_per_read);
         if (blocks.empty()) return std::nullopt;
-        return ops::mbpoll_command(*saved, a.unit, blocks.front());
+        return plugin::ops::mbpoll_command(*saved, a.unit, blocks.front());
     }
     return std::nullopt;
 }
 
-void copy_mbpoll(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::CopyMbpoll& a) {
+void copy_mbpoll(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::CopyMbpoll& a) {
     const auto line = mbpoll_line(plugin, a);
     if (!line) {
-        ops::push_toast(requests, "No mbpoll command", "The device's map has no register to read", std::string(icons::info));
+        plugin::ops::push_toast(requests, "No mbpoll command", "The device's map has no register to read", std::string(icons::info));
         return;
     }
     if (plugin.host().has_window_repaint()) tessel_ui::copy_text(*line);
-    ops::push_toast(requests, "mbpoll command copied", *line, std::string(icons::terminal));
+    plugin::ops::push_toast(requests, "mbpoll command copied", *line, std::string(icons::terminal));
 }
 
-void set_polling(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::SetPolling& a) {
+void set_polling(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::SetPolling& a) {
     const auto* saved = plugin.store().saved(a.id);
     if (!saved) return;
     auto copy = *saved;
@@ -90,84 +90,84 @@ void set_polling(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& reque
     if (device == copy.devices.end()) return;
     device->enabled = a.enable;
     const std::string name = copy.name;
-    if (auto saved = ops::save_and_apply(plugin, std::move(copy)); !saved) {
-        ops::push_toast(requests, "Polling not saved", saved.error(), std::string(icons::x_circle));
+    if (auto saved = plugin::ops::save_and_apply(plugin, std::move(copy)); !saved) {
+        plugin::ops::push_toast(requests, "Polling not saved", saved.error(), std::string(icons::x_circle));
         return;
     }
-    ops::push_toast(requests, a.enable ? fmt::format("unit {} polled again", a.unit) : fmt::format("unit {} skipped by the scheduler", a.unit),
+    plugin::ops::push_toast(requests, a.enable ? fmt::format("unit {} polled again", a.unit) : fmt::format("unit {} skipped by the scheduler", a.unit),
                name, std::string(icons::info));
 }
 
-void remove_device(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::RemoveDevice& a) {
+void remove_device(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::RemoveDevice& a) {
     const auto* saved = plugin.store().saved(a.id);
     if (!saved) return;
     auto copy = *saved;
     if (std::erase_if(copy.devices, [&](const auto& d) { return d.unit == a.unit; }) == 0) return;
-    if (auto saved = ops::save_and_apply(plugin, std::move(copy)); !saved) {
-        ops::push_toast(requests, fmt::format("unit {} not removed", a.unit), saved.error(), std::string(icons::x_circle));
+    if (auto saved = plugin::ops::save_and_apply(plugin, std::move(copy)); !saved) {
+        plugin::ops::push_toast(requests, fmt::format("unit {} not removed", a.unit), saved.error(), std::string(icons::x_circle));
         return;
     }
-    const ViewStateKey key{a.id, proto::Device{a.unit}};
+    const plugin::ViewStateKey key{a.id, proto::Device{a.unit}};
     plugin.view_memory().forget(key);
-    ops::push_toast(requests, fmt::format("unit {} removed", a.unit), "The map file stays on disk", std::string(icons::trash_2));
+    plugin::ops::push_toast(requests, fmt::format("unit {} removed", a.unit), "The map file stays on disk", std::string(icons::trash_2));
 }
 
-void duplicate(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::Duplicate& a) {
+void duplicate(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::Duplicate& a) {
     const auto* saved = plugin.store().saved(a.id);
     if (!saved) return;
     auto copy = *saved;
     copy.name = fmt::format("{} (copy)", saved->name);
     copy.id = slug(plugin.store(), copy.name);
-    ViewSink sink(plugin);
+    plugin::ViewSink sink(plugin);
     if (auto stored = sink.store_connection(copy); !stored) {
         HVX_WARN("store", fmt::format("connection not saved: {}", stored.error()), {"id", copy.id});
         // A copy that was never saved leaves nothing behind: no list entry, no engine task, no secrets.
         sink.forget_unsaved_connection(copy.id);
-        ops::push_toast(requests, "Connection not duplicated", stored.error(), std::string(icons::x_circle));
+        plugin::ops::push_toast(requests, "Connection not duplicated", stored.error(), std::string(icons::x_circle));
         return;
     }
     std::string body = copy.name;
-    if (has_ssh_tunnel(copy.transport)) {
+    if (plugin::has_ssh_tunnel(copy.transport)) {
         // The saved SSH password and passphrase belong to the old id: the copy needs its own entries.
         auto job = [cell = plugin.store().secrets, from = a.id, to = copy.id](std::chrono::milliseconds limit) {
-            copy_ssh_secrets(*cell, from, to, limit);
+            plugin::copy_ssh_secrets(*cell, from, to, limit);
         };
         if (!sink.spawn_secrets_job(std::move(job))) body += " · enter its SSH secrets again";
     }
     sink.send(Command{Command::Add{copy}});
     sink.mark_status_stale();
-    ops::push_toast(requests, "Connection duplicated", std::move(body), std::string(icons::copy));
+    plugin::ops::push_toast(requests, "Connection duplicated", std::move(body), std::string(icons::copy));
 }
 
-void disconnect(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::Disconnect& a) {
+void disconnect(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::Disconnect& a) {
     const auto* status = explorer::find_status(plugin, a.id);
     if (!status) return;
     const std::string detail = std::visit(
         [&](const auto& t) -> std::string {
             using T = std::decay_t<decltype(t)>;
-            if constexpr (std::is_same_v<T, RtuSummary>) return fmt::format("{} released for other programs", t.device);
-            else if constexpr (std::is_same_v<T, TcpSummary>) return hvx_core::host_port(t.host, t.port);
-            else return transport_summary(status->transport);
+            if constexpr (std::is_same_v<T, plugin::RtuSummary>) return fmt::format("{} released for other programs", t.device);
+            else if constexpr (std::is_same_v<T, plugin::TcpSummary>) return hvx_core::host_port(t.host, t.port);
+            else return plugin::transport_summary(status->transport);
         },
         status->transport.value);
-    ops::push_toast(requests, fmt::format("{} disconnected", status->name), detail, std::string(icons::unplug));
-    ViewSink(plugin).send(Command{Command::Stop{a.id}});
+    plugin::ops::push_toast(requests, fmt::format("{} disconnected", status->name), detail, std::string(icons::unplug));
+    plugin::ViewSink(plugin).send(Command{Command::Stop{a.id}});
 }
 
-void confirm_delete(ModbusPlugin& plugin, const A::Delete& a) {
+void confirm_delete(plugin::ModbusPlugin& plugin, const A::Delete& a) {
     const auto* saved = plugin.store().saved(a.id);
     if (!saved) return;
-    ViewSink(plugin).ask(PendingConfirmation{
+    plugin::ViewSink(plugin).ask(plugin::PendingConfirmation{
         "Delete connection",
         fmt::format("Delete the connection \"{}\"? Its register maps and recordings stay on disk. The devices "
                     "themselves are not touched.",
                     saved->name),
-        "Delete", ModbusAction{ModbusAction::DeleteConnection{a.id}}});
+        "Delete", plugin::ModbusAction{plugin::ModbusAction::DeleteConnection{a.id}}});
 }
 
 }  // namespace
 
-void apply(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const ExplorerAction& action) {
+void apply(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const ExplorerAction& action) {
     std::visit(
         [&](const auto& a) {
             using T = std::decay_t<decltype(a)>;
@@ -182,11 +182,11 @@ void apply(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, c
             else if constexpr (std::is_same_v<T, A::Edit>) connection_dialog::open_connection_dialog(plugin, a.id, std::nullopt);
             else if constexpr (std::is_same_v<T, A::Duplicate>) duplicate(plugin, requests, a);
             else if constexpr (std::is_same_v<T, A::Connect>) {
-                views::connect_on_open(plugin, a.id);
+                plugin::connect_on_open(plugin, a.id);
                 requests.push_back(halvex::request::RevealConnection{a.id});
             } else if constexpr (std::is_same_v<T, A::Disconnect>) disconnect(plugin, requests, a);
             else if constexpr (std::is_same_v<T, A::Delete>) confirm_delete(plugin, a);
-            else ops::open_address_view(plugin, requests, a.id, a.unit);
+            else plugin::ops::open_address_view(plugin, requests, a.id, a.unit);
         },
         action.value);
 }

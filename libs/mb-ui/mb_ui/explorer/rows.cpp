@@ -45,13 +45,13 @@ struct Badge {
     std::string extra;
 };
 
-Badge unit_badge(const UnitStatus& u) {
+Badge unit_badge(const plugin::UnitStatus& u) {
     if (!u.enabled) return {tree::PartKind::Muted, "not polled", {}};
     switch (u.health) {
-        case UnitHealth::Ok: return {tree::PartKind::MutedMono, u.latency_ms ? fmt::format("{} ms", *u.latency_ms) : std::string(), {}};
-        case UnitHealth::NoReply: return {tree::PartKind::BadGlyph, std::string(icons::x_circle), "no reply"};
-        case UnitHealth::Alarm: return {tree::PartKind::WarnGlyph, std::string(icons::alert_triangle), "alarm"};
-        case UnitHealth::Offline: break;
+        case plugin::UnitHealth::Ok: return {tree::PartKind::MutedMono, u.latency_ms ? fmt::format("{} ms", *u.latency_ms) : std::string(), {}};
+        case plugin::UnitHealth::NoReply: return {tree::PartKind::BadGlyph, std::string(icons::x_circle), "no reply"};
+        case plugin::UnitHealth::Alarm: return {tree::PartKind::WarnGlyph, std::string(icons::alert_triangle), "alarm"};
+        case plugin::UnitHealth::Offline: break;
     }
     return {tree::PartKind::Muted, "offline", {}};
 }
@@ -70,7 +70,7 @@ bool entry(Ui& menu, std::string_view icon, std::string_view label, bool danger 
 
 // Whether the device page would show its Block write tab for this unit; the row's own read-only
 // mark hides it as well.
-bool block_write_offered(const ModbusPlugin& plugin, const ConnectionStatus& status, const UnitStatus& u) {
+bool block_write_offered(const plugin::ModbusPlugin& plugin, const plugin::ConnectionStatus& status, const plugin::UnitStatus& u) {
     if (status.read_only) return false;
     const auto* profile = plugin.store().saved(status.id);
     const auto it = plugin.store().maps.find(u.map_file);
@@ -79,8 +79,8 @@ bool block_write_offered(const ModbusPlugin& plugin, const ConnectionStatus& sta
     return map && *map && device::block_write_available(*profile, device::MapFacts::of(**map));
 }
 
-void device_menu(Ui& menu, const ModbusPlugin& plugin, const ConnectionStatus& status, const UnitStatus& u, Queue& queue) {
-    const bool simulator = std::holds_alternative<SimulatorSummary>(status.transport.value);
+void device_menu(Ui& menu, const plugin::ModbusPlugin& plugin, const plugin::ConnectionStatus& status, const plugin::UnitStatus& u, Queue& queue) {
+    const bool simulator = std::holds_alternative<plugin::SimulatorSummary>(status.transport.value);
     widgets::caption(menu, fmt::format("unit {} · {}", u.unit, u.name));
     struct Page {
         std::string_view icon;
@@ -103,8 +103,8 @@ void device_menu(Ui& menu, const ModbusPlugin& plugin, const ConnectionStatus& s
         queue.push(ExplorerAction::AddressTool{status.id, u.unit});
     if (!u.map_file.empty() && entry(menu, icons::file_json, fmt::format("Edit {}", u.map_file)))
         queue.push(ExplorerAction::OpenTab{proto::view_key(proto::Map{u.map_file}, std::nullopt)});
-    const bool mbpoll = std::holds_alternative<RtuSummary>(status.transport.value) ||
-                        std::holds_alternative<TcpSummary>(status.transport.value);
+    const bool mbpoll = std::holds_alternative<plugin::RtuSummary>(status.transport.value) ||
+                        std::holds_alternative<plugin::TcpSummary>(status.transport.value);
     if (mbpoll && entry(menu, icons::terminal, "Copy as mbpoll command")) queue.push(ExplorerAction::CopyMbpoll{status.id, u.unit});
     // A simulator has no scheduler to skip a unit, and the save that these entries make replaces the
     // connection in the engine, which stops a running simulator.
@@ -131,18 +131,18 @@ void link_row(Ui& ui, halvex::PluginCtx& ctx, const std::string& id, const proto
 
 }  // namespace
 
-const ConnectionStatus* find_status(const ModbusPlugin& plugin, std::string_view id) {
+const plugin::ConnectionStatus* find_status(const plugin::ModbusPlugin& plugin, std::string_view id) {
     return plugin.statuses().find(id);
 }
 
-bool device_matches_plainly(const UnitStatus& unit, std::string_view query) {
+bool device_matches_plainly(const plugin::UnitStatus& unit, std::string_view query) {
     if (query.empty()) return false;
     if (folded_contains(unit.name, query) || folded_contains(unit.map_file, query)) return true;
     const auto named = named_unit(query);
     return named && *named == unit.unit;
 }
 
-bool device_map_matches(const UnitStatus& unit, const MapsByFile& maps, std::string_view query) {
+bool device_map_matches(const plugin::UnitStatus& unit, const MapsByFile& maps, std::string_view query) {
     if (query.empty()) return false;
     auto it = maps.find(unit.map_file);
     if (it == maps.end()) return false;
@@ -153,46 +153,46 @@ bool device_map_matches(const UnitStatus& unit, const MapsByFile& maps, std::str
     });
 }
 
-bool connection_matches(const ConnectionStatus& status, const MapsByFile& maps, std::string_view query) {
+bool connection_matches(const plugin::ConnectionStatus& status, const MapsByFile& maps, std::string_view query) {
     if (query.empty()) return false;
-    return std::any_of(status.units.begin(), status.units.end(), [&](const UnitStatus& u) {
+    return std::any_of(status.units.begin(), status.units.end(), [&](const plugin::UnitStatus& u) {
         return device_matches_plainly(u, query) || device_map_matches(u, maps, query);
     });
 }
 
-std::string transport_detail(const TransportSummary& summary) {
+std::string transport_detail(const plugin::TransportSummary& summary) {
     return std::visit(
         [](const auto& t) -> std::string {
             using T = std::decay_t<decltype(t)>;
-            if constexpr (std::is_same_v<T, RtuSummary>) {
+            if constexpr (std::is_same_v<T, plugin::RtuSummary>) {
                 std::string_view device = t.device;
                 while (device.starts_with("/dev/")) device.remove_prefix(5);
                 return std::string(device);
-            } else if constexpr (std::is_same_v<T, RtuOverTcpSummary>) return fmt::format("{} {}", t.baud, t.framing);
-            else if constexpr (std::is_same_v<T, TcpSummary>) return t.host;
+            } else if constexpr (std::is_same_v<T, plugin::RtuOverTcpSummary>) return fmt::format("{} {}", t.baud, t.framing);
+            else if constexpr (std::is_same_v<T, plugin::TcpSummary>) return t.host;
             else return std::string();
         },
         summary.value);
 }
 
-void rows(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std::string_view query, Ui& ui) {
+void rows(plugin::ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std::string_view query, Ui& ui) {
     const auto* found = find_status(plugin, id);
     if (!found) {
-        link_local_simulator(plugin);
+        plugin::link_local_simulator(plugin);
         return;
     }
     // A copy: carrying out the actions below may rebuild the status list.
-    const ConnectionStatus status = *found;
+    const plugin::ConnectionStatus status = *found;
     const bool whole = query.empty() || folded_contains(status.name, query);
     Queue queue;
     if (whole) {
-        if (std::holds_alternative<SimulatorSummary>(status.transport.value)) {
+        if (std::holds_alternative<plugin::SimulatorSummary>(status.transport.value)) {
             const std::array parts{tree::TreePart{tree::PartKind::Muted, {}, status.serving ? "serving" : "stopped", {}}};
             link_row(ui, ctx, status.id, proto::Simulator{}, icons::flask_conical, "Simulator", parts, queue);
         } else {
             const std::string detail = transport_detail(status.transport);
             const std::array parts{tree::TreePart{tree::PartKind::MutedMono, {}, detail, {}}};
-            const bool tcp = std::holds_alternative<TcpSummary>(status.transport.value);
+            const bool tcp = std::holds_alternative<plugin::TcpSummary>(status.transport.value);
             link_row(ui, ctx, status.id, proto::Bus{}, icons::activity, tcp ? "Devices" : "Bus", parts, queue);
             link_row(ui, ctx, status.id, proto::Traffic{}, icons::arrow_left_right, "Traffic", {}, queue);
             link_row(ui, ctx, status.id, proto::Scan{}, icons::radar, "Scan", {}, queue);
@@ -223,7 +223,7 @@ void rows(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std
         if (response.more) tessel_ui::popup::menu_below(ui, *response.more, tessel_ui::popup::menu_gap, frame, body);
     }
     for (const auto& action : queue.actions) apply(plugin, ctx.requests, action);
-    link_local_simulator(plugin);
+    plugin::link_local_simulator(plugin);
 }
 
 }  // namespace mb_ui::explorer

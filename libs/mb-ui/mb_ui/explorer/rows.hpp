@@ -26,11 +26,11 @@ namespace tessel_ui {
 class Ui;
 }
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 class ModbusPlugin;
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin
 
 namespace mb_ui::explorer {
 
@@ -90,26 +90,26 @@ struct ExplorerAction {
 using MapsByFile = std::map<std::string, store::MapEntry>;
 
 // The connection's row of the status list; none for an id it does not hold.
-const ConnectionStatus* find_status(const ModbusPlugin& plugin, std::string_view id);
+const plugin::ConnectionStatus* find_status(const plugin::ModbusPlugin& plugin, std::string_view id);
 
 // The device's name, map file or "unit N" matches the (case-folded) search text.
-bool device_matches_plainly(const UnitStatus& unit, std::string_view query);
+bool device_matches_plainly(const plugin::UnitStatus& unit, std::string_view query);
 // A register of the device's loaded map matches by name or label, both case-folded.
-bool device_map_matches(const UnitStatus& unit, const MapsByFile& maps, std::string_view query);
-bool connection_matches(const ConnectionStatus& status, const MapsByFile& maps, std::string_view query);
+bool device_map_matches(const plugin::UnitStatus& unit, const MapsByFile& maps, std::string_view query);
+bool connection_matches(const plugin::ConnectionStatus& status, const MapsByFile& maps, std::string_view query);
 
 // The badge text of the connection-level row: "ttyUSB0", "19200 8E1", the TCP host.
-std::string transport_detail(const TransportSummary& summary);
+std::string transport_detail(const plugin::TransportSummary& summary);
 
 // Draws the rows of one connection, then carries out the actions they queued and sends the engine
 // commands.
-void rows(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std::string_view query, tessel_ui::Ui& ui);
+void rows(plugin::ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std::string_view query, tessel_ui::Ui& ui);
 
 // The project section's register maps, one per map file in name order: the title (or "does not
 // parse") with the register count, the file, and the first saved connection with a device on it.
 std::vector<halvex::ProblemRow> map_documents(const MapsByFile& maps, const std::vector<mb_engine::ConnectionProfile>& saved);
 
 // Carries out one explorer action.
-void apply(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const ExplorerAction& action);
+void apply(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const ExplorerAction& action);
 
 }  // namespace mb_ui::explorer

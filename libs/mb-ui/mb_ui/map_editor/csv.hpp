@@ -38,14 +38,14 @@ std::string map_csv_text(std::span<const mb_core::Register> registers);
 // outcome in `toast`. `from_fixed_path`: the path is the one the map page uses when no file dialog
 // can be shown, so a missing file means "put one there" rather than a failure. `maps_dir` is only
 // named in that hint. With no map open nothing happens.
-void import_map_csv(const std::filesystem::path& maps_dir, std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc,
+void import_map_csv(const std::filesystem::path& maps_dir, std::optional<halvex::request::ShowToast>& toast, plugin::MapEditorState& doc,
                     const std::filesystem::path& path, bool from_fixed_path);
 
 // Writes the registers of the map open in `doc` to `path` (through a temporary file; the folder
 // must exist) and shows the outcome in `toast`. `from_fixed_path`: nobody chose the path in a save
 // dialog, so an earlier file there is kept and the export takes the next free name
 // (`halvex::files::free_path`). With no map open nothing happens.
-void export_map_csv(std::optional<halvex::request::ShowToast>& toast, const MapEditorState& doc, const std::filesystem::path& path,
+void export_map_csv(std::optional<halvex::request::ShowToast>& toast, const plugin::MapEditorState& doc, const std::filesystem::path& path,
                     bool from_fixed_path);
 
 // "boiler.mbmap.json" (or "boiler.json") gives "boiler.csv": the CSV beside a map file.

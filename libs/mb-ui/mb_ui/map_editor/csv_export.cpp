@@ -65,7 +65,7 @@ std::string map_csv_text(std::span<const mb_core::Register> registers) {
     return out;
 }
 
-void export_map_csv(std::optional<halvex::request::ShowToast>& toast, const MapEditorState& doc, const std::filesystem::path& path,
+void export_map_csv(std::optional<halvex::request::ShowToast>& toast, const plugin::MapEditorState& doc, const std::filesystem::path& path,
                     bool from_fixed_path) {
     if (!doc.map) return;
     const std::filesystem::path target = from_fixed_path ? halvex::files::free_path(path) : path;

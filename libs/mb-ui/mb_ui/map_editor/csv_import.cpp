@@ -247,7 +247,7 @@ hvx_core::Result<std::vector<mb_core::Register>> read_map_csv(std::string_view t
     return registers;
 }
 
-void import_map_csv(const std::filesystem::path& maps_dir, std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc,
+void import_map_csv(const std::filesystem::path& maps_dir, std::optional<halvex::request::ShowToast>& toast, plugin::MapEditorState& doc,
                     const std::filesystem::path& path, bool from_fixed_path) {
     if (!doc.map) return;
     const std::string file_name = hvx_core::utf8::lossy(path.filename().native());

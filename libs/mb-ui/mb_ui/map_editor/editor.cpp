@@ -62,7 +62,7 @@ float text_column_width(Ui& ui, std::string_view text, float minimum) {
     return std::max(minimum, std::ceil(galley->size.x + 20 + 2));
 }
 
-const std::string& widest_address(MapPageMemory& memory, const MapEditorState& doc, mb_core::Notation notation) {
+const std::string& widest_address(MapPageMemory& memory, const plugin::MapEditorState& doc, mb_core::Notation notation) {
     const WidthKey key{doc.changes, notation, doc.map->registers.size()};
     if (!memory.widest_address.fresh(key)) {
         std::string widest;
@@ -120,7 +120,7 @@ void row_menu(Ui& menu, std::size_t row, GridOutcome& out) {
 }
 
 // The visible rows of the grid inside its scroll area; fills `out`.
-void grid(Ui& ui, MapEditorState& doc, mb_core::Notation notation, const std::vector<float>& widths, float total,
+void grid(Ui& ui, plugin::MapEditorState& doc, mb_core::Notation notation, const std::vector<float>& widths, float total,
           std::optional<std::size_t> reveal, GridOutcome& out) {
     const auto& c = ui.colours();
     const auto& regs = doc.map->registers;
@@ -219,7 +219,7 @@ void grid(Ui& ui, MapEditorState& doc, mb_core::Notation notation, const std::ve
                           {1, c.divider});
         }
     }
-    if (edit) doc.pending_edit = MapCellEdit{edit->row, edit->column, edit->text, edit->rejected, edit->take_focus};
+    if (edit) doc.pending_edit = plugin::MapCellEdit{edit->row, edit->column, edit->text, edit->rejected, edit->take_focus};
     else doc.pending_edit.reset();
 }
 
@@ -284,7 +284,7 @@ void detail_pane(Ui& ui, const std::vector<std::string>& used_by, const mb_core:
     ui.add_space(16);
 }
 
-void empty_registers(Ui& ui, ViewSink& sink, MapEditorState& doc) {
+void empty_registers(Ui& ui, plugin::ViewSink& sink, plugin::MapEditorState& doc) {
     const float width = std::min(420.0f, std::max(80.0f, ui.available_width() - 32));
     const float x = ui.cursor().x + (ui.available_width() - width) / 2;
     const float y = ui.cursor().y + std::max(0.0f, (ui.available_height() - 180) / 2);
@@ -313,7 +313,7 @@ void empty_registers(Ui& ui, ViewSink& sink, MapEditorState& doc) {
     });
 }
 
-void shortcuts(Ui& ui, ViewSink& sink, MapEditorState& doc) {
+void shortcuts(Ui& ui, plugin::ViewSink& sink, plugin::MapEditorState& doc) {
     // A dialog over the page holds the keyboard even while none of its fields is active.
     if (!doc.selected || doc.pending_edit || !tessel_ui::page_keys_free(ui.ctx())) return;
     auto& keys = ui.ctx().keys();
@@ -325,7 +325,7 @@ void shortcuts(Ui& ui, ViewSink& sink, MapEditorState& doc) {
 
 }  // namespace
 
-void apply_commit(std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc, std::size_t row, Column column,
+void apply_commit(std::optional<halvex::request::ShowToast>& toast, plugin::MapEditorState& doc, std::size_t row, Column column,
                   const std::string& text, mb_core::Notation notation) {
     if (!doc.map || row >= doc.map->registers.size()) return;
     auto& reg = doc.map->registers[row];
@@ -333,7 +333,7 @@ void apply_commit(std::optional<halvex::request::ShowToast>& toast, MapEditorSta
     if (auto applied = commit_field(reg, column, text, notation); !applied) {
         std::string sentence = applied.error();
         if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] = char(sentence[0] - 'a' + 'A');
-        doc.pending_edit = MapCellEdit{row, std::size_t(column), text, true, true};
+        doc.pending_edit = plugin::MapCellEdit{row, std::size_t(column), text, true, true};
         toast = halvex::request::ShowToast{"Not applied", sentence, std::string(icons::x_circle)};
         return;
     }
@@ -343,21 +343,21 @@ void apply_commit(std::optional<halvex::request::ShowToast>& toast, MapEditorSta
     }
 }
 
-bool commit_open_edit(std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc, mb_core::Notation notation) {
+bool commit_open_edit(std::optional<halvex::request::ShowToast>& toast, plugin::MapEditorState& doc, mb_core::Notation notation) {
     if (!doc.pending_edit) return true;
-    const MapCellEdit edit = *std::exchange(doc.pending_edit, std::nullopt);
+    const plugin::MapCellEdit edit = *std::exchange(doc.pending_edit, std::nullopt);
     apply_commit(toast, doc, edit.row, Column(edit.column), edit.text, notation);
     return !doc.pending_edit;
 }
 
-bool holds_unsaved_edits(const MapEditorState& doc, mb_core::Notation notation) {
+bool holds_unsaved_edits(const plugin::MapEditorState& doc, mb_core::Notation notation) {
     if (doc.unsaved) return true;
     const auto& edit = doc.pending_edit;
     if (!edit || !doc.map || edit->row >= doc.map->registers.size()) return false;
     return edit->text != cell_text(doc.map->registers[edit->row], Column(edit->column), notation);
 }
 
-void editor(Ui& ui, ViewCtx& view, MapEditorState& doc) {
+void editor(Ui& ui, plugin::ViewCtx& view, plugin::MapEditorState& doc) {
     auto& memory = memory_of(doc);
     const auto notation = view.notation();
     const std::vector<std::string>& used_by = memory.used_by.of(view.store().connections, doc.file);

@@ -44,14 +44,14 @@ using tessel_ui::widgets::ButtonSpec;
 
 constexpr float header_height = 36;
 constexpr float diff_row_height = 20;
-const files::FileFilter csv_filter{"CSV", {"csv"}};
+const plugin::files::FileFilter csv_filter{"CSV", {"csv"}};
 
 
-std::string shown_path(const ViewCtx& view, const MapEditorState& doc) {
+std::string shown_path(const plugin::ViewCtx& view, const plugin::MapEditorState& doc) {
     return views::tilde_path(view.store().maps_dir / doc.file);
 }
 
-const std::vector<MapCheckLine>& checks_of(MapPageMemory& memory, const MapEditorState& doc, mb_core::Notation notation) {
+const std::vector<MapCheckLine>& checks_of(MapPageMemory& memory, const plugin::MapEditorState& doc, mb_core::Notation notation) {
     const ChecksKey key{doc.changes, notation};
     if (doc.map && !memory.checks.fresh(key)) {
         memory.checks.value = map_checks(*doc.map, notation);
@@ -74,25 +74,25 @@ bool file_holds(const std::filesystem::path& path, const mb_core::Map& version) 
     return disk_form && version_form && *disk_form == *version_form;
 }
 
-void start_dialog(const ViewCtx& view, MapEditorState& doc, MapDialogKind kind) {
+void start_dialog(const plugin::ViewCtx& view, plugin::MapEditorState& doc, MapDialogKind kind) {
     auto& memory = memory_of(doc);
     memory.dialog_kind = kind;
     memory.dialog = kind == MapDialogKind::Export
-                        ? files::spawn_save_dialog(view.file_host(), "Export map as CSV", csv_name_of_map(doc.file),
+                        ? plugin::files::spawn_save_dialog(view.file_host(), "Export map as CSV", csv_name_of_map(doc.file),
                                                    csv_filter)
-                        : files::spawn_open_dialog(view.file_host(), "Import CSV into the map", csv_filter);
+                        : plugin::files::spawn_open_dialog(view.file_host(), "Import CSV into the map", csv_filter);
 }
 
-void poll_dialog(ViewCtx& view, MapEditorState& doc) {
+void poll_dialog(plugin::ViewCtx& view, plugin::MapEditorState& doc) {
     auto& memory = memory_of(doc);
     if (!memory.dialog) return;
-    const auto polled = files::poll_dialog(*memory.dialog);
-    if (std::holds_alternative<files::Pending>(polled)) return;
+    const auto polled = plugin::files::poll_dialog(*memory.dialog);
+    if (std::holds_alternative<plugin::files::Pending>(polled)) return;
     memory.dialog.reset();
     std::optional<std::filesystem::path> path;
     bool fixed = false;
-    if (const auto* picked = std::get_if<files::Picked>(&polled)) path = picked->path;
-    if (std::holds_alternative<files::Failed>(polled)) {
+    if (const auto* picked = std::get_if<plugin::files::Picked>(&polled)) path = picked->path;
+    if (std::holds_alternative<plugin::files::Failed>(polled)) {
         path = view.store().maps_dir / csv_name_of_map(doc.file);
         fixed = true;
     }
@@ -119,7 +119,7 @@ constexpr std::array<ToolSpec, 5> tools_row{{
     {Tool::Save, icons::save, "Save", ButtonKind::Default},
 }};
 
-bool tool_enabled(Tool tool, const MapEditorState& doc, const MapPageMemory& memory) {
+bool tool_enabled(Tool tool, const plugin::MapEditorState& doc, const MapPageMemory& memory) {
     switch (tool) {
         case Tool::Import:
         case Tool::Export: return !memory.dialog;
@@ -129,7 +129,7 @@ bool tool_enabled(Tool tool, const MapEditorState& doc, const MapPageMemory& mem
     }
 }
 
-std::optional<Tool> header_row(Ui& ui, const ViewCtx& view, MapEditorState& doc) {
+std::optional<Tool> header_row(Ui& ui, const plugin::ViewCtx& view, plugin::MapEditorState& doc) {
     auto& memory = memory_of(doc);
     std::optional<Tool> clicked;
     const tessel_ui::Rect row(ui.cursor(), {ui.cursor().x + ui.available_width(), ui.cursor().y + header_height});
@@ -137,10 +137,10 @@ std::optional<Tool> header_row(Ui& ui, const ViewCtx& view, MapEditorState& doc)
     // Two layers over the same row: the actions laid out from the right edge, then the switcher, the
     // path and the marker from the left in the room the actions leave.
     // Fitting: labels while everything fits, then glyphs only, then Import and Export move into "More".
-    const std::array<tessel_ui::widgets::seg::Segment<MapPage>, 3> views{{
-        {"Table", std::string(icons::table), {}, {}, MapPage::Table},
-        {"JSON", std::string(icons::file_json), {}, {}, MapPage::Json},
-        {"Diff", std::string(icons::file_diff), {}, {}, MapPage::Differences},
+    const std::array<tessel_ui::widgets::seg::Segment<plugin::MapPage>, 3> views{{
+        {"Table", std::string(icons::table), {}, {}, plugin::MapPage::Table},
+        {"JSON", std::string(icons::file_json), {}, {}, plugin::MapPage::Json},
+        {"Diff", std::string(icons::file_diff), {}, {}, plugin::MapPage::Differences},
     }};
     float switcher = 0;
     for (const auto& v : views)
@@ -188,7 +188,7 @@ std::optional<Tool> header_row(Ui& ui, const ViewCtx& view, MapEditorState& doc)
             line.add_space(10);
             {
                 const tessel_ui::IdScope scope(doc.file);
-                tessel_ui::widgets::seg::show<MapPage>(line, views, doc.page);
+                tessel_ui::widgets::seg::show<plugin::MapPage>(line, views, doc.page);
             }
             const float room = line.available_width() - buttons - 30;
             if (room >= 40) {
@@ -261,7 +261,7 @@ void check_list(Ui& ui, const std::vector<MapCheckLine>& lines) {
 }
 
 // "This map fails its checks": the strip that stands between Save and the file.
-void save_confirmation(Ui& ui, ViewCtx& view, MapEditorState& doc) {
+void save_confirmation(Ui& ui, plugin::ViewCtx& view, plugin::MapEditorState& doc) {
     auto& memory = memory_of(doc);
     if (!memory.confirm_save) return;
     if (memory.confirm_revision != doc.changes || !doc.unsaved) {
@@ -276,7 +276,7 @@ void save_confirmation(Ui& ui, ViewCtx& view, MapEditorState& doc) {
     if (clicked == 1u) memory.confirm_save.reset();
 }
 
-void json_view(Ui& ui, MapEditorState& doc) {
+void json_view(Ui& ui, plugin::MapEditorState& doc) {
     auto& memory = memory_of(doc);
     if (!doc.map) return;
     if (!memory.json.fresh(doc.changes)) {
@@ -355,7 +355,7 @@ void diff_rows(Ui& ui, float row_height, const std::vector<DiffLine>& lines) {
 
 namespace {
 
-void diff_view(Ui& ui, const ViewCtx& view, MapEditorState& doc) {
+void diff_view(Ui& ui, const plugin::ViewCtx& view, plugin::MapEditorState& doc) {
     auto& memory = memory_of(doc);
     if (!memory.head_text) memory.head_text = git_show_head(view.store().maps_dir, doc.file);
     const auto& head = *memory.head_text;
@@ -406,12 +406,12 @@ void diff_view(Ui& ui, const ViewCtx& view, MapEditorState& doc) {
 
 }  // namespace
 
-MapPageMemory& memory_of(MapEditorState& doc) {
+MapPageMemory& memory_of(plugin::MapEditorState& doc) {
     if (!doc.memory) doc.memory = std::make_shared<MapPageMemory>();
     return *doc.memory;
 }
 
-bool follow_file(const ViewCtx& view, MapEditorState& doc) {
+bool follow_file(const plugin::ViewCtx& view, plugin::MapEditorState& doc) {
     const auto& maps = view.store().maps;
     const auto entry = maps.find(doc.file);
     if (entry == maps.end()) return false;
@@ -428,7 +428,7 @@ bool follow_file(const ViewCtx& view, MapEditorState& doc) {
     return true;
 }
 
-void save_map(ViewCtx& view, MapEditorState& doc, bool confirmed) {
+void save_map(plugin::ViewCtx& view, plugin::MapEditorState& doc, bool confirmed) {
     const auto& maps = view.store().maps;
     if (!doc.unsaved || !doc.map) return;
     auto& memory = memory_of(doc);
@@ -464,7 +464,7 @@ void save_map(ViewCtx& view, MapEditorState& doc, bool confirmed) {
     view.sink.toast("Map saved", fmt::format("{} \u00B7 commit when ready", shown_path(view, doc)), icons::save);
 }
 
-void revert_map(ViewSink& sink, MapEditorState& doc) {
+void revert_map(plugin::ViewSink& sink, plugin::MapEditorState& doc) {
     if (!doc.unsaved) return;
     if (doc.file_version) doc.map = *doc.file_version;
     else doc.map.reset();
@@ -475,7 +475,7 @@ void revert_map(ViewSink& sink, MapEditorState& doc) {
     sink.toast("Edits reverted", doc.file, icons::undo_2);
 }
 
-void show_map_page(Ui& ui, ViewCtx& view, MapEditorState& doc) {
+void show_map_page(Ui& ui, plugin::ViewCtx& view, plugin::MapEditorState& doc) {
     const auto& maps = view.store().maps;
     const auto entry = maps.find(doc.file);
     if (entry == maps.end()) {
@@ -501,7 +501,7 @@ void show_map_page(Ui& ui, ViewCtx& view, MapEditorState& doc) {
     save_confirmation(ui, view, doc);
 
     if (clicked == Tool::Add) {
-        doc.page = MapPage::Table;
+        doc.page = plugin::MapPage::Table;
         register_action(view.sink.toast_slot(), doc, RowAction::Add, std::nullopt);
     }
     // Ctrl+S reaches the page while a cell's field holds the keyboard: its text is committed first.
@@ -512,8 +512,8 @@ void show_map_page(Ui& ui, ViewCtx& view, MapEditorState& doc) {
     if (clicked == Tool::Import) start_dialog(view, doc, MapDialogKind::Import);
     poll_dialog(view, doc);
 
-    if (doc.page == MapPage::Json) json_view(ui, doc);
-    else if (doc.page == MapPage::Differences) diff_view(ui, view, doc);
+    if (doc.page == plugin::MapPage::Json) json_view(ui, doc);
+    else if (doc.page == plugin::MapPage::Differences) diff_view(ui, view, doc);
     else editor(ui, view, doc);
 }
 

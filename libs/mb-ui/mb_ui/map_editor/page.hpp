@@ -14,20 +14,20 @@ namespace mb_ui::map_editor {
 struct MapPageMemory;
 
 // The page's memory, made on first use.
-MapPageMemory& memory_of(MapEditorState& doc);
+MapPageMemory& memory_of(plugin::MapEditorState& doc);
 
 // Draws the whole page of `doc` for one frame.
-void show_map_page(tessel_ui::Ui& ui, ViewCtx& view, MapEditorState& doc);
+void show_map_page(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::MapEditorState& doc);
 
 // Takes the working copy from the maps table when the page has none, or has no unsaved edits and
 // the table holds a newer file; the open cell and the selection close then. False when there is
 // nothing to show (no entry, or a file that does not parse and no working copy).
-bool follow_file(const ViewCtx& view, MapEditorState& doc);
+bool follow_file(const plugin::ViewCtx& view, plugin::MapEditorState& doc);
 
 // Save as the button does: asks first when the map fails its checks or the file changed on disk
 // since the working copy was taken, unless `confirmed`.
-void save_map(ViewCtx& view, MapEditorState& doc, bool confirmed);
+void save_map(plugin::ViewCtx& view, plugin::MapEditorState& doc, bool confirmed);
 // Back to the file's version, dropping the unsaved edits.
-void revert_map(ViewSink& sink, MapEditorState& doc);
+void revert_map(plugin::ViewSink& sink, plugin::MapEditorState& doc);
 
 }  // namespace mb_ui::map_editor

@@ -49,7 +49,7 @@ struct JsonText {
 };
 
 struct MapPageMemory {
-    std::optional<files::DialogHandle> dialog;
+    std::optional<plugin::files::DialogHandle> dialog;
     MapDialogKind dialog_kind = MapDialogKind::Export;
     Cached<ChecksKey, std::vector<MapCheckLine>> checks;
     Cached<DiffKey, DiffResult> diff;

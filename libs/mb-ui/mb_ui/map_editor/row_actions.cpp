@@ -16,14 +16,14 @@ void no_free_address(std::optional<halvex::request::ShowToast>& toast) {
     toast = halvex::request::ShowToast{"No free address", "Every address of that table is taken", std::string(tessel_ui::icons::x_circle)};
 }
 
-void inserted(MapEditorState& doc, std::size_t at) {
+void inserted(plugin::MapEditorState& doc, std::size_t at) {
     doc.selected = at;
     doc.scroll_to = at;
     ++doc.changes;
     doc.unsaved = true;
 }
 
-void add(std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc) {
+void add(std::optional<halvex::request::ShowToast>& toast, plugin::MapEditorState& doc) {
     auto& regs = doc.map->registers;
     mb_core::Register reg;
     std::uint32_t start = 0;
@@ -43,7 +43,7 @@ void add(std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc) 
     inserted(doc, at);
 }
 
-void duplicate(std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc, std::size_t row) {
+void duplicate(std::optional<halvex::request::ShowToast>& toast, plugin::MapEditorState& doc, std::size_t row) {
     auto& regs = doc.map->registers;
     if (row >= regs.size()) return;
     const mb_core::Register& source = regs[row];
@@ -58,7 +58,7 @@ void duplicate(std::optional<halvex::request::ShowToast>& toast, MapEditorState&
     inserted(doc, row + 1);
 }
 
-void remove(std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc, std::size_t row) {
+void remove(std::optional<halvex::request::ShowToast>& toast, plugin::MapEditorState& doc, std::size_t row) {
     auto& regs = doc.map->registers;
     if (row >= regs.size()) return;
     const mb_core::Register gone = std::move(regs[row]);
@@ -74,7 +74,7 @@ void remove(std::optional<halvex::request::ShowToast>& toast, MapEditorState& do
 
 }  // namespace
 
-void register_action(std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc, RowAction action,
+void register_action(std::optional<halvex::request::ShowToast>& toast, plugin::MapEditorState& doc, RowAction action,
                      std::optional<std::size_t> row) {
     if (!doc.map) return;
     doc.pending_edit.reset();

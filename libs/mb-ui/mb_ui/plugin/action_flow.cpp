@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 namespace icons = tessel_ui::icons;
 using Command = mb_engine::engine::Command;
@@ -54,4 +54,4 @@ void ActionFlow::toggle_polling(std::vector<halvex::PluginRequest>& requests) {
     else ops::push_toast(requests, "Polling paused", "The bus is left idle; nothing is sent", std::string(icons::pause));
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 // What the flow works on besides its Outbox.
 struct ActionLinks {
@@ -54,4 +54,4 @@ private:
     Outbox outbox_;  // filled through `ViewSink`, emptied by `apply`
 };
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 // A user action queued by a view, a menu or a confirmation, applied after drawing.
 struct ModbusAction {
@@ -70,4 +70,4 @@ struct PendingConfirmation {
     ModbusAction action;  // queued when confirmed
 };
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace mb_ui::ops {
+namespace mb_ui::plugin::ops {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -61,7 +61,7 @@ void select_register(ModbusPlugin& plugin, std::string_view argument, std::vecto
     if (!address || !unit) return;
     const std::string_view connection = second == std::string_view::npos ? std::string_view() : argument.substr(second + 1);
     open_view(requests, proto::Device{*unit}, connection);
-    auto& state = views::view_state(plugin, connection, proto::Device{*unit});
+    auto& state = view_state(plugin, connection, proto::Device{*unit});
     if (auto* device = std::get_if<DeviceViewState>(&state)) {
         device->page = device::Page::Registers;
         device->register_address = *address;
@@ -104,7 +104,7 @@ void new_connection_form(ModbusPlugin& plugin, bool scan_ports) {
 
 void open_recordings(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, std::string_view focus) {
     open_view(requests, proto::Recordings{}, std::nullopt);
-    if (auto* state = std::get_if<RecordingsState>(&views::view_state(plugin, std::nullopt, proto::Recordings{})))
+    if (auto* state = std::get_if<RecordingsState>(&view_state(plugin, std::nullopt, proto::Recordings{})))
         state->focus = std::string(focus);
 }
 
@@ -121,7 +121,7 @@ void open_connection_pages(ModbusPlugin& plugin, std::vector<halvex::PluginReque
     ViewSink(plugin).mark_status_stale();
     const auto* saved = plugin.store().saved(id);
     if (!saved) return;
-    views::connect_on_open(plugin, id);
+    connect_on_open(plugin, id);
     if (saved->transport.is_simulator()) open_view(requests, proto::Simulator{}, id);
     else open_view(requests, proto::Bus{}, id);
     if (!saved->devices.empty()) open_view(requests, proto::Device{saved->devices.front().unit}, id);
@@ -257,4 +257,4 @@ void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view 
     link_local_simulator(plugin);
 }
 
-}  // namespace mb_ui::ops
+}  // namespace mb_ui::plugin::ops

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 class ModbusPlugin;
 
@@ -56,4 +56,4 @@ void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& re
 void delete_connection(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id);
 
 }  // namespace ops
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 namespace {
 
 using mb_engine::FrameRecord;
@@ -63,4 +63,4 @@ void take_copy(ConnectionCopy& copy, const mb_engine::shared::EngineState& live,
     else to.frames.clear();
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 struct ConnectionCopy {
     bool present = false;              // the engine had the connection when the copy was taken
@@ -34,4 +34,4 @@ void take_copy(ConnectionCopy& copy, const mb_engine::shared::EngineState& live,
 // numbered afresh or cleared since the last call is copied whole.
 void follow_frames(std::deque<mb_engine::FrameRecord>& copy, const std::deque<mb_engine::FrameRecord>& live);
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

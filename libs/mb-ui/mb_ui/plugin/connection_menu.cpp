@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -93,7 +93,7 @@ void ModbusPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, 
         if (entry(ui, icons::radar, "Scan unit IDs")) {
             open(proto::Scan{});
             // The tab may still show the address-range tool that a device's "Scan address ranges" chose.
-            if (auto* scan = std::get_if<ScanViewState>(&views::view_state(*this, status.id, proto::Scan{})))
+            if (auto* scan = std::get_if<ScanViewState>(&view_state(*this, status.id, proto::Scan{})))
                 scan->tool = ScanTool::UnitIds;
         }
         if (entry(ui, icons::binary, "Read or write an address…")) queue.push_back({A::AddressTool{status.id, std::nullopt}});
@@ -218,4 +218,4 @@ std::optional<halvex::ProtocolAction> ModbusPlugin::simulator_action() {
     return palette_action("Start the Modbus simulator", "RTU + TCP on 127.0.0.1:5020", "simulator", icons::flask_conical);
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

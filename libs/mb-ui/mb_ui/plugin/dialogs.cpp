@@ -16,7 +16,7 @@
 #include <tessel_ui/widgets/modal.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 namespace {
 
 namespace w = tessel_ui::widgets;
@@ -94,4 +94,4 @@ void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     link_local_simulator(*this);
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -1,7 +1,7 @@
 // The plug-in's side of the Modbus engine: sending the queued commands and stopping the engine.
 #include <mb_ui/plugin/engine_link.hpp>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 void EngineLink::send(std::vector<mb_engine::engine::Command> queue) {
     if (!engine_) return;
@@ -18,4 +18,4 @@ void EngineLink::stop() {
     engine->stop();
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -14,7 +14,7 @@ namespace mb_ui_test {
 struct PluginProbe;
 }
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 class EngineLink {
 public:
@@ -51,4 +51,4 @@ private:
     mb_engine::shared::EngineState idle_state_;
 };
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <system_error>
 
-namespace mb_ui::files {
+namespace mb_ui::plugin::files {
 namespace {
 
 struct Shared {
@@ -126,4 +126,4 @@ void forget_last_folder() {
 }
 }  // namespace files_testing
 
-}  // namespace mb_ui::files
+}  // namespace mb_ui::plugin::files

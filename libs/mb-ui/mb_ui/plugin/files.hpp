@@ -16,7 +16,7 @@
 #include <string>
 #include <variant>
 
-namespace mb_ui::files {
+namespace mb_ui::plugin::files {
 
 namespace fs = std::filesystem;
 
@@ -74,4 +74,4 @@ namespace files_testing {
 void forget_last_folder();
 }  // namespace files_testing
 
-}  // namespace mb_ui::files
+}  // namespace mb_ui::plugin::files

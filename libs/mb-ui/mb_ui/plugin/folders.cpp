@@ -1,6 +1,6 @@
 #include <mb_ui/plugin/folders.hpp>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 Folders folders_in(const halvex::HostFolders& host) {
     if (host.app) {
@@ -11,4 +11,4 @@ Folders folders_in(const halvex::HostFolders& host) {
     return Folders{base, base / "maps", base / "recordings"};
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

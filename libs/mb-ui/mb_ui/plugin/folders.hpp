@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 struct Folders {
     std::filesystem::path data;        // connections.json, settings.json, ssh_known_hosts.json
@@ -18,4 +18,4 @@ struct Folders {
 
 Folders folders_in(const halvex::HostFolders& host);
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 std::string ssh_secret_name(std::string_view id, bool key_passphrase) {
     return fmt::format("modbus/{}/{}", id, key_passphrase ? "ssh-key-passphrase" : "ssh-password");
@@ -21,4 +21,4 @@ mb_engine::transport::SecretLookup ssh_secret_source(std::shared_ptr<const Secre
     };
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 using hvx_core::SetOnce;
 using hvx_core::RepaintCell;
@@ -32,4 +32,4 @@ std::string ssh_secret_name(std::string_view id, bool key_passphrase);
 mb_engine::transport::SecretLookup ssh_secret_source(std::shared_ptr<const SecretCell> cell,
                                                      std::chrono::milliseconds limit);
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

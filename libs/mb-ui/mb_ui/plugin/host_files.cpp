@@ -7,7 +7,7 @@
 
 #include <system_error>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 namespace fs = std::filesystem;
 namespace {
 
@@ -64,4 +64,4 @@ std::optional<fs::path> HostFiles::follow_maps_folder(const fs::path* project_di
     return wanted;
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

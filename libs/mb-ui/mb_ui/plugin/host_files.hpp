@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 class HostFiles {
 public:
@@ -35,4 +35,4 @@ private:
     std::shared_ptr<halvex::files::PathPrompts> prompts_;
 };
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

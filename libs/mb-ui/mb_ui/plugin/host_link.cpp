@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 void HostLink::follow_sites(std::span<const halvex::project::ProjectSite> sites) {
     const auto same = [](const auto& mine, const auto& theirs) { return mine.first == theirs.id && mine.second == theirs.name; };
@@ -13,4 +13,4 @@ void HostLink::follow_sites(std::span<const halvex::project::ProjectSite> sites)
 
 files::Host HostLink::file_host() const { return files_.host(hvx_core::RepaintHandle(repaint_waker(repaint_cell_))); }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 class HostLink {
 public:
@@ -46,4 +46,4 @@ private:
     HostFiles files_;
 };
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -12,7 +12,7 @@
 #include <charconv>
 #include <utility>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 namespace {
 
 using Command = mb_engine::engine::Command;
@@ -127,4 +127,4 @@ void link_local_simulator(ModbusPlugin& plugin) {
     plugin.engine_.send(std::exchange(plugin.engine_.commands(), {}));
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

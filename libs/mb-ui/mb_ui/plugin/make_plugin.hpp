@@ -6,8 +6,8 @@
 
 #include <memory>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders);
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 class Outbox {
 public:
@@ -36,4 +36,4 @@ private:
     std::uint64_t write_seq_ = 0;
 };
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -26,7 +26,7 @@
 
 #include <charconv>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -160,7 +160,7 @@ void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, t
     const auto target = proto::parse_view_key(tab);
     if (!target) return;
     const auto connection = proto::bound_to_connection(*target) ? tab.target : std::nullopt;
-    auto& state = views::view_state(*this, connection, *target);
+    auto& state = view_state(*this, connection, *target);
     if (tab.hint) {
         if (view_memory_.take_hint(ViewStateKey{connection, *target}, *tab.hint)) apply_sub_page(state, *tab.hint);
     }
@@ -177,4 +177,4 @@ void ModbusPlugin::open_in_site(halvex::PluginCtx&, std::string_view site_id) {
     connection_dialog::open_connection_dialog(*this, std::nullopt, site_id);
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -21,7 +21,7 @@
 
 #include <algorithm>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -43,7 +43,7 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
       host_(store_.maps_dir),
       recordings_(recordings::FlowParts{engine_.commands(), store_, host_.repaint_cell(),
                                         [this](const auto& look) { engine_.read_state(look); },
-                                        [this](const std::string& id) { views::connect_on_open(*this, id); }},
+                                        [this](const std::string& id) { connect_on_open(*this, id); }},
                   std::move(options.spawn_scan)),
       view_memory_(std::move(options.env)),
       secret_jobs_(std::move(options.spawn_secrets), options.secret_wait) {
@@ -245,4 +245,4 @@ void ModbusPlugin::shutdown() {
     engine_.stop();
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -52,7 +52,7 @@ namespace mb_ui_test {
 struct PluginProbe;
 }
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 // The plug-in's modal dialogs, at most one of each kind open; `show_dialogs` draws them in this
 // order and keeps a dialog only while it stays open.
@@ -78,7 +78,7 @@ struct PluginOptions {
 
 class ModbusPlugin final : public halvex::Protocol {
 public:
-    using Folders = mb_ui::Folders;
+    using Folders = mb_ui::plugin::Folders;
     using Options = PluginOptions;
 
     explicit ModbusPlugin(const Folders& folders, Options options = {});
@@ -205,4 +205,4 @@ void link_commands(ModbusPlugin& plugin);
 // True when the host part of a "host:port" bind text is a loopback address or "localhost".
 bool loopback_bind(std::string_view bind);
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 std::function<bool(std::function<void()>)> default_secrets_spawner() {
     return [worker = std::make_shared<hvx_core::JobWorker>(std::string(secrets_thread))](std::function<void()> body) {
@@ -58,4 +58,4 @@ bool has_ssh_tunnel(const mb_engine::TransportProfile& transport) {
     return false;
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 // The name of the worker thread (kernel names hold 15 bytes).
 inline constexpr std::string_view secrets_thread = "mb-secrets";
@@ -48,4 +48,4 @@ bool remove_ssh_secrets(const SecretCell& cell, const std::string& id, std::chro
 bool copy_ssh_secrets(const SecretCell& cell, const std::string& from, const std::string& to,
                       std::chrono::milliseconds limit);
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -13,7 +13,7 @@
 #include <limits>
 #include <set>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 namespace {
 
 using hvx_core::json::Node;
@@ -83,4 +83,4 @@ hvx_core::Status save_settings(const std::filesystem::path& file, const Settings
     return written;
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 inline constexpr float default_inspector_width = 380.0f;
 
@@ -39,4 +39,4 @@ std::string settings_text(const Settings& settings);
 // target "store") and returned.
 hvx_core::Status save_settings(const std::filesystem::path& file, const Settings& settings);
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

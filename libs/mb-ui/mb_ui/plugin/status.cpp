@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <limits>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 namespace {
 
 using mb_engine::conn::ConnState;
@@ -326,4 +326,4 @@ std::uint32_t connection_colour(std::string_view text) {
     return rgb << 8 | 0xFF;
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

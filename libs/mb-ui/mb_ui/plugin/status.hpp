@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 enum class UnitHealth : std::uint8_t { Ok = 0, NoReply = 1, Alarm = 2, Offline = 3 };
 
@@ -124,4 +124,4 @@ std::string adapter_label(std::string_view path);
 // The connection's colour text ("#1a2B3c", trimmed) as 0xRRGGBBFF; grey #6E7380 otherwise.
 std::uint32_t connection_colour(std::string_view text);
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

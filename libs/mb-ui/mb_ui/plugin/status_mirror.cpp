@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 const ConnectionStatus* StatusMirror::find(std::string_view id) const {
     const auto& rows = lists_.connections;
@@ -22,4 +22,4 @@ void StatusMirror::refresh(const std::vector<mb_engine::ConnectionProfile>& save
     engine.read_state([&](const mb_engine::shared::EngineState& s) { refresh(saved, s, mb_engine::shared::engine_now_us()); });
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 class StatusMirror {
 public:
@@ -43,4 +43,4 @@ private:
     PortLabels port_labels_;  // serial adapters' labels, kept across rebuilds
 };
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

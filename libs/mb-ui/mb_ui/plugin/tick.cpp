@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 namespace {
 
 using mb_engine::engine::Command;
@@ -49,4 +49,4 @@ void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     recordings_.follow_scan();
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -5,7 +5,7 @@
 
 #include <mb_ui/transfer/entry.hpp>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 std::vector<halvex::ExportEntry> ModbusPlugin::export_connections() {
     std::vector<halvex::ExportEntry> out;
@@ -45,4 +45,4 @@ hvx_core::Result<std::string> ModbusPlugin::import_connection(halvex::PluginCtx&
     return id;
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

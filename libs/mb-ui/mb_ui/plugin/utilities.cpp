@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 namespace {
 
 bool plain_shell_char(char c) {
@@ -100,4 +100,4 @@ void push_toast(std::vector<halvex::PluginRequest>& requests, std::string title,
 }
 
 }  // namespace ops
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

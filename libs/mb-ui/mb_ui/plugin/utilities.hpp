@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 class ModbusPlugin;
 
@@ -45,4 +45,4 @@ hvx_core::Status save_and_apply(ModbusPlugin& plugin, mb_engine::ConnectionProfi
 void push_toast(std::vector<halvex::PluginRequest>& requests, std::string title, std::string body, std::string icon);
 
 }  // namespace ops
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 void ViewSink::send(mb_engine::engine::Command command) { plugin_->engine_.commands().push_back(std::move(command)); }
 
@@ -127,4 +127,4 @@ bool ViewCtx::dialog_open() const {
     return modals.confirmation || modals.connection || modals.transfer_request || modals.transfer || modals.write;
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

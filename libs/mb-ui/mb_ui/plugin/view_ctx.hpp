@@ -37,9 +37,6 @@
 #include <vector>
 
 namespace mb_ui {
-
-class ModbusPlugin;
-
 namespace writes {
 struct WriteConfirm;
 }
@@ -52,6 +49,11 @@ struct ImportOutcome;
 struct StagedImport;
 }
 enum class TransferRequest : std::uint8_t;
+}  // namespace mb_ui
+
+namespace mb_ui::plugin {
+
+class ModbusPlugin;
 
 // The writing half: appends to the plug-in's queues; nothing is carried out while the page draws.
 class ViewSink {
@@ -156,4 +158,4 @@ private:
     const EngineLink* engine_;
 };
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

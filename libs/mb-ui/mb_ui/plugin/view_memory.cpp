@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 namespace {
 
 bool unsaved_map(const ViewState& state, mb_core::Notation notation) {
@@ -49,4 +49,4 @@ void ViewMemory::forget_of(std::string_view connection) {
     std::erase_if(hints_, of_connection);
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <utility>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 
 class ViewMemory {
 public:
@@ -60,4 +60,4 @@ private:
     decoder::DecoderState decoder_;
 };
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 namespace {
 
 // Decimal with an optional leading "+".
@@ -60,8 +60,6 @@ ViewState first_state(const proto::ViewTarget& target, const EnvLookup& env) {
         target);
 }
 
-namespace views {
-
 ViewState& view_state(ModbusPlugin& plugin, std::optional<std::string_view> connection, const proto::ViewTarget& target) {
     ViewStateKey key{connection ? std::optional<std::string>(std::string(*connection)) : std::nullopt, target};
     if (plugin.view_memory().keeps(key)) return plugin.view_memory().kept(key);
@@ -81,8 +79,6 @@ void connect_on_open(ModbusPlugin& plugin, std::string_view connection) {
     if (idle) ViewSink(plugin).send({mb_engine::engine::Command::Start{std::string(connection)}});
 }
 
-}  // namespace views
-
 namespace ops {
 
 void open_address_view(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, std::string_view connection,
@@ -92,10 +88,10 @@ void open_address_view(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>&
     const auto* saved = plugin.store().saved(connection);
     const std::uint8_t first_unit = saved && !saved->devices.empty() ? saved->devices.front().unit : 1;
     halvex::open_tab(requests, proto::view_key(proto::Address{}, connection));
-    auto& state = std::get<AddressViewState>(views::view_state(plugin, connection, proto::Address{}));
+    auto& state = std::get<AddressViewState>(view_state(plugin, connection, proto::Address{}));
     if (unit) state.unit = std::to_string(*unit);
     else if (!existed) state.unit = std::to_string(first_unit);
 }
 
 }  // namespace ops
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -34,8 +34,6 @@
 #include <vector>
 
 namespace mb_ui {
-
-class ModbusPlugin;
 namespace device {
 struct PageState;
 }
@@ -45,6 +43,11 @@ struct MapPageMemory;
 namespace traffic {
 struct TrafficState;
 }
+}  // namespace mb_ui
+
+namespace mb_ui::plugin {
+
+class ModbusPlugin;
 
 struct DeviceViewState {
     std::optional<device::Page> page;  // none: the default
@@ -183,12 +186,10 @@ DeviceViewState new_device_view(std::uint8_t unit, const EnvLookup& env);
 // The first state of a target.
 ViewState first_state(const proto::ViewTarget& target, const EnvLookup& env);
 
-namespace views {
 // The state of the page, created (and the connection connected, see `connect_on_open`) when absent.
 ViewState& view_state(ModbusPlugin& plugin, std::optional<std::string_view> connection, const proto::ViewTarget& target);
 // Queues a connect for a saved connection the engine knows not, or whose link is idle or failed.
 void connect_on_open(ModbusPlugin& plugin, std::string_view connection);
-}  // namespace views
 
 namespace ops {
 // Opens the connection's ad-hoc address page: queues its tab, creates (and connects) its state when
@@ -197,4 +198,4 @@ void open_address_view(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>&
                        std::optional<std::uint8_t> unit);
 }  // namespace ops
 
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin

@@ -23,7 +23,7 @@ halvex::NavTarget open(const proto::ViewTarget& target, std::optional<std::strin
     return halvex::OpenTab{proto::view_key(target, connection)};
 }
 
-void fixed_actions(const ModbusPlugin& plugin, std::vector<ProtocolAction>& out) {
+void fixed_actions(const plugin::ModbusPlugin& plugin, std::vector<ProtocolAction>& out) {
     out.push_back(halvex::action_entry("Actions", "Scan for serial ports", "Modbus", command("ports"), icons::usb));
     out.push_back(halvex::action_entry("Actions", plugin.settings().polling ? "Pause Modbus polling" : "Resume Modbus polling", "every Modbus connection",
                         command("polling"), plugin.settings().polling ? icons::pause : icons::play));
@@ -38,14 +38,14 @@ void fixed_actions(const ModbusPlugin& plugin, std::vector<ProtocolAction>& out)
     out.push_back(halvex::action_entry("Actions", "New register map", "", command("newmap"), icons::file_plus));
 }
 
-const mb_core::Map* loaded_map(const ModbusPlugin& plugin, const std::string& file) {
+const mb_core::Map* loaded_map(const plugin::ModbusPlugin& plugin, const std::string& file) {
     const auto it = plugin.store().maps.find(file);
     if (it == plugin.store().maps.end()) return nullptr;
     const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&it->second);
     return map ? map->get() : nullptr;
 }
 
-void connection_entries(const ModbusPlugin& plugin, const mb_engine::ConnectionProfile& c, std::vector<ProtocolAction>& out) {
+void connection_entries(const plugin::ModbusPlugin& plugin, const mb_engine::ConnectionProfile& c, std::vector<ProtocolAction>& out) {
     for (const auto& device : c.devices) {
         auto unit = halvex::action_entry("Devices", fmt::format("unit {} · {}", device.unit, device.name), c.name,
                           open(proto::Device{device.unit}, c.id), icons::cpu);
@@ -83,7 +83,7 @@ int group_rank(std::string_view group) {
     return 5;
 }
 
-std::vector<ProtocolAction> palette_actions(const ModbusPlugin& plugin) {
+std::vector<ProtocolAction> palette_actions(const plugin::ModbusPlugin& plugin) {
     std::vector<ProtocolAction> out;
     fixed_actions(plugin, out);
     for (const auto& c : plugin.store().connections) connection_entries(plugin, c, out);
@@ -101,14 +101,14 @@ std::vector<ProtocolAction> palette_actions(const ModbusPlugin& plugin) {
 
 ProtocolAction discover_entry() { return halvex::action_entry("Discover", "Scan for serial ports", "", command("ports"), icons::usb); }
 
-hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std::string_view site) {
+hvx_core::Status move_connection(plugin::ModbusPlugin& plugin, std::string_view id, std::string_view site) {
     const auto* saved = plugin.store().saved(id);
     if (!saved) return hvx_core::fail(std::string("no saved connection has this id"));
     auto moved = *saved;
     moved.site = std::string(site);
     // A move that is not written is reported as not done: the store keeps the connection in the
     // site the file still gives it.
-    return ViewSink(plugin).store_connection(std::move(moved));
+    return plugin::ViewSink(plugin).store_connection(std::move(moved));
 }
 
 }  // namespace mb_ui::proto

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 class ModbusPlugin;
 }
 
@@ -18,7 +18,7 @@ namespace mb_ui::proto {
 // The entries in the order "Actions", "Devices", "Registers", "Go to", "Maps", each group in the
 // order it was built: fixed actions, then per saved connection its devices with their maps'
 // registers and (unless it is the bench simulator) its pages, then the map files by name.
-std::vector<halvex::ProtocolAction> palette_actions(const ModbusPlugin& plugin);
+std::vector<halvex::ProtocolAction> palette_actions(const plugin::ModbusPlugin& plugin);
 
 // The home page's discovery entry: scan for serial ports.
 halvex::ProtocolAction discover_entry();
@@ -29,6 +29,6 @@ int group_rank(std::string_view group);
 // Files the saved connection `id` under `site` and writes "connections.json"; the status lists are
 // rebuilt on the next frame. "no saved connection has this id", or the store's error, after which
 // the connection is left in its old site.
-hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std::string_view site);
+hvx_core::Status move_connection(plugin::ModbusPlugin& plugin, std::string_view id, std::string_view site);
 
 }  // namespace mb_ui::proto

@@ -27,9 +27,9 @@ StatusSegment item(std::string text, StatusPlace place, std::string_view icon = 
     return s;
 }
 
-bool is_simulator(const ConnectionStatus& c) { return std::holds_alternative<TransportSummary::Simulator>(c.transport.value); }
+bool is_simulator(const plugin::ConnectionStatus& c) { return std::holds_alternative<plugin::TransportSummary::Simulator>(c.transport.value); }
 
-void link_items(const ConnectionStatus& c, bool polling, std::vector<StatusSegment>& out) {
+void link_items(const plugin::ConnectionStatus& c, bool polling, std::vector<StatusSegment>& out) {
     if (c.serving) {
         auto s = item("Serving \u00b7 RTU + TCP", StatusPlace::Left, {}, "sim-stop:" + c.id);
         s.tone = Tone::LitOther;
@@ -56,7 +56,7 @@ void link_items(const ConnectionStatus& c, bool polling, std::vector<StatusSegme
     }
 }
 
-void target_items(const ConnectionStatus& c, const std::optional<proto::ViewTarget>& target, std::vector<StatusSegment>& out) {
+void target_items(const plugin::ConnectionStatus& c, const std::optional<proto::ViewTarget>& target, std::vector<StatusSegment>& out) {
     const auto* device = target ? std::get_if<proto::Device>(&*target) : nullptr;
     const auto unit = device ? std::find_if(c.units.begin(), c.units.end(), [&](const auto& u) { return u.unit == device->unit; })
                              : c.units.end();
@@ -73,7 +73,7 @@ void target_items(const ConnectionStatus& c, const std::optional<proto::ViewTarg
         out.push_back(std::move(time));
         return;
     }
-    if (const auto* rtu = std::get_if<TransportSummary::Rtu>(&c.transport.value)) {
+    if (const auto* rtu = std::get_if<plugin::TransportSummary::Rtu>(&c.transport.value)) {
         auto port = item(rtu->device, StatusPlace::Right);
         port.mono = true;
         out.push_back(std::move(port));
@@ -84,16 +84,16 @@ void target_items(const ConnectionStatus& c, const std::optional<proto::ViewTarg
         }
         return;
     }
-    out.push_back(item(transport_summary(c.transport), StatusPlace::Right));
+    out.push_back(item(plugin::transport_summary(c.transport), StatusPlace::Right));
 }
 
 }  // namespace
 
-std::vector<StatusSegment> status_segments(const ConnectionStatus* connection, const std::optional<proto::ViewTarget>& target,
+std::vector<StatusSegment> status_segments(const plugin::ConnectionStatus* connection, const std::optional<proto::ViewTarget>& target,
                                            bool polling) {
     std::vector<StatusSegment> out;
     if (!connection) return out;
-    out.push_back(item(transport_summary(connection->transport), StatusPlace::Text));
+    out.push_back(item(plugin::transport_summary(connection->transport), StatusPlace::Text));
     link_items(*connection, polling, out);
     target_items(*connection, target, out);
     // The status bar shows the guard's wording only for a live-plant connection.

@@ -14,7 +14,7 @@
 namespace mb_ui::proto {
 
 // Empty without a connection. `polling` is the plug-in's polling setting.
-std::vector<halvex::StatusSegment> status_segments(const ConnectionStatus* connection, const std::optional<proto::ViewTarget>& target,
+std::vector<halvex::StatusSegment> status_segments(const plugin::ConnectionStatus* connection, const std::optional<proto::ViewTarget>& target,
                                                    bool polling);
 
 }  // namespace mb_ui::proto

@@ -123,7 +123,7 @@ bool link_up(const mb_engine::conn::ConnState& s) {
            std::holds_alternative<mb_engine::conn::ConnState::Serving>(s.value);
 }
 
-std::shared_ptr<const mb_core::Map> loaded_map(const ModbusPlugin& plugin, const std::string& file) {
+std::shared_ptr<const mb_core::Map> loaded_map(const plugin::ModbusPlugin& plugin, const std::string& file) {
     const auto it = plugin.store().maps.find(file);
     if (it == plugin.store().maps.end()) return nullptr;
     const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&it->second);
@@ -198,13 +198,13 @@ std::string capitalised(std::string_view noun) {
 }
 
 // "a tag at unit 10 · 40006 reads the holding register speed".
-std::string what_a_tag_reads(const ModbusPlugin& plugin, std::uint8_t unit, const mb_core::Register& read) {
+std::string what_a_tag_reads(const plugin::ModbusPlugin& plugin, std::uint8_t unit, const mb_core::Register& read) {
     return fmt::format("a tag at unit {} · {} reads the {} {}", unit, address_text(read, plugin.settings().notation),
                        table_noun(read.kind), read.name);
 }
 
 // "valve is a coil at 00006; a tag at unit 10 · 40006 reads the holding register speed".
-std::string another_register_read(const ModbusPlugin& plugin, std::uint8_t unit, const mb_core::Register& typed,
+std::string another_register_read(const plugin::ModbusPlugin& plugin, std::uint8_t unit, const mb_core::Register& typed,
                                   const mb_core::Register& read) {
     const auto noun = table_noun(typed.kind);
     return fmt::format("{} is {} {} at {}; {}", typed.name, noun.starts_with('i') ? "an" : "a", noun,
@@ -297,7 +297,7 @@ hvx_core::Result<halvex::Reading> read(const mb_engine::model::ConnectionModel& 
     return out;
 }
 
-std::string label(const ModbusPlugin& plugin, std::string_view connection, const halvex::project::ModbusAddress& address) {
+std::string label(const plugin::ModbusPlugin& plugin, std::string_view connection, const halvex::project::ModbusAddress& address) {
     if (const auto* c = plugin.store().saved(connection))
         if (const auto* device = device_of(*c, address.unit))
             if (const auto map = loaded_map(plugin, device->map_file))
@@ -308,7 +308,7 @@ std::string label(const ModbusPlugin& plugin, std::string_view connection, const
     return fmt::format("unit {} · {}", address.unit, mb_core::format_address(address.reg, RegisterKind::Holding, plugin.settings().notation));
 }
 
-halvex::project::ProjectTag tag_at(const ModbusPlugin& plugin, std::string_view connection,
+halvex::project::ProjectTag tag_at(const plugin::ModbusPlugin& plugin, std::string_view connection,
                                    const halvex::project::ModbusAddress& address) {
     halvex::project::ProjectTag tag;
     tag.connection = std::string(connection);
@@ -317,7 +317,7 @@ halvex::project::ProjectTag tag_at(const ModbusPlugin& plugin, std::string_view 
     return tag;
 }
 
-std::optional<halvex::SourceView> source_view(const ModbusPlugin& plugin, std::string_view connection,
+std::optional<halvex::SourceView> source_view(const plugin::ModbusPlugin& plugin, std::string_view connection,
                                               const halvex::project::ModbusAddress& address) {
     const auto* c = plugin.store().saved(connection);
     if (!c || !device_of(*c, address.unit)) return std::nullopt;
@@ -330,7 +330,7 @@ std::optional<halvex::SourceView> source_view(const ModbusPlugin& plugin, std::s
     return out;
 }
 
-std::vector<halvex::project::ProjectTag> candidates(const ModbusPlugin& plugin, std::string_view connection) {
+std::vector<halvex::project::ProjectTag> candidates(const plugin::ModbusPlugin& plugin, std::string_view connection) {
     std::vector<halvex::project::ProjectTag> out;
     const auto* c = plugin.store().saved(connection);
     if (!c) return out;
@@ -354,7 +354,7 @@ std::vector<halvex::project::ProjectTag> candidates(const ModbusPlugin& plugin, 
     return out;
 }
 
-hvx_core::Result<halvex::project::ModbusAddress> parse(const ModbusPlugin& plugin, std::string_view connection,
+hvx_core::Result<halvex::project::ModbusAddress> parse(const plugin::ModbusPlugin& plugin, std::string_view connection,
                                                        std::string_view typed) {
     std::string text = trim(typed);
     if (text.size() > 3 && text.starts_with("unit")) text.erase(0, 4);

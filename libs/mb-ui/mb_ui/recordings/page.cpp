@@ -41,7 +41,7 @@ struct Live {
     Names names;
 };
 
-Live read_live(const ViewCtx& view) {
+Live read_live(const plugin::ViewCtx& view) {
     Live live;
     view.read_state([&](const mb_engine::shared::EngineState& s) {
         live.recording = s.recording;
@@ -61,7 +61,7 @@ std::optional<std::size_t> listed_at(const std::vector<RecordingEntry>& entries,
 // Takes the list of the plug-in's last scan answer when the page has not seen it yet; true when it
 // did. The selection stays on the recording it was on while that one is still listed: a recording
 // that just ended comes in at the top and moves the others down.
-bool take_scan(const ViewCtx& view, RecordingsState& page) {
+bool take_scan(const plugin::ViewCtx& view, plugin::RecordingsState& page) {
     const RecordingsScan& scan = view.recordings();
     if (scan.answers() == page.answer) return false;
     page.answer = scan.answers();
@@ -89,7 +89,7 @@ float text_width(Ui& ui, std::string_view text, FontId font) {
 }
 
 // The running recording across the page: a red dot, "Recording", its figures and "Stop".
-void banner(Ui& ui, ViewCtx& view, const Live& live) {
+void banner(Ui& ui, plugin::ViewCtx& view, const Live& live) {
     const auto& c = ui.colours();
     const auto& rec = *live.recording;
     const auto band = ui.allocate({ui.available_width(), 40}, tessel_ui::Sense::Hover, "rec-banner");
@@ -203,7 +203,7 @@ void inspector_body(Ui& ui, const RecordingEntry& e, const Names& names) {
     ui.add_space(10 + 16);
 }
 
-void open_folder(ViewCtx& view, const RecordingEntry& e) {
+void open_folder(plugin::ViewCtx& view, const RecordingEntry& e) {
     const auto folder = folder_of(e, view.store().recordings_dir);
     if (auto error = launch_detached(folder_opener, folder.string()))
         view.sink.toast("Could not open the folder", *error, icons::x_circle);
@@ -211,7 +211,7 @@ void open_folder(ViewCtx& view, const RecordingEntry& e) {
 
 // Reads the frame log a line at a time and stops at the first reply that gives a frame: a log of
 // days is never held in memory whole, and the first reply is usually near its start.
-void open_in_decoder(ViewCtx& view, const RecordingEntry& e) {
+void open_in_decoder(plugin::ViewCtx& view, const RecordingEntry& e) {
     std::ifstream in(e.frames->path, std::ios::binary);
     std::optional<std::string> kept;
     std::string line;
@@ -234,7 +234,7 @@ void open_in_decoder(ViewCtx& view, const RecordingEntry& e) {
 }
 
 // The confirmation for `page.pending_delete`; closes when that recording is no longer listed.
-void delete_confirmation(Ui& ui, ViewCtx& view, RecordingsState& page) {
+void delete_confirmation(Ui& ui, plugin::ViewCtx& view, plugin::RecordingsState& page) {
     const auto& pending = *page.pending_delete;
     const auto listed = std::find(page.list.entries.begin(), page.list.entries.end(), pending);
     const std::string id = "rec-delete";
@@ -280,7 +280,7 @@ void delete_confirmation(Ui& ui, ViewCtx& view, RecordingsState& page) {
     }
 }
 
-void listed(Ui& ui, ViewCtx& view, RecordingsState& page, const Names& names) {
+void listed(Ui& ui, plugin::ViewCtx& view, plugin::RecordingsState& page, const Names& names) {
     auto& list = page.list;
     const std::size_t shown = std::min(list.selected, list.entries.size() - 1);
     const RecordingEntry& e = list.entries[shown];
@@ -324,7 +324,7 @@ void listed(Ui& ui, ViewCtx& view, RecordingsState& page, const Names& names) {
 
 }  // namespace
 
-void show(Ui& ui, ViewCtx& view, RecordingsState& page) {
+void show(Ui& ui, plugin::ViewCtx& view, plugin::RecordingsState& page) {
     const Live live = read_live(view);
     const bool recording = live.recording.has_value();
     if (recording) banner(ui, view, live);

@@ -7,16 +7,16 @@
 
 #include <tessel_ui/ui.hpp>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 class ViewCtx;
 struct RecordingsState;
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin
 
 namespace mb_ui::recordings {
 
 // The program the folder is shown with.
 inline constexpr const char* folder_opener = "xdg-open";
 
-void show(tessel_ui::Ui& ui, ViewCtx& view, RecordingsState& page);
+void show(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::RecordingsState& page);
 
 }  // namespace mb_ui::recordings

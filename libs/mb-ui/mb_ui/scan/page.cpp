@@ -27,16 +27,16 @@ using tessel_ui::Ui;
 
 // The two tools as chips: full labels when they fit beside the description's minimum room,
 // glyphs with their labels as tooltips otherwise.
-void header(Ui& ui, ScanViewState& state, const std::string& description) {
+void header(Ui& ui, plugin::ScanViewState& state, const std::string& description) {
     const auto& c = ui.colours();
     const float width = ui.available_width();
-    std::array<w::seg::Segment<ScanTool>, 2> tabs;
+    std::array<w::seg::Segment<plugin::ScanTool>, 2> tabs;
     tabs[0].label = "Unit IDs";
     tabs[0].icon = std::string(icons::hash);
-    tabs[0].value = ScanTool::UnitIds;
+    tabs[0].value = plugin::ScanTool::UnitIds;
     tabs[1].label = "Address ranges";
     tabs[1].icon = std::string(icons::list_ordered);
-    tabs[1].value = ScanTool::AddressRanges;
+    tabs[1].value = plugin::ScanTool::AddressRanges;
     float tabs_width = 4 + 2;
     for (const auto& t : tabs) tabs_width += w::seg::chip_layout(ui.fonts(), t, c.text, c.text_muted).width;
     const float row_width = width - 8 - 12;
@@ -51,7 +51,7 @@ void header(Ui& ui, ScanViewState& state, const std::string& description) {
     const auto strip = ui.allocate({width, 36}, tessel_ui::Sense::Hover, "scan-page-header");
     const Rect band({strip.rect.min.x + 8, strip.rect.min.y + 3}, {strip.rect.max.x - 12, strip.rect.max.y - 3});
     ui.child(band, ui.make_id("scan-page-tabs"), [&](Ui& inner) {
-        inner.horizontal([&](Ui& row) { w::seg::show<ScanTool>(row, tabs, state.tool); });
+        inner.horizontal([&](Ui& row) { w::seg::show<plugin::ScanTool>(row, tabs, state.tool); });
     });
     const float left = band.min.x + tabs_width + 12;
     if (band.max.x - left > 40) {
@@ -62,7 +62,7 @@ void header(Ui& ui, ScanViewState& state, const std::string& description) {
     ui.painter().hline(strip.rect.min.x, strip.rect.max.x, strip.rect.max.y - 0.5f, {1, c.border});
 }
 
-void add_device(ViewCtx& view, std::string_view connection, std::uint8_t unit, const std::string& map_file) {
+void add_device(plugin::ViewCtx& view, std::string_view connection, std::uint8_t unit, const std::string& map_file) {
     const auto* saved = view.saved(connection);
     if (!saved || std::ranges::any_of(saved->devices, [&](const auto& d) { return d.unit == unit; })) return;
     auto copy = *saved;
@@ -82,12 +82,12 @@ void add_device(ViewCtx& view, std::string_view connection, std::uint8_t unit, c
 
 }  // namespace
 
-void show_scan(Ui& ui, ViewCtx& view, ScanViewState& state, std::string_view connection) {
+void show_scan(Ui& ui, plugin::ViewCtx& view, plugin::ScanViewState& state, std::string_view connection) {
     const std::uint64_t now = mb_engine::shared::engine_now_us();
     bool edit = false;
     // The lock is held for the copy only; the page draws from the copy.
     view.read_state([&](const mb_engine::shared::EngineState& live) {
-        take_copy(state.copy, live, connection, WithFrames::No);
+        plugin::take_copy(state.copy, live, connection, plugin::WithFrames::No);
         state.scan = live.scan && live.scan->owner == connection ? live.scan : std::nullopt;
     });
     if (!state.copy.present) return;  // the tab host shows the missing connection
@@ -102,12 +102,12 @@ void show_scan(Ui& ui, ViewCtx& view, ScanViewState& state, std::string_view con
     ui.child(rest, ui.make_id("scan-tool"), [&](Ui& tool) {
         tool.set_spacing({0, 0});
         // The probe takes its own copy of what it draws.
-        if (state.tool == ScanTool::AddressRanges) ranges::show_probe(tool, view, state.probe, std::string(connection));
+        if (state.tool == plugin::ScanTool::AddressRanges) ranges::show_probe(tool, view, state.probe, std::string(connection));
         else show_units(tool, view, state.copy, state.scan, state);
     });
 }
 
-void take_requests(ViewCtx& view, ScanViewState& state, std::string_view connection,
+void take_requests(plugin::ViewCtx& view, plugin::ScanViewState& state, std::string_view connection,
                    std::vector<halvex::PluginRequest>& requests) {
     if (const auto unit = std::exchange(state.open_request, std::nullopt))
         halvex::open_tab(requests, proto::view_key(proto::Device{*unit}, connection));

@@ -10,20 +10,20 @@
 #include <string_view>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 class ViewCtx;
 struct ScanViewState;
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin
 
 namespace mb_ui::scan {
 
 // Draws the page, or the connection's failed-connect banner in its place.
-void show_scan(tessel_ui::Ui& ui, ViewCtx& view, ScanViewState& state, std::string_view connection);
+void show_scan(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::ScanViewState& state, std::string_view connection);
 
 // Takes the page's one-shot requests: "Open" opens the unit's device tab; "Add as device" adds the
 // unit to the saved connection (named "Unit N", with the guessed map), saves it and opens the
 // unit's device tab.
-void take_requests(ViewCtx& view, ScanViewState& state, std::string_view connection,
+void take_requests(plugin::ViewCtx& view, plugin::ScanViewState& state, std::string_view connection,
                    std::vector<halvex::PluginRequest>& requests);
 
 }  // namespace mb_ui::scan

@@ -51,7 +51,7 @@ struct Live {
 
 // A device removed or added moves the others in the list: the picker stays on the unit it showed,
 // or goes to the first device when that unit is gone.
-void follow_device(ProbeViewState& state, const std::vector<ProbeDevice>& devices) {
+void follow_device(plugin::ProbeViewState& state, const std::vector<ProbeDevice>& devices) {
     std::vector<std::uint8_t> units;
     units.reserve(devices.size());
     for (const auto& d : devices) units.push_back(d.unit);
@@ -62,7 +62,7 @@ void follow_device(ProbeViewState& state, const std::vector<ProbeDevice>& device
     state.listed_units = std::move(units);
 }
 
-Live read_live(const ViewCtx& view, ProbeViewState& state, const std::string& connection) {
+Live read_live(const plugin::ViewCtx& view, plugin::ProbeViewState& state, const std::string& connection) {
     return view.read_state([&](const mb_engine::shared::EngineState& s) {
         Live live;
         const auto* c = s.connection(connection);
@@ -109,7 +109,7 @@ w::ButtonSpec probe_button(bool enabled) {
 
 // The unit picker, the block-size field, the Probe button and, on a single row, the hint. True
 // when Probe was clicked.
-bool header_band(Ui& ui, ProbeViewState& state, std::span<const std::string> labels, std::optional<std::uint16_t> block,
+bool header_band(Ui& ui, plugin::ProbeViewState& state, std::span<const std::string> labels, std::optional<std::uint16_t> block,
                  const ProbePalette& p) {
     const float width = ui.available_width();
     const auto button = probe_button(block.has_value());
@@ -234,7 +234,7 @@ void findings_table(Ui& ui, const std::vector<ProbeRow>& rows, const std::string
 }
 
 // Appends the row's uncovered addresses to the device's map file; the outcome is a toast.
-void add_to_map(ViewCtx& view, const ProbeDevice& device, const ProbeRow& row, mb_core::Notation notation) {
+void add_to_map(plugin::ViewCtx& view, const ProbeDevice& device, const ProbeRow& row, mb_core::Notation notation) {
     const auto base = probe_map(view.store(), device);
     if (!base) return view.sink.toast("No map to add to", device.map_file, icons::x_circle);
     mb_core::Map copy = *base;
@@ -248,7 +248,7 @@ void add_to_map(ViewCtx& view, const ProbeDevice& device, const ProbeRow& row, m
 
 }  // namespace
 
-void show_probe(Ui& ui, ViewCtx& view, ProbeViewState& state, const std::string& connection) {
+void show_probe(Ui& ui, plugin::ViewCtx& view, plugin::ProbeViewState& state, const std::string& connection) {
     Live live = read_live(view, state, connection);
     if (!live.known) return;
     if (live.devices.empty())

@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 class ViewCtx;
 }
 
@@ -20,6 +20,6 @@ namespace mb_ui::scan::ranges {
 // engine command, a map file is written into the store, and the outcome is a toast, all through the
 // view context's sink. Draws nothing while the engine does not know the
 // connection.
-void show_probe(tessel_ui::Ui& ui, ViewCtx& view, ProbeViewState& state, const std::string& connection);
+void show_probe(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::ProbeViewState& state, const std::string& connection);
 
 }  // namespace mb_ui::scan::ranges

@@ -49,7 +49,7 @@ struct Form {
     }
 };
 
-Form read_form(const ScanViewState& state) {
+Form read_form(const plugin::ScanViewState& state) {
     Form f{read_unit_form(state.form[0], state.form[1], state.form[2], state.exception_counts), "\u2014"};
     if (f.scan) f.estimate = estimate_text(*f.scan);
     return f;
@@ -80,7 +80,7 @@ void estimate_label(Ui& ui, const Rect& item, std::string_view estimate) {
 }
 
 // The toolbar; true when Start or Stop was clicked.
-bool toolbar(Ui& ui, ScanViewState& state, bool running, std::string_view estimate) {
+bool toolbar(Ui& ui, plugin::ScanViewState& state, bool running, std::string_view estimate) {
     const auto& c = ui.colours();
     const float estimate_width = ui.fonts().layout(estimate_job(c, estimate))->size.x;
     const auto button = start_stop(running);
@@ -209,7 +209,7 @@ std::vector<KnownDevice> known_devices(const mb_engine::model::ConnectionModel& 
 }
 
 // Rebuilt only when the engine's state or the report's findings moved: the map guess decodes values.
-void refresh_rows(ScanViewState& state, const ViewCtx& view, const ConnectionCopy& live,
+void refresh_rows(plugin::ScanViewState& state, const plugin::ViewCtx& view, const plugin::ConnectionCopy& live,
                   const mb_engine::model::ConnectionModel& connection, const mb_engine::model::ScanState* report) {
     const std::pair key(live.version, report ? report->units.size() : std::size_t{0});
     if (state.rows_key == key) return;
@@ -221,8 +221,8 @@ void refresh_rows(ScanViewState& state, const ViewCtx& view, const ConnectionCop
 
 }  // namespace
 
-void show_units(Ui& ui, ViewCtx& view, const ConnectionCopy& live,
-                const std::optional<mb_engine::model::ScanState>& scan, ScanViewState& state) {
+void show_units(Ui& ui, plugin::ViewCtx& view, const plugin::ConnectionCopy& live,
+                const std::optional<mb_engine::model::ScanState>& scan, plugin::ScanViewState& state) {
     const auto& connection = live.connection;
     const std::string& id = connection.profile.id;
     const auto* report = unit_report(scan, id);

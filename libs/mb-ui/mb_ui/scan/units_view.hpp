@@ -12,14 +12,14 @@
 
 #include <tessel_ui/ui.hpp>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 class ViewCtx;
 struct ScanViewState;
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin
 
 namespace mb_ui::scan {
 
-void show_units(tessel_ui::Ui& ui, ViewCtx& view, const ConnectionCopy& live,
-                const std::optional<mb_engine::model::ScanState>& scan, ScanViewState& state);
+void show_units(tessel_ui::Ui& ui, plugin::ViewCtx& view, const plugin::ConnectionCopy& live,
+                const std::optional<mb_engine::model::ScanState>& scan, plugin::ScanViewState& state);
 
 }  // namespace mb_ui::scan

@@ -43,7 +43,7 @@ struct SimFrame {
     std::shared_ptr<const std::deque<mb_engine::FrameRecord>> log;  // only when the log moved on
 };
 
-SimFrame take_frame(const ViewCtx& view, const SimulatorViewState& state, const std::string& id) {
+SimFrame take_frame(const plugin::ViewCtx& view, const plugin::SimulatorViewState& state, const std::string& id) {
     return view.read_state([&](const mb_engine::shared::EngineState& s) {
         SimFrame f;
         for (const auto& sim : s.simulators)
@@ -52,7 +52,7 @@ SimFrame take_frame(const ViewCtx& view, const SimulatorViewState& state, const 
             f.has_connection = true;
             if (const auto* t = std::get_if<mb_engine::SimulatorTransport>(&c->profile.transport.value)) f.transport = *t;
             f.frame_count = c->frame_count;
-            if (state.pane == SimPane::Requests && (state.log_seen != c->frame_count || !state.log))
+            if (state.pane == plugin::SimPane::Requests && (state.log_seen != c->frame_count || !state.log))
                 f.log = std::make_shared<const std::deque<mb_engine::FrameRecord>>(c->frames);
         }
         return f;
@@ -123,13 +123,13 @@ std::vector<Run> connection_runs(tessel_ui::Fonts& fonts, const tessel_ui::theme
     return runs;
 }
 
-using Segment = tessel_ui::widgets::seg::Segment<SimPane>;
+using Segment = tessel_ui::widgets::seg::Segment<plugin::SimPane>;
 
 std::vector<Segment> pane_segments(unsigned faults_badge, bool compact) {
     std::vector<Segment> s{
-        {"Registers", std::string(icons::panels_top_bottom), std::nullopt, std::nullopt, SimPane::Registers},
-        {"Faults", std::string(icons::skull), fmt::format("{}", faults_badge), std::nullopt, SimPane::Faults},
-        {"Requests", std::string(icons::arrow_left_right), std::nullopt, std::nullopt, SimPane::Requests}};
+        {"Registers", std::string(icons::panels_top_bottom), std::nullopt, std::nullopt, plugin::SimPane::Registers},
+        {"Faults", std::string(icons::skull), fmt::format("{}", faults_badge), std::nullopt, plugin::SimPane::Faults},
+        {"Requests", std::string(icons::arrow_left_right), std::nullopt, std::nullopt, plugin::SimPane::Requests}};
     if (compact)
         for (auto& seg : s) {
             seg.tooltip = seg.label;
@@ -144,7 +144,7 @@ float strip_width(tessel_ui::Ui& ui, std::span<const Segment> segments) {
     return w;
 }
 
-void header(tessel_ui::Ui& ui, const mb_engine::model::SimStatus& sim, const Names& names, SimulatorViewState& state,
+void header(tessel_ui::Ui& ui, const mb_engine::model::SimStatus& sim, const Names& names, plugin::SimulatorViewState& state,
             std::vector<Command>& out, const std::string& id) {
     const auto& p = ui.colours();
     const auto band = ui.allocate({ui.available_width(), 36}, Sense::Hover);
@@ -183,13 +183,13 @@ void header(tessel_ui::Ui& ui, const mb_engine::model::SimStatus& sim, const Nam
                 if (tessel_ui::widgets::button(right, button).clicked_or_activated())
                     out.push_back(sim.running ? Command{Command::StopSimulator{id}} : Command{Command::StartSimulator{id}});
                 const auto& segments = full ? full_segments : compact_segments;
-                tessel_ui::widgets::seg::show<SimPane>(right, segments, state.pane);
+                tessel_ui::widgets::seg::show<plugin::SimPane>(right, segments, state.pane);
             });
         });
     });
 }
 
-void registers_pane(tessel_ui::Ui& ui, const mb_engine::model::SimStatus& sim, const Names& names, SimulatorViewState& state,
+void registers_pane(tessel_ui::Ui& ui, const mb_engine::model::SimStatus& sim, const Names& names, plugin::SimulatorViewState& state,
                     mb_core::Notation notation, std::vector<Command>& out, const std::string& id) {
     const auto& p = ui.colours();
     const auto info = ui.allocate({ui.available_width(), views::header_height}, Sense::Hover);
@@ -233,7 +233,7 @@ void registers_pane(tessel_ui::Ui& ui, const mb_engine::model::SimStatus& sim, c
     }
 }
 
-void requests_pane(tessel_ui::Ui& ui, const SimFrame& f, const mb_engine::model::SimStatus& sim, SimulatorViewState& state,
+void requests_pane(tessel_ui::Ui& ui, const SimFrame& f, const mb_engine::model::SimStatus& sim, plugin::SimulatorViewState& state,
                    mb_core::Notation notation, const std::string& id) {
     if (!f.has_connection) return;
     if (f.log) {
@@ -265,7 +265,7 @@ void requests_pane(tessel_ui::Ui& ui, const SimFrame& f, const mb_engine::model:
 
 }  // namespace
 
-void show_simulator(tessel_ui::Ui& ui, ViewCtx& view, SimulatorViewState& state, const std::string& id) {
+void show_simulator(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::SimulatorViewState& state, const std::string& id) {
     const SimFrame f = take_frame(view, state, id);
     if (!f.sim) {
         views::empty_notice(ui, icons::flask_conical, "Simulator not available", "This connection has no simulator in the engine.");
@@ -283,7 +283,7 @@ void show_simulator(tessel_ui::Ui& ui, ViewCtx& view, SimulatorViewState& state,
     if (sim.running && !sim.serial_path)
         views::notice_strip(ui, views::Tone::Info, "", "The RTU pseudo-terminal is not open; TCP is serving.");
     switch (state.pane) {
-        case SimPane::Faults: {
+        case plugin::SimPane::Faults: {
             bool changed = false;
             tessel_ui::widgets::scroll_area(ui, ("sim-faults" + id).c_str(), [&](tessel_ui::Ui& body) {
                 // The pane is at most 760 wide; its fields line up at its own right edge.
@@ -297,8 +297,8 @@ void show_simulator(tessel_ui::Ui& ui, ViewCtx& view, SimulatorViewState& state,
             if (changed) out.push_back(Command{Command::SimSetFaults{state.faults, id}});
             break;
         }
-        case SimPane::Requests: requests_pane(ui, f, sim, state, view.notation(), id); break;
-        case SimPane::Registers: registers_pane(ui, sim, names, state, view.notation(), out, id); break;
+        case plugin::SimPane::Requests: requests_pane(ui, f, sim, state, view.notation(), id); break;
+        case plugin::SimPane::Registers: registers_pane(ui, sim, names, state, view.notation(), out, id); break;
     }
     for (auto& c : out) view.sink.send(std::move(c));
 }

@@ -10,12 +10,12 @@
 
 #include <string>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 class ViewCtx;
 }
 
 namespace mb_ui::simulator {
 
-void show_simulator(tessel_ui::Ui& ui, ViewCtx& view, SimulatorViewState& state, const std::string& connection);
+void show_simulator(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::SimulatorViewState& state, const std::string& connection);
 
 }  // namespace mb_ui::simulator

@@ -123,9 +123,9 @@ ConnectionStore ConnectionStore::load(fs::path data_dir, fs::path maps_dir, fs::
         if (auto seeded = seed(s); !seeded) s.load_notice = "Could not write the sample files: " + seeded.error();
     }
     read_connections_file(s, now);
-    s.settings = read_settings(s.settings_file());
+    s.settings = plugin::read_settings(s.settings_file());
 
-    s.secrets = std::make_shared<SecretCell>();
+    s.secrets = std::make_shared<plugin::SecretCell>();
     static hvx_core::MemorySecrets no_secrets;  // until the application's store is handed over
     s.secrets->set(&no_secrets);
     rescan_maps(s);
@@ -210,10 +210,10 @@ std::string bad_file_name(std::chrono::system_clock::time_point now) {
     return fmt::format("connections.json.bad-{}", hvx_core::utc_file_stamp(now));
 }
 
-void ConnectionStore::save_settings(const Settings& in_use) {
+void ConnectionStore::save_settings(const plugin::Settings& in_use) {
     settings.notation = in_use.notation;
     settings.polling = in_use.polling;
-    (void)mb_ui::save_settings(settings_file(), settings);
+    (void)mb_ui::plugin::save_settings(settings_file(), settings);
 }
 
 }  // namespace mb_ui::store

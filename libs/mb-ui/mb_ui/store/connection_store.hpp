@@ -39,8 +39,8 @@ struct ConnectionStore {
     // "connections.json" could not be read and could not be moved aside either: saving would destroy
     // it, so every save is refused until the program starts again.
     std::optional<std::string> save_blocked;
-    Settings settings;
-    std::shared_ptr<SecretCell> secrets;
+    plugin::Settings settings;
+    std::shared_ptr<plugin::SecretCell> secrets;
     std::map<std::string, MapEntry> maps;  // by file name
 
     // Creates the folders, seeds the example maps and connections when "connections.json" is
@@ -54,7 +54,7 @@ struct ConnectionStore {
     std::filesystem::path settings_file() const { return data_dir / "settings.json"; }
     // Takes the notation and polling in use into `settings` and writes the file; a failure is only
     // logged.
-    void save_settings(const Settings& in_use);
+    void save_settings(const plugin::Settings& in_use);
     std::filesystem::path known_hosts_file() const { return data_dir / "ssh_known_hosts.json"; }
 
     // The saved connection of this id, or null.

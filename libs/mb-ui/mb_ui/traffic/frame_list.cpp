@@ -220,7 +220,7 @@ void refresh_inspector(TrafficState& state, const mb_engine::FrameRecord& f, con
 
 // The list and its inspector, drawn from the copy of the connection; what the user asked of the
 // shown frame comes back in `acted`, `copy` and `decode`.
-void draw_list(Ui& ui, ViewCtx& view, std::string_view connection, std::optional<std::uint8_t> fixed_unit, TrafficState& state,
+void draw_list(Ui& ui, plugin::ViewCtx& view, std::string_view connection, std::optional<std::uint8_t> fixed_unit, TrafficState& state,
                const ListPalette& p, bool& copy, bool& decode, std::optional<mb_engine::FrameRecord>& acted) {
     const auto& c = state.copy.connection;
     if (!state.local_offset_us)
@@ -283,13 +283,13 @@ ListPalette ListPalette::of(bool dark) {
             rgb(0x5FB865, 0x3F8F46), rgb(0xE2B45C, 0xA36B00), rgb(0xE5675F, 0xC9372C)};
 }
 
-void frame_list(Ui& ui, ViewCtx& view, std::string_view connection, std::optional<std::uint8_t> fixed_unit,
+void frame_list(Ui& ui, plugin::ViewCtx& view, std::string_view connection, std::optional<std::uint8_t> fixed_unit,
                 TrafficState& state) {
     const ListPalette p = ListPalette::of(ui.colours().dark);
     bool copy = false, decode = false;
     std::optional<mb_engine::FrameRecord> acted;
     // The lock is held for the copy only; the list draws from the copy.
-    view.read_state([&](const mb_engine::shared::EngineState& live) { take_copy(state.copy, live, connection, WithFrames::Yes); });
+    view.read_state([&](const mb_engine::shared::EngineState& live) { plugin::take_copy(state.copy, live, connection, plugin::WithFrames::Yes); });
     if (state.copy.present) draw_list(ui, view, connection, fixed_unit, state, p, copy, decode, acted);
     if (copy && acted) {
         const std::string text = copy_text(*acted);
@@ -298,7 +298,7 @@ void frame_list(Ui& ui, ViewCtx& view, std::string_view connection, std::optiona
     }
 }
 
-void take_hand_over(ViewSink& sink, TrafficState& state) {
+void take_hand_over(plugin::ViewSink& sink, TrafficState& state) {
     auto hand = std::exchange(state.hand_over, std::nullopt);
     if (!hand) return;
     sink.decode(std::move(hand->hex), hand->register_read ? std::optional<std::uint16_t>(hand->start) : std::nullopt);

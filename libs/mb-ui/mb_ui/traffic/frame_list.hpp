@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 class ViewCtx;
 class ViewSink;
 }
@@ -26,11 +26,11 @@ struct ListPalette {
 };
 
 // Draws the list for `connection`; a connection the engine does not know draws nothing.
-void frame_list(tessel_ui::Ui& ui, ViewCtx& view, std::string_view connection, std::optional<std::uint8_t> fixed_unit,
+void frame_list(tessel_ui::Ui& ui, plugin::ViewCtx& view, std::string_view connection, std::optional<std::uint8_t> fixed_unit,
                 TrafficState& state);
 
 // Hands the reply the user chose to the offline decoder (with the read's first register when
 // known) and clears the request.
-void take_hand_over(ViewSink& sink, TrafficState& state);
+void take_hand_over(plugin::ViewSink& sink, TrafficState& state);
 
 }  // namespace mb_ui::traffic

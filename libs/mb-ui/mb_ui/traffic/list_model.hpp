@@ -81,7 +81,7 @@ struct TrafficState {
     std::uint64_t pause_stamp = 0;
     std::optional<std::uint64_t> selected;  // the stamp of the frame the user clicked
     std::optional<std::int64_t> local_offset_us;  // engine time -> local wall-clock time
-    std::optional<files::PendingExport> export_job;
+    std::optional<plugin::files::PendingExport> export_job;
     std::size_t export_count = 0;
     std::vector<std::uint8_t> codes;           // the function filter's codes, ascending
     std::vector<std::string> code_labels;      // "All", then one per code
@@ -95,7 +95,7 @@ struct TrafficState {
     ListMemory memory;
     std::optional<InspectorCache> inspector;
     std::optional<DecoderHandOver> hand_over;
-    ConnectionCopy copy;  // what the list draws, taken at the start of each frame
+    plugin::ConnectionCopy copy;  // what the list draws, taken at the start of each frame
 };
 
 // Clears `out` and appends the positions of the frames of `ring` that pass `filter`, newest first.

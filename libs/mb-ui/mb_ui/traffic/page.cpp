@@ -139,25 +139,25 @@ void toolbar(Ui& ui, TrafficState& state, Requests& out) {
 
 std::uint64_t newest_stamp(const mb_engine::model::ConnectionModel& c) { return c.frames.empty() ? 0 : c.frames.back().seq; }
 
-void start_export(const ViewCtx& view, TrafficState& state, const mb_engine::model::ConnectionModel& c, ExportFormat format) {
+void start_export(const plugin::ViewCtx& view, TrafficState& state, const mb_engine::model::ConnectionModel& c, ExportFormat format) {
     if (state.export_job) return;
     if (!state.local_offset_us) state.local_offset_us = views::local_micros_since(std::int64_t(mb_engine::shared::engine_now_us()));
     auto text = export_frames(c, page_filter(state, std::nullopt), *state.local_offset_us, view.notation(), format);
     const auto now_local = std::int64_t(mb_engine::shared::engine_now_us()) + *state.local_offset_us;
     const auto path = view.store().recordings_dir / export_file_name(c.profile.id, now_local, format);
-    const auto filter = format == ExportFormat::Csv ? files::FileFilter{"CSV", {"csv"}} : files::FileFilter{"Text", {"txt"}};
+    const auto filter = format == ExportFormat::Csv ? plugin::files::FileFilter{"CSV", {"csv"}} : plugin::files::FileFilter{"Text", {"txt"}};
     state.export_count = text.frames;
-    state.export_job = files::start_save_export(view.file_host(), "Export the frame log", path, filter,
+    state.export_job = plugin::files::start_save_export(view.file_host(), "Export the frame log", path, filter,
                                                 std::move(text.text));
 }
 
-void poll_export(ViewSink& sink, TrafficState& state) {
+void poll_export(plugin::ViewSink& sink, TrafficState& state) {
     if (!state.export_job) return;
-    const auto outcome = files::finish_save_export(*state.export_job);
-    if (std::holds_alternative<files::Pending>(outcome)) return;
+    const auto outcome = plugin::files::finish_save_export(*state.export_job);
+    if (std::holds_alternative<plugin::files::Pending>(outcome)) return;
     state.export_job.reset();
-    if (const auto* failed = std::get_if<files::Failed>(&outcome)) sink.toast("Export failed", failed->text, icons::x_circle);
-    else if (const auto* saved = std::get_if<files::Saved>(&outcome))
+    if (const auto* failed = std::get_if<plugin::files::Failed>(&outcome)) sink.toast("Export failed", failed->text, icons::x_circle);
+    else if (const auto* saved = std::get_if<plugin::files::Saved>(&outcome))
         sink.toast(::fmt::format("Exported {} frames", hvx_core::thousands::grouped(state.export_count)), saved->path.string(),
                    icons::download);
 }
@@ -181,12 +181,12 @@ std::uint8_t toolbar_arrangement(const ToolbarWidths& w) {
     return 3;
 }
 
-void show_traffic(Ui& ui, ViewCtx& view, TrafficState& state, std::string_view connection) {
+void show_traffic(Ui& ui, plugin::ViewCtx& view, TrafficState& state, std::string_view connection) {
     const std::uint64_t now = mb_engine::shared::engine_now_us();
     bool edit = false;
     Requests requests;
     // The lock is held for the copy only; the page draws from the copy.
-    view.read_state([&](const mb_engine::shared::EngineState& live) { take_copy(state.copy, live, connection, WithFrames::Yes); });
+    view.read_state([&](const mb_engine::shared::EngineState& live) { plugin::take_copy(state.copy, live, connection, plugin::WithFrames::Yes); });
     if (!state.copy.present) return;  // the tab host shows the missing connection
     const auto& c = state.copy.connection;
     if (views::connection_banner(ui, view.sink, c.profile, c.state, now, edit)) {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 class ViewCtx;
 }
 
@@ -26,6 +26,6 @@ struct ToolbarWidths {
 // 3: the filters and the actions in two rows.
 std::uint8_t toolbar_arrangement(const ToolbarWidths& w);
 
-void show_traffic(tessel_ui::Ui& ui, ViewCtx& view, TrafficState& state, std::string_view connection);
+void show_traffic(tessel_ui::Ui& ui, plugin::ViewCtx& view, TrafficState& state, std::string_view connection);
 
 }  // namespace mb_ui::traffic

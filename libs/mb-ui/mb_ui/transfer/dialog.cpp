@@ -43,7 +43,7 @@ using tessel_ui::Ui;
 using tessel_ui::widgets::ButtonKind;
 using tessel_ui::widgets::ButtonSpec;
 
-const files::FileFilter json_filter{"JSON", {"json"}};
+const plugin::files::FileFilter json_filter{"JSON", {"json"}};
 constexpr std::string_view window_id = "mb-conn-transfer";
 
 
@@ -52,7 +52,7 @@ std::optional<std::string_view> passphrase_of(const TransferDialog& d) {
     return std::string_view(d.passphrase);
 }
 
-void start_export(TransferDialog& d, ModbusPlugin& plugin) {
+void start_export(TransferDialog& d, plugin::ModbusPlugin& plugin) {
     d.error.reset();
     d.last_export.reset();
     if (d.include_secrets && d.passphrase.empty()) {
@@ -60,17 +60,17 @@ void start_export(TransferDialog& d, ModbusPlugin& plugin) {
         return;
     }
     d.saving = true;
-    d.file_dialog = files::spawn_save_dialog(plugin.host().file_host(), "Export connections", "connections.json", json_filter);
+    d.file_dialog = plugin::files::spawn_save_dialog(plugin.host().file_host(), "Export connections", "connections.json", json_filter);
 }
 
-void start_import(TransferDialog& d, ModbusPlugin& plugin) {
+void start_import(TransferDialog& d, plugin::ModbusPlugin& plugin) {
     d.error.reset();
     d.outcome.reset();
     d.saving = false;
-    d.file_dialog = files::spawn_open_dialog(plugin.host().file_host(), "Import connections", json_filter);
+    d.file_dialog = plugin::files::spawn_open_dialog(plugin.host().file_host(), "Import connections", json_filter);
 }
 
-hvx_core::SecretCell::Value secrets_of(const ModbusPlugin& plugin) {
+hvx_core::SecretCell::Value secrets_of(const plugin::ModbusPlugin& plugin) {
     if (const auto& cell = plugin.store().secrets)
         if (auto got = cell->get()) return *got;
     return nullptr;
@@ -78,21 +78,21 @@ hvx_core::SecretCell::Value secrets_of(const ModbusPlugin& plugin) {
 
 // Runs `step` on the secrets worker when `on_worker` (the secret store may wait for the keyring,
 // sealing and opening take long), else at once; what it returns finishes in a frame.
-void run_step(TransferDialog& d, ModbusPlugin& plugin, bool on_worker, std::string label, std::function<FinishStep()> step) {
+void run_step(TransferDialog& d, plugin::ModbusPlugin& plugin, bool on_worker, std::string label, std::function<FinishStep()> step) {
     if (!on_worker) {
         step()(d, plugin);
         return;
     }
     auto [tx, rx] = hvx_core::channel<FinishStep>();
     auto job = [step = std::move(step), tx = std::move(tx)](std::chrono::milliseconds) { tx.send(step()); };
-    if (!ViewSink(plugin).spawn_secrets_job(std::move(job))) {
+    if (!plugin::ViewSink(plugin).spawn_secrets_job(std::move(job))) {
         d.error = "Could not start the secrets worker";
         return;
     }
     d.work = WorkerStep{std::move(rx), std::move(label)};
 }
 
-void take_work_answer(TransferDialog& d, ModbusPlugin& plugin) {
+void take_work_answer(TransferDialog& d, plugin::ModbusPlugin& plugin) {
     if (!d.work) return;
     auto answer = d.work->reply.try_recv();
     if (answer.status == hvx_core::RecvStatus::Empty) return;
@@ -103,33 +103,33 @@ void take_work_answer(TransferDialog& d, ModbusPlugin& plugin) {
 
 // A sealed export reads every SSH secret and seals them: on the worker. `toast` announces the file
 // written to the fixed folder when the desktop showed no file dialog.
-void write_export(TransferDialog& d, ModbusPlugin& plugin, const std::filesystem::path& path, bool toast = false) {
+void write_export(TransferDialog& d, plugin::ModbusPlugin& plugin, const std::filesystem::path& path, bool toast = false) {
     std::optional<std::string> passphrase;
     if (const auto typed = passphrase_of(d); typed && d.include_secrets) passphrase = std::string(*typed);
     run_step(d, plugin, passphrase.has_value(), "Exporting\u2026",
              [connections = plugin.store().connections, secrets = secrets_of(plugin), path, passphrase, toast] {
                  auto n = export_file(connections, secrets, path, passphrase ? std::optional<std::string_view>(*passphrase) : std::nullopt);
-                 return FinishStep([n = std::move(n), path, toast](TransferDialog& d, ModbusPlugin& plugin) {
+                 return FinishStep([n = std::move(n), path, toast](TransferDialog& d, plugin::ModbusPlugin& plugin) {
                      if (!n) {
                          d.error = n.error();
                          return;
                      }
                      d.last_export = std::pair{*n, path};
                      if (toast)
-                         ViewSink(plugin).toast("No file dialog on this desktop", fmt::format("Connections exported to {}", path.string()),
+                         plugin::ViewSink(plugin).toast("No file dialog on this desktop", fmt::format("Connections exported to {}", path.string()),
                                                 icons::download);
                  });
              });
 }
 
 // Opening sealed secrets stretches the passphrase for every entry: with one, on the worker.
-void read_import(TransferDialog& d, ModbusPlugin& plugin, const std::filesystem::path& path) {
+void read_import(TransferDialog& d, plugin::ModbusPlugin& plugin, const std::filesystem::path& path) {
     std::optional<std::string> passphrase;
     if (const auto typed = passphrase_of(d)) passphrase = std::string(*typed);
     run_step(d, plugin, passphrase.has_value(), "Reading the file\u2026", [path, passphrase] {
         auto read = std::make_shared<hvx_core::Result<ReadFile>>(
             read_file(path, passphrase ? std::optional<std::string_view>(*passphrase) : std::nullopt));
-        return FinishStep([read, path](TransferDialog& d, ModbusPlugin& plugin) {
+        return FinishStep([read, path](TransferDialog& d, plugin::ModbusPlugin& plugin) {
             if (!*read) {
                 d.error = read->error();
                 return;
@@ -144,36 +144,36 @@ void read_import(TransferDialog& d, ModbusPlugin& plugin, const std::filesystem:
 
 // The profiles are saved in this frame; their secrets go to the store on the worker, and the
 // outcome and the engine's commands follow its answer.
-void import_selected(TransferDialog& d, ModbusPlugin& plugin, ImportPreview preview) {
-    auto staged = std::make_shared<StagedImport>(ViewSink(plugin).save_imported(std::move(preview)));
+void import_selected(TransferDialog& d, plugin::ModbusPlugin& plugin, ImportPreview preview) {
+    auto staged = std::make_shared<StagedImport>(plugin::ViewSink(plugin).save_imported(std::move(preview)));
     run_step(d, plugin, staged->touches_secrets(), "Importing\u2026", [staged, secrets = secrets_of(plugin)] {
         auto notes = store_import_secrets(*staged, secrets);
-        return FinishStep([staged, notes = std::move(notes)](TransferDialog& d, ModbusPlugin& plugin) {
-            d.outcome = ViewSink(plugin).finish_import(std::move(*staged), notes);
+        return FinishStep([staged, notes = std::move(notes)](TransferDialog& d, plugin::ModbusPlugin& plugin) {
+            d.outcome = plugin::ViewSink(plugin).finish_import(std::move(*staged), notes);
         });
     });
-    if (!d.work && !d.outcome) d.outcome = ViewSink(plugin).finish_import(std::move(*staged), store_import_secrets(*staged, nullptr));
+    if (!d.work && !d.outcome) d.outcome = plugin::ViewSink(plugin).finish_import(std::move(*staged), store_import_secrets(*staged, nullptr));
 }
 
 // The fallback without a desktop file dialog: connections.json in the default folder, or the first
 // free connections-N.json for an export.
-std::filesystem::path fallback_export_path() { return halvex::files::free_path(files::default_folder() / "connections.json"); }
+std::filesystem::path fallback_export_path() { return halvex::files::free_path(plugin::files::default_folder() / "connections.json"); }
 
-void take_file_answer(TransferDialog& d, ModbusPlugin& plugin) {
+void take_file_answer(TransferDialog& d, plugin::ModbusPlugin& plugin) {
     if (!d.file_dialog) return;
-    auto answer = files::poll_dialog(*d.file_dialog);
-    if (std::holds_alternative<files::Pending>(answer)) return;
+    auto answer = plugin::files::poll_dialog(*d.file_dialog);
+    if (std::holds_alternative<plugin::files::Pending>(answer)) return;
     d.file_dialog.reset();
-    if (const auto* picked = std::get_if<files::Picked>(&answer)) {
+    if (const auto* picked = std::get_if<plugin::files::Picked>(&answer)) {
         if (d.saving) write_export(d, plugin, picked->path);
         else read_import(d, plugin, picked->path);
-    } else if (const auto* failed = std::get_if<files::Failed>(&answer)) {
+    } else if (const auto* failed = std::get_if<plugin::files::Failed>(&answer)) {
         if (d.saving) {
             HVX_WARN("files", fmt::format("no file dialog for the export: {}", failed->text), {"module", "mb_ui::transfer"});
             write_export(d, plugin, fallback_export_path(), true);
         } else {
             HVX_WARN("files", fmt::format("no file dialog for the import: {}", failed->text), {"module", "mb_ui::transfer"});
-            const auto folder = files::default_folder();
+            const auto folder = plugin::files::default_folder();
             if (std::filesystem::exists(folder / "connections.json")) read_import(d, plugin, folder / "connections.json");
             else d.error = fmt::format("No file dialog on this desktop: put {} in {} and choose again", "connections.json", folder.string());
         }
@@ -271,7 +271,7 @@ void entry_list(Ui& ui, ImportPreview& preview, float bottom) {
     });
 }
 
-void body(Ui& ui, TransferDialog& d, ModbusPlugin& plugin, bool& import_pressed) {
+void body(Ui& ui, TransferDialog& d, plugin::ModbusPlugin& plugin, bool& import_pressed) {
     const auto& c = ui.colours();
     ui.set_spacing({8, 12});
     const float top = ui.cursor().y;
@@ -338,7 +338,7 @@ void body(Ui& ui, TransferDialog& d, ModbusPlugin& plugin, bool& import_pressed)
 
 }  // namespace
 
-bool show(tessel_ui::Context& ctx, TransferDialog& d, ModbusPlugin& plugin) {
+bool show(tessel_ui::Context& ctx, TransferDialog& d, plugin::ModbusPlugin& plugin) {
     if (const auto request = std::exchange(d.request, std::nullopt); request && !d.file_dialog) {
         if (*request == TransferRequest::Export) start_export(d, plugin);
         else start_import(d, plugin);

@@ -25,9 +25,11 @@
 #include <utility>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 class ModbusPlugin;
+}
 
+namespace mb_ui {
 // What the transfer dialogs are asked to open.
 enum class TransferRequest : std::uint8_t { Import, Export };
 }
@@ -123,7 +125,7 @@ std::string outcome_line(const ImportOutcome& outcome);
 
 struct TransferDialog;
 // What a step run on the secrets worker leaves for the frame to do with its result.
-using FinishStep = std::function<void(TransferDialog&, ModbusPlugin&)>;
+using FinishStep = std::function<void(TransferDialog&, plugin::ModbusPlugin&)>;
 struct WorkerStep {
     hvx_core::Receiver<FinishStep> reply;
     std::string label;  // "Exporting…", shown while the dialog waits
@@ -131,7 +133,7 @@ struct WorkerStep {
 
 // The dialog's state between frames.
 struct TransferDialog {
-    std::optional<files::DialogHandle> file_dialog;
+    std::optional<plugin::files::DialogHandle> file_dialog;
     std::optional<WorkerStep> work;  // an export, a sealed file's reading or an import's secrets
     bool saving = false;  // the pending file dialog is the export's
     std::optional<ImportPreview> preview;
@@ -145,6 +147,6 @@ struct TransferDialog {
 };
 
 // One frame; false once the dialog closes.
-bool show(tessel_ui::Context& ctx, TransferDialog& dialog, ModbusPlugin& plugin);
+bool show(tessel_ui::Context& ctx, TransferDialog& dialog, plugin::ModbusPlugin& plugin);
 
 }  // namespace mb_ui::transfer

@@ -61,11 +61,11 @@ hvx_core::Result<std::string> export_text(const std::vector<mb_engine::Connectio
         json entry = transfer::export_connection(c);
         if (!entry.is_object()) return hvx_core::fail(fmt::format("\"{}\" is not an object", c.name));
         entry.erase("id");
-        if (passphrase && has_ssh_tunnel(c.transport)) {
+        if (passphrase && plugin::has_ssh_tunnel(c.transport)) {
             if (!cell) return hvx_core::fail(fmt::format("\"{}\": could not read its SSH secret: the secret store is not available", c.name));
             json secrets = json::object();
             for (const bool key : {false, true}) {
-                auto read = cell->read(ssh_secret_name(c.id, key));
+                auto read = cell->read(plugin::ssh_secret_name(c.id, key));
                 if (!read) return hvx_core::fail(fmt::format("\"{}\": could not read its SSH secret: {}", c.name, read.error()));
                 if (*read) secrets[std::string(key ? transfer::ssh_key_passphrase_key : transfer::ssh_password_key)] = (*read)->reveal();
             }
@@ -207,7 +207,7 @@ ImportPreview build_preview(std::filesystem::path path, std::vector<TransferEntr
 }
 
 bool StagedImport::touches_secrets() const {
-    return std::any_of(saved.begin(), saved.end(), [](const Saved& s) { return !s.secrets.empty() || has_ssh_tunnel(s.profile.transport); });
+    return std::any_of(saved.begin(), saved.end(), [](const Saved& s) { return !s.secrets.empty() || plugin::has_ssh_tunnel(s.profile.transport); });
 }
 
 StagedImport save_imported_profiles(ImportPreview preview, store::ConnectionStore& store) {
@@ -243,12 +243,12 @@ std::vector<std::vector<std::string>> store_import_secrets(const StagedImport& s
     for (std::size_t i = 0; i < staged.saved.size(); ++i) {
         const auto& [profile, secrets, problem] = staged.saved[i];
         // A deleted connection's secrets under the same id never come along with the new one.
-        if (cell && has_ssh_tunnel(profile.transport))
-            for (const bool key : {false, true}) (void)cell->erase(ssh_secret_name(profile.id, key));
+        if (cell && plugin::has_ssh_tunnel(profile.transport))
+            for (const bool key : {false, true}) (void)cell->erase(plugin::ssh_secret_name(profile.id, key));
         for (const auto& [key, value] : secrets) {
             const bool passphrase = key == transfer::ssh_key_passphrase_key;
             if (!passphrase && key != transfer::ssh_password_key) continue;
-            const auto written = cell ? cell->write(ssh_secret_name(profile.id, passphrase), hvx_core::Secret(value))
+            const auto written = cell ? cell->write(plugin::ssh_secret_name(profile.id, passphrase), hvx_core::Secret(value))
                                       : hvx_core::Status(hvx_core::fail("the secret store is not available"));
             if (written) continue;
             HVX_WARN("secrets", fmt::format("imported SSH secret of {} not saved: {}", profile.name, written.error()),

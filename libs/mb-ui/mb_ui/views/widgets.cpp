@@ -77,7 +77,7 @@ std::string banner_message(const mb_engine::ConnectionProfile& profile, std::str
 
 float banner_width(float area_width) { return std::clamp(area_width - 40, 200.0f, 440.0f); }
 
-bool connection_banner(Ui& ui, ViewSink& sink, const mb_engine::ConnectionProfile& profile,
+bool connection_banner(Ui& ui, plugin::ViewSink& sink, const mb_engine::ConnectionProfile& profile,
                        const mb_engine::conn::ConnState& link, std::uint64_t now_us, bool& edit) {
     const auto* failed = std::get_if<mb_engine::conn::ConnState::Failed>(&link.value);
     if (!failed) return false;

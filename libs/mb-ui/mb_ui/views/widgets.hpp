@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 class ViewSink;
 }
 
@@ -38,7 +38,7 @@ float banner_width(float area_width);
 // While the connection's last connect failed: draws the banner over the whole area with "Retry"
 // (queues a connect) and "Edit connection" (sets `edit` when pressed) and returns true; else draws
 // nothing and returns false.
-bool connection_banner(tessel_ui::Ui& ui, ViewSink& sink, const mb_engine::ConnectionProfile& profile,
+bool connection_banner(tessel_ui::Ui& ui, plugin::ViewSink& sink, const mb_engine::ConnectionProfile& profile,
                        const mb_engine::conn::ConnState& link, std::uint64_t now_us, bool& edit);
 
 // A glyph (only when the area is at least 180 high), a title and a muted body, centred in the area.

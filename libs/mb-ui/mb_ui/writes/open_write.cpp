@@ -65,7 +65,7 @@ hvx_core::Result<TagTarget> tag_target(const mb_engine::shared::EngineState& sta
 
 }  // namespace
 
-void open_write_dialog(ViewSink& sink, std::string connection, std::uint8_t unit, std::size_t register_index,
+void open_write_dialog(plugin::ViewSink& sink, std::string connection, std::uint8_t unit, std::size_t register_index,
                        std::string value_text) {
     WriteConfirm dialog;
     dialog.connection = std::move(connection);
@@ -75,7 +75,7 @@ void open_write_dialog(ViewSink& sink, std::string connection, std::uint8_t unit
     sink.open_write(std::move(dialog));
 }
 
-bool open_write_command(ViewCtx& ctx, std::string_view argument) {
+bool open_write_command(plugin::ViewCtx& ctx, std::string_view argument) {
     // connection ids never hold ":" (they are slugs), so the fields split cleanly; the value may.
     std::string_view rest = argument;
     auto field = [&]() -> std::optional<std::string_view> {
@@ -110,7 +110,7 @@ namespace mb_ui {
 
 // A tag write opens the register write dialog, or is refused in one sentence that names what stands
 // in the way and what to do about it.
-hvx_core::Status ModbusPlugin::write_tag(halvex::PluginCtx&, const halvex::project::ProjectTag& tag,
+hvx_core::Status plugin::ModbusPlugin::write_tag(halvex::PluginCtx&, const halvex::project::ProjectTag& tag,
                                          const halvex::TagValue&) {
     const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
     if (!address) return hvx_core::fail("This is not a Modbus address");
@@ -127,7 +127,7 @@ hvx_core::Status ModbusPlugin::write_tag(halvex::PluginCtx&, const halvex::proje
         return writes::tag_target(s, store(), settings_.notation, c->id, *device, address->reg);
     });
     if (!target) return hvx_core::fail(std::move(target.error()));
-    ViewSink sink(*this);
+    plugin::ViewSink sink(*this);
     writes::open_write_dialog(sink, c->id, address->unit, target->register_index, std::move(target->value_text));
     return hvx_core::ok();
 }

@@ -7,19 +7,19 @@
 #include <string>
 #include <string_view>
 
-namespace mb_ui {
+namespace mb_ui::plugin {
 class ViewCtx;
 class ViewSink;
-}  // namespace mb_ui
+}  // namespace mb_ui::plugin
 
 namespace mb_ui::writes {
 
 // Opens a fresh write dialog for the unit's map register `register_index`.
-void open_write_dialog(ViewSink& sink, std::string connection, std::uint8_t unit, std::size_t register_index,
+void open_write_dialog(plugin::ViewSink& sink, std::string connection, std::uint8_t unit, std::size_t register_index,
                        std::string value_text);
 
 // "write:CONNECTION:UNIT:INDEX[:VALUE]" as a command argument after "write:"; false when it does not
 // name a register of a saved connection.
-bool open_write_command(ViewCtx& ctx, std::string_view argument);
+bool open_write_command(plugin::ViewCtx& ctx, std::string_view argument);
 
 }  // namespace mb_ui::writes

@@ -13,24 +13,24 @@ namespace mb_ui_test {
 
 struct PluginProbe {
     // The saved connections, maps, folders and settings; a test may fill them by hand.
-    static mb_ui::store::ConnectionStore& store(mb_ui::ModbusPlugin& plugin) { return plugin.store_; }
+    static mb_ui::store::ConnectionStore& store(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.store_; }
     // The state the views read while no engine runs (a plug-in made with `start_engine = false`).
-    static mb_engine::shared::EngineState& idle_state(mb_ui::ModbusPlugin& plugin) { return plugin.engine_.idle_state_; }
+    static mb_engine::shared::EngineState& idle_state(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.engine_.idle_state_; }
     // The engine link itself, to send to or stop the engine outside a frame.
-    static mb_ui::EngineLink& engine(mb_ui::ModbusPlugin& plugin) { return plugin.engine_; }
+    static mb_ui::plugin::EngineLink& engine(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.engine_; }
     // The engine commands queued and not yet sent.
-    static std::vector<mb_engine::engine::Command>& commands(mb_ui::ModbusPlugin& plugin) { return plugin.engine_.commands(); }
+    static std::vector<mb_engine::engine::Command>& commands(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.engine_.commands(); }
     // The open dialogs, to fill in as a user would have typed.
-    static mb_ui::DialogHost& dialogs(mb_ui::ModbusPlugin& plugin) { return plugin.dialogs_; }
-    static mb_ui::StatusMirror& statuses(mb_ui::ModbusPlugin& plugin) { return plugin.statuses_; }
+    static mb_ui::plugin::DialogHost& dialogs(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.dialogs_; }
+    static mb_ui::plugin::StatusMirror& statuses(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.statuses_; }
     // Rebuilds the status lists now when due, as the next frame would.
-    static void refresh_status(mb_ui::ModbusPlugin& plugin) { plugin.statuses_.refresh(plugin.store_.connections, plugin.engine_); }
+    static void refresh_status(mb_ui::plugin::ModbusPlugin& plugin) { plugin.statuses_.refresh(plugin.store_.connections, plugin.engine_); }
     // The polling flag as the palette's toggle leaves it, without the engine command or the save.
-    static void set_polling(mb_ui::ModbusPlugin& plugin, bool on) { plugin.settings_.polling = on; }
+    static void set_polling(mb_ui::plugin::ModbusPlugin& plugin, bool on) { plugin.settings_.polling = on; }
     // What the application would lend on a frame: the window's repaint handle and the sites.
-    static mb_ui::HostLink& host(mb_ui::ModbusPlugin& plugin) { return plugin.host_; }
+    static mb_ui::plugin::HostLink& host(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.host_; }
     // The recordings flow, to drive its follow and scan steps without a frame.
-    static mb_ui::recordings::Flow& recordings(mb_ui::ModbusPlugin& plugin) { return plugin.recordings_; }
+    static mb_ui::recordings::Flow& recordings(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.recordings_; }
 };
 
 }  // namespace mb_ui_test
