@@ -51,7 +51,7 @@ Written mqtt_topics(const halvex::files::Host& host, halvex_test::Frames& frames
 // The Modbus frame log export with its fixed path in `folder`.
 Written modbus_traffic(const halvex::files::Host& host, halvex_test::Frames& frames, const fs::path& folder) {
     auto pending = mb_ui::plugin::files::start_save_export(host, "Export the frame log", folder / "plc-frames.csv",
-                                                   {"CSV", {"csv"}}, contents);
+                                                           {"CSV", {"csv"}}, contents);
     if (!frames.wait_for(1)) return {std::nullopt, "no answer"};
     const auto outcome = mb_ui::plugin::files::finish_save_export(pending);
     const auto* saved = std::get_if<mb_ui::plugin::files::Saved>(&outcome);

@@ -74,7 +74,8 @@ void tcp_note(Ui& ui, const mb_engine::model::ConnectionModel& c) {
 }
 
 // The page drawn from its copy of the connection.
-void draw(Ui& ui, plugin::ViewCtx& view, plugin::BusViewState& state, const mb_engine::model::ConnectionModel& c, std::uint64_t now, bool& edit) {
+void draw(Ui& ui, plugin::ViewCtx& view, plugin::BusViewState& state, const mb_engine::model::ConnectionModel& c, std::uint64_t now,
+          bool& edit) {
     if (views::connection_banner(ui, view.sink, c.profile, c.state, now, edit)) return;
     const auto line = shared_line(c.profile);
     // Looked up again when the port changes: an edited connection keeps its open tab.
@@ -120,7 +121,9 @@ void show(Ui& ui, plugin::ViewCtx& view, plugin::BusViewState& state, std::strin
     const std::uint64_t now = mb_engine::shared::engine_now_us();
     bool edit = false;
     // The lock is held for the copy only; the page draws from the copy.
-    view.read_state([&](const mb_engine::shared::EngineState& live) { plugin::take_copy(state.copy, live, connection, plugin::WithFrames::Yes); });
+    view.read_state([&](const mb_engine::shared::EngineState& live) {
+        plugin::take_copy(state.copy, live, connection, plugin::WithFrames::Yes);
+    });
     if (state.copy.present) draw(ui, view, state, state.copy.connection, now, edit);  // else the tab host says it is missing
     if (edit) view.sink.edit_connection(connection);
     if (const auto unit = std::exchange(state.open_unit, std::nullopt))

@@ -243,7 +243,8 @@ void ssh_page(Ui& ui, NewConnDialog& dialog, plugin::ViewCtx& view) {
     ui.set_enabled(enabled);
     if (browse) {
         // Only the path of the chosen file is taken; the engine reads the key when it connects.
-        dialog.key_file_dialog = plugin::files::spawn_open_dialog(view.file_host(), "SSH private key", plugin::files::FileFilter{"All files", {}});
+        dialog.key_file_dialog = plugin::files::spawn_open_dialog(view.file_host(), "SSH private key",
+                                                                  plugin::files::FileFilter{"All files", {}});
     }
     if (edited.empty()) return;
     for (FieldId id : edited) drop_messages(dialog, id);

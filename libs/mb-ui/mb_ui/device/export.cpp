@@ -52,7 +52,7 @@ void start_export(PageState& page, const plugin::files::Host& host, const std::f
     const auto path = folder / export_file_name(connection, unit, local_now_secs());
     page.exported_rows = page.rows.rows.size();
     page.export_job = plugin::files::start_save_export(host, "Export readings", path, plugin::files::FileFilter{"CSV", {"csv"}},
-                                               std::move(content));
+                                                       std::move(content));
 }
 
 std::optional<halvex::request::ShowToast> poll_export(PageState& page) {

@@ -79,7 +79,8 @@ bool block_write_offered(const plugin::ModbusPlugin& plugin, const plugin::Conne
     return map && *map && device::block_write_available(*profile, device::MapFacts::of(**map));
 }
 
-void device_menu(Ui& menu, const plugin::ModbusPlugin& plugin, const plugin::ConnectionStatus& status, const plugin::UnitStatus& u, Queue& queue) {
+void device_menu(Ui& menu, const plugin::ModbusPlugin& plugin, const plugin::ConnectionStatus& status, const plugin::UnitStatus& u,
+                 Queue& queue) {
     const bool simulator = std::holds_alternative<plugin::SimulatorSummary>(status.transport.value);
     widgets::caption(menu, fmt::format("unit {} · {}", u.unit, u.name));
     struct Page {

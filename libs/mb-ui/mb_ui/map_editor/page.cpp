@@ -79,7 +79,7 @@ void start_dialog(const plugin::ViewCtx& view, plugin::MapEditorState& doc, MapD
     memory.dialog_kind = kind;
     memory.dialog = kind == MapDialogKind::Export
                         ? plugin::files::spawn_save_dialog(view.file_host(), "Export map as CSV", csv_name_of_map(doc.file),
-                                                   csv_filter)
+                                                           csv_filter)
                         : plugin::files::spawn_open_dialog(view.file_host(), "Import CSV into the map", csv_filter);
 }
 

@@ -27,7 +27,9 @@ StatusSegment item(std::string text, StatusPlace place, std::string_view icon = 
     return s;
 }
 
-bool is_simulator(const plugin::ConnectionStatus& c) { return std::holds_alternative<plugin::TransportSummary::Simulator>(c.transport.value); }
+bool is_simulator(const plugin::ConnectionStatus& c) {
+    return std::holds_alternative<plugin::TransportSummary::Simulator>(c.transport.value);
+}
 
 void link_items(const plugin::ConnectionStatus& c, bool polling, std::vector<StatusSegment>& out) {
     if (c.serving) {

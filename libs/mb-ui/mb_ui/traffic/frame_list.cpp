@@ -289,7 +289,9 @@ void frame_list(Ui& ui, plugin::ViewCtx& view, std::string_view connection, std:
     bool copy = false, decode = false;
     std::optional<mb_engine::FrameRecord> acted;
     // The lock is held for the copy only; the list draws from the copy.
-    view.read_state([&](const mb_engine::shared::EngineState& live) { plugin::take_copy(state.copy, live, connection, plugin::WithFrames::Yes); });
+    view.read_state([&](const mb_engine::shared::EngineState& live) {
+        plugin::take_copy(state.copy, live, connection, plugin::WithFrames::Yes);
+    });
     if (state.copy.present) draw_list(ui, view, connection, fixed_unit, state, p, copy, decode, acted);
     if (copy && acted) {
         const std::string text = copy_text(*acted);

@@ -145,10 +145,11 @@ void start_export(const plugin::ViewCtx& view, TrafficState& state, const mb_eng
     auto text = export_frames(c, page_filter(state, std::nullopt), *state.local_offset_us, view.notation(), format);
     const auto now_local = std::int64_t(mb_engine::shared::engine_now_us()) + *state.local_offset_us;
     const auto path = view.store().recordings_dir / export_file_name(c.profile.id, now_local, format);
-    const auto filter = format == ExportFormat::Csv ? plugin::files::FileFilter{"CSV", {"csv"}} : plugin::files::FileFilter{"Text", {"txt"}};
+    const auto filter =
+        format == ExportFormat::Csv ? plugin::files::FileFilter{"CSV", {"csv"}} : plugin::files::FileFilter{"Text", {"txt"}};
     state.export_count = text.frames;
     state.export_job = plugin::files::start_save_export(view.file_host(), "Export the frame log", path, filter,
-                                                std::move(text.text));
+                                                        std::move(text.text));
 }
 
 void poll_export(plugin::ViewSink& sink, TrafficState& state) {
@@ -186,7 +187,9 @@ void show_traffic(Ui& ui, plugin::ViewCtx& view, TrafficState& state, std::strin
     bool edit = false;
     Requests requests;
     // The lock is held for the copy only; the page draws from the copy.
-    view.read_state([&](const mb_engine::shared::EngineState& live) { plugin::take_copy(state.copy, live, connection, plugin::WithFrames::Yes); });
+    view.read_state([&](const mb_engine::shared::EngineState& live) {
+        plugin::take_copy(state.copy, live, connection, plugin::WithFrames::Yes);
+    });
     if (!state.copy.present) return;  // the tab host shows the missing connection
     const auto& c = state.copy.connection;
     if (views::connection_banner(ui, view.sink, c.profile, c.state, now, edit)) {

@@ -116,8 +116,9 @@ void write_export(TransferDialog& d, plugin::ModbusPlugin& plugin, const std::fi
                      }
                      d.last_export = std::pair{*n, path};
                      if (toast)
-                         plugin::ViewSink(plugin).toast("No file dialog on this desktop", fmt::format("Connections exported to {}", path.string()),
-                                                icons::download);
+                         plugin::ViewSink(plugin).toast("No file dialog on this desktop",
+                                                        fmt::format("Connections exported to {}", path.string()),
+                                                        icons::download);
                  });
              });
 }
@@ -152,7 +153,8 @@ void import_selected(TransferDialog& d, plugin::ModbusPlugin& plugin, ImportPrev
             d.outcome = plugin::ViewSink(plugin).finish_import(std::move(*staged), notes);
         });
     });
-    if (!d.work && !d.outcome) d.outcome = plugin::ViewSink(plugin).finish_import(std::move(*staged), store_import_secrets(*staged, nullptr));
+    if (!d.work && !d.outcome)
+        d.outcome = plugin::ViewSink(plugin).finish_import(std::move(*staged), store_import_secrets(*staged, nullptr));
 }
 
 // The fallback without a desktop file dialog: connections.json in the default folder, or the first

@@ -207,7 +207,8 @@ ImportPreview build_preview(std::filesystem::path path, std::vector<TransferEntr
 }
 
 bool StagedImport::touches_secrets() const {
-    return std::any_of(saved.begin(), saved.end(), [](const Saved& s) { return !s.secrets.empty() || plugin::has_ssh_tunnel(s.profile.transport); });
+    return std::any_of(saved.begin(), saved.end(),
+                       [](const Saved& s) { return !s.secrets.empty() || plugin::has_ssh_tunnel(s.profile.transport); });
 }
 
 StagedImport save_imported_profiles(ImportPreview preview, store::ConnectionStore& store) {

@@ -111,7 +111,7 @@ namespace mb_ui {
 // A tag write opens the register write dialog, or is refused in one sentence that names what stands
 // in the way and what to do about it.
 hvx_core::Status plugin::ModbusPlugin::write_tag(halvex::PluginCtx&, const halvex::project::ProjectTag& tag,
-                                         const halvex::TagValue&) {
+                                                 const halvex::TagValue&) {
     const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
     if (!address) return hvx_core::fail("This is not a Modbus address");
     const auto* c = store_.saved(tag.connection);
