@@ -116,7 +116,7 @@ public:
     std::vector<halvex::ProblemRow> project_documents() override;
     std::vector<halvex::ProtocolAction> recording_rows() override;
     void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
-    // Connections transfer (transfer_ops.cpp): entries never carry secrets either way.
+    // Connections transfer (transfer.cpp): entries never carry secrets either way.
     std::vector<halvex::ExportEntry> export_connections() override;
     hvx_core::Result<halvex::ImportPreview> check_import(std::string_view entry_json) override;
     hvx_core::Result<std::string> import_connection(halvex::PluginCtx& ctx, std::string_view entry_json,
