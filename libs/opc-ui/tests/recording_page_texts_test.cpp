@@ -1,8 +1,7 @@
 // The texts of an opened recording's page: the summary's run time, the notices about dropped data,
 // unsaved or failed recordings and reading problems, the chart's caption and note, and how the
 // header narrows.
-#include <opc_ui/recordings/header_bar.hpp>
-#include <opc_ui/recordings/page_texts.hpp>
+#include <opc_ui/recordings/page.hpp>
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // bench simulator with the real engine and recorder.
 #include "plugin_run.hpp"
 
-#include <opc_ui/recordings/folder_name.hpp>
-#include <opc_ui/recordings/rows.hpp>
+#include <opc_ui/recordings/listing.hpp>
+#include <opc_ui/recordings/recording_loads.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

@@ -1,6 +1,6 @@
 // The recordings scan: a real recordings folder listed by the worker's body, and scans started on
 // workers the test runs by hand, refuses, or that are real.
-#include <opc_ui/recordings/scan.hpp>
+#include <opc_ui/recordings/listing.hpp>
 
 #include <opc_engine/recording/manifest.hpp>
 

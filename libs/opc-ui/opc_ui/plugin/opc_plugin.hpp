@@ -23,7 +23,7 @@
 #include <opc_ui/plugin/window_link.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/recordings/control.hpp>
-#include <opc_ui/recordings/scan.hpp>
+#include <opc_ui/recordings/listing.hpp>
 #include <opc_ui/secrets/secrets.hpp>
 #include <opc_ui/settings/saver.hpp>
 #include <opc_ui/store/writer.hpp>

@@ -15,7 +15,7 @@
 #include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/operations/flow.hpp>
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/recordings/frame_step.hpp>
+#include <opc_ui/recordings/control.hpp>
 #include <opc_ui/server/session.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/state/view_list.hpp>

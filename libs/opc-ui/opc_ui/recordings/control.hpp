@@ -4,14 +4,23 @@
 // running one's status and says how it ended. A start that fails, or a run that ends without being
 // stopped, is told once and remembered, so it is not retried every frame, and the application is
 // asked to drop the wish.
+//
+// The recordings' turn in the frame, before the snapshot's refresh: the scan's new listing becomes
+// the list's rows, the recordings that views asked for move into place (a closed tab lets its
+// recording go in `tab_closed`), then the recording control closes the gap between the
+// application's wish and the engine.
 #pragma once
 
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/recordings/listing.hpp>
+#include <opc_ui/recordings/recording_loads.hpp>
 
 #include <opc_engine/recording/recorder_feed.hpp>
 
 #include <halvex/plugin_ctx.hpp>
+
+#include <hvx_core/thread.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -62,5 +71,21 @@ struct ControlInputs {
 
 // One frame of the control; true when a recording ended, so the caller lists the folder again.
 bool control_recording(RecordingControl& control, const ControlInputs& in);
+
+// The recordings' turn in the frame.
+
+// What the step reads and changes of the plug-in's.
+struct FrameParts {
+    live::LiveLink& live;
+    const live::Snapshot& snapshot;
+    Recordings& recordings;
+    RecordingLoads& loads;                 // the recordings open in tabs
+    RecordingControl& control;
+    const std::optional<std::string>& wanted;  // the application's wish
+    const hvx_core::DetachedSpawn& spawn;      // starts the folder's scan
+    std::vector<halvex::PluginRequest>& requests;
+};
+
+void frame_step(const FrameParts& parts, double ui_time);
 
 }  // namespace opc_ui::recordings

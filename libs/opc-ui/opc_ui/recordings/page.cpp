@@ -1,15 +1,24 @@
 #include <opc_ui/recordings/page.hpp>
 
+#include <opc_ui/trace/list_toolbar.hpp>
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/chart/chart_view.hpp>
-#include <opc_ui/recordings/header_bar.hpp>
-#include <opc_ui/recordings/page_texts.hpp>
+#include <opc_ui/views/ruled_strip.hpp>
 
 #include <hvx_core/utf8.hpp>
 
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/painter.hpp>
+#include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/one_line.hpp>
+#include <tessel_ui/widgets/seg.hpp>
+
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -17,6 +26,72 @@ namespace opc_ui::recordings {
 namespace {
 
 using tessel_ui::Ui;
+namespace icons = tessel_ui::icons;
+namespace widgets = tessel_ui::widgets;
+namespace seg = tessel_ui::widgets::seg;
+
+constexpr float bar_height = 38;
+constexpr float left_margin = 10;
+constexpr float right_margin = 8;
+constexpr float item_gap = 4;
+constexpr float strip_height = 28;
+constexpr float summary_size = 12;
+constexpr std::string_view copy_label = "Copy folder path";
+
+struct TabEntry {
+    std::string_view icon;
+    std::string_view label;
+    RecordingTab tab;
+};
+
+constexpr std::array<TabEntry, 2> tab_entries{{
+    {icons::line_chart, "Chart", RecordingTab::Chart},
+    {icons::arrow_left_right, "Trace", RecordingTab::Trace},
+}};
+
+float full_tabs_width(Ui& ui) {
+    float width = 0;
+    for (const TabEntry& entry : tab_entries) {
+        trace::FilterItem item;
+        item.icon = std::string(entry.icon);
+        item.label = std::string(entry.label);
+        width += trace::item_label_width(ui, item, false, ui.colours()).width;
+    }
+    return width;
+}
+
+widgets::ButtonSpec copy_button(bool icon_only) {
+    widgets::ButtonSpec spec;
+    spec.icon = icons::copy;
+    spec.label = copy_label;
+    spec.kind = widgets::ButtonKind::Quiet;
+    spec.icon_only = icon_only;
+    return spec;
+}
+
+// A compact tab is its icon alone, with its label as the tooltip.
+void tab_strip(Ui& row, RecordingTab& tab, bool compact) {
+    std::array<seg::Segment<RecordingTab>, tab_entries.size()> segments;
+    for (std::size_t i = 0; i < tab_entries.size(); ++i) {
+        const TabEntry& entry = tab_entries[i];
+        segments[i].label = compact ? std::string() : std::string(entry.label);
+        segments[i].icon = std::string(entry.icon);
+        if (compact) segments[i].tooltip = std::string(entry.label);
+        segments[i].value = entry.tab;
+    }
+    seg::show<RecordingTab>(row, segments, tab, compact ? seg::Density::Compact : seg::Density::Regular);
+}
+
+// One muted line, cut with "…" where it would reach the tabs.
+void summary_line(Ui& end, std::string_view summary) {
+    const float room = std::max(0.0f, end.available_width() - item_gap);
+    const tessel_ui::GalleyRef line = widgets::one_line(end.fonts(), summary, tessel_ui::FontId::proportional(summary_size),
+                                                        end.colours().text_muted, room);
+    const tessel_ui::Response r = end.allocate({line->size.x, strip_height}, tessel_ui::Sense::Hover, "recording-summary");
+    if (r.visible)
+        end.painter().galley_in({r.rect.min.x, std::round(r.rect.centre().y - line->size.y / 2)}, *line,
+                                end.colours().text_muted);
+}
 
 void notices(Ui& ui, const RecordingView& view) {
     const auto& c = ui.colours();
@@ -39,6 +114,31 @@ void chart_body(Ui& ui, std::string_view name, Loaded& recording) {
 }
 
 }  // namespace
+
+HeaderMode header_mode(float available, float tabs, float button) {
+    const float strip = tabs + 2;
+    if (available >= strip + button + 20) return HeaderMode::Full;
+    if (available < strip + 48) return HeaderMode::Compact;
+    return HeaderMode::IconButton;
+}
+
+void header_bar(Ui& ui, const HeaderInput& in, RecordingTab& tab, std::vector<UiAction>& actions) {
+    const float available = ui.available_width() - left_margin - right_margin;
+    const HeaderMode mode = header_mode(available, full_tabs_width(ui), widgets::button_width(ui, copy_button(false)));
+    views::ruled_strip(ui, bar_height, left_margin, right_margin, [&](Ui& area) {
+        area.add_space(std::floor((area.max_rect().height() - strip_height) / 2));
+        area.horizontal([&](Ui& row) {
+            row.set_spacing({item_gap, 0});
+            tab_strip(row, tab, mode == HeaderMode::Compact);
+            row.right_to_left([&](Ui& end) {
+                end.set_spacing({item_gap, 0});
+                if (widgets::button(end, copy_button(mode != HeaderMode::Full)).clicked_or_activated())
+                    actions.emplace_back(action::CopyText{"Folder path", std::string(in.folder)});
+                if (mode == HeaderMode::Full) summary_line(end, in.summary);
+            });
+        });
+    });
+}
 
 void page(Ui& ui, std::string_view name, Loaded& recording, std::vector<UiAction>& actions) {
     const RecordingView& view = *recording.view;

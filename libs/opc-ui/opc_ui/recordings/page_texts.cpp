@@ -1,4 +1,4 @@
-#include <opc_ui/recordings/page_texts.hpp>
+#include <opc_ui/recordings/page.hpp>
 
 #include <opc_ui/views/texts.hpp>
 

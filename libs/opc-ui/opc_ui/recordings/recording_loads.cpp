@@ -1,14 +1,18 @@
 #include <opc_ui/recordings/recording_loads.hpp>
 
-#include <opc_ui/recordings/folder_name.hpp>
+#include <opc_core/codec/text/datetime.hpp>
 
 #include <hvx_core/job_reply.hpp>
 #include <hvx_core/log.hpp>
+#include <hvx_core/recording_dirs.hpp>
 #include <hvx_core/thread.hpp>
+#include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -62,6 +66,60 @@ void collect(RecordingLoads& recordings) {
 
 void release(RecordingLoads& recordings, const std::function<bool(std::string_view name)>& shown) {
     std::erase_if(recordings.loads, [&](const auto& entry) { return !shown(entry.first); });
+}
+
+namespace {
+
+namespace dt = opc_core::codec::text;
+
+bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// Unix milliseconds as DateTime ticks, saturating at the largest tick instead of wrapping.
+std::int64_t ticks_of(std::int64_t wall_ms) {
+    const std::int64_t ms = std::max<std::int64_t>(wall_ms, 0);
+    constexpr std::int64_t ticks_per_ms = 10'000;
+    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    if (ms > (max - dt::unix_epoch_ticks) / ticks_per_ms) return max;
+    return dt::unix_epoch_ticks + ms * ticks_per_ms;
+}
+
+}  // namespace
+
+std::string recording_slug(std::string_view connection_id) {
+    std::string slug;
+    slug.reserve(connection_id.size());
+    // One "-" per character, so a letter outside ASCII is one "-" whatever its byte count.
+    for (std::size_t at = 0; at < connection_id.size();) {
+        const auto step = hvx_core::utf8::scalar_at(connection_id, at);
+        const char c = connection_id[at];
+        at += step.length;
+        slug.push_back(step.length == 1 && is_ascii_alnum(c) ? static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c)
+                                                             : '-');
+    }
+    const auto first = slug.find_first_not_of('-');
+    if (first == std::string::npos) return "server";
+    slug.erase(slug.find_last_not_of('-') + 1);
+    slug.erase(0, first);
+    return slug;
+}
+
+std::string recording_folder_name(std::string_view connection_id, std::int64_t wall_ms) {
+    // A clock past the year 9999 gives zeros rather than no name at all.
+    const dt::DateFields f = dt::datetime_fields(ticks_of(wall_ms)).value_or(dt::DateFields{});
+    std::string slug = recording_slug(connection_id);
+    // Room for the time, and for the "-{n}" the recorder adds to a later folder of the same minute,
+    // so that its tab name stays a plain one too.
+    constexpr std::size_t time_part = 11;   // "-YYMMDDhhmm"
+    constexpr std::size_t number_part = 8;  // "-9999999"
+    constexpr std::size_t longest_slug = max_recording_name_bytes - time_part - number_part;
+    if (slug.size() > longest_slug) slug.resize(longest_slug);
+    return fmt::format("{}-{:02}{:02}{:02}{:02}{:02}", slug, f.year % 100, f.month, f.day, f.hour, f.minute);
+}
+
+bool is_plain_recording_name(std::string_view name) {
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
+    return hvx_core::is_single_folder_name(name) && name.size() <= max_recording_name_bytes &&
+           std::none_of(name.begin(), name.end(), control);
 }
 
 }  // namespace opc_ui::recordings

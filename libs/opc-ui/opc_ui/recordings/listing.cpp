@@ -1,10 +1,12 @@
-#include <opc_ui/recordings/rows.hpp>
+#include <opc_ui/recordings/listing.hpp>
 
 #include <opc_engine/recording/manifest.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
 
 #include <hvx_core/duration_size_text.hpp>
+#include <hvx_core/job_reply.hpp>
+#include <hvx_core/log.hpp>
 #include <hvx_core/recording_dirs.hpp>
 #include <hvx_core/utf8.hpp>
 
@@ -15,6 +17,44 @@
 #include <string_view>
 
 namespace opc_ui::recordings {
+namespace {
+
+constexpr std::string_view log_target = "opc_ui::recordings";
+
+}  // namespace
+
+void scan_thread(ScanJob job) {
+    (void)job.reply.send(opc_engine::recording::library::sorted_recordings(job.folder));
+    job.repaint.request();
+}
+
+Recordings make_recordings(const hvx_core::Result<std::filesystem::path>& folder, hvx_core::RepaintHandle repaint) {
+    Recordings state;
+    state.repaint = std::move(repaint);
+    if (folder) state.folder = *folder;
+    else HVX_WARN(log_target, "the recordings folder is refused; recordings are off in this run", {"error", folder.error()});
+    return state;
+}
+
+void start_scan(Recordings& state, const hvx_core::DetachedSpawn& spawn) {
+    if (!state.folder) return;
+    auto [tx, rx] = hvx_core::channel<RecordingList>();
+    ScanJob job{std::move(tx), *state.folder, state.repaint};
+    auto started = spawn(std::string(scan_thread_name), [job = std::move(job)]() mutable { scan_thread(std::move(job)); });
+    if (!started) {
+        HVX_WARN(log_target, "the recordings could not be listed", {"error", started.error()});
+        return;
+    }
+    state.scan = std::move(rx);
+}
+
+bool take_scan(Recordings& state) {
+    std::optional<RecordingList> list = hvx_core::take_reply(state.scan);
+    if (!list) return false;
+    state.list = std::move(*list);
+    return true;
+}
+
 namespace {
 
 namespace dt = opc_core::codec::text;
@@ -79,5 +119,4 @@ std::vector<live::RecordingRow> recording_rows(const RecordingList& list, std::i
     for (const auto& r : list) rows.push_back(row_of(r, now_ms));
     return rows;
 }
-
 }  // namespace opc_ui::recordings

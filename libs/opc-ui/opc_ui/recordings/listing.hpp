@@ -1,8 +1,11 @@
 // The recordings page's list, built off the window's thread: a short "opc-recordings-scan" worker
 // reads the manifest of every sub-folder of the recordings folder and sends the whole sorted list
 // once. The plug-in keeps the receiver of the newest scan only; an older scan still running then
-// sends into a closed channel and its list is dropped.
+// sends into a closed channel and its list is dropped. The list's rows are built once per listing
+// the scan sends (never per frame), so a row's day text stays as built until the next scan.
 #pragma once
+
+#include <opc_ui/live/snapshot.hpp>
 
 #include <opc_engine/recording/library.hpp>
 
@@ -11,8 +14,10 @@
 #include <hvx_core/result.hpp>
 #include <hvx_core/thread.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,5 +55,14 @@ void start_scan(Recordings& state, const hvx_core::DetachedSpawn& spawn = hvx_co
 // Once per frame: the scan's list replaces the whole list (true) and the receiver goes; a scan that
 // ended without a list leaves the list as it was.
 bool take_scan(Recordings& state);
+
+// The rows of the list.
+
+// The start in UTC: "Today, 14:02", "Fri, 14:02" for the six days before, else
+// "2025-12-19 14:02"; empty when the time cannot be shown. `now_ms` is the wall clock.
+std::string start_text(std::int64_t started_ms, std::int64_t now_ms);
+
+// One row per recording, in the listing's order.
+std::vector<live::RecordingRow> recording_rows(const RecordingList& list, std::int64_t now_ms);
 
 }  // namespace opc_ui::recordings
