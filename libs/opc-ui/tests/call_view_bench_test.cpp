@@ -9,7 +9,7 @@
 #include <opc_ui/value_entry/write_guard.hpp>
 #include <opc_ui/call/press.hpp>
 #include <opc_ui/call/view.hpp>
-#include <opc_ui/value_entry/write_lookups.hpp>
+#include <opc_ui/value_entry/write_editor.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

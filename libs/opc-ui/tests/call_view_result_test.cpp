@@ -5,7 +5,7 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/call/result.hpp>
-#include <opc_ui/value_entry/write_lookups.hpp>
+#include <opc_ui/value_entry/write_editor.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 

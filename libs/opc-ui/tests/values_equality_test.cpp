@@ -1,6 +1,6 @@
 // Numeric equality across the ten numeric types, on top of exact equality: what a write's
 // read-back accepts as the value it wrote.
-#include <opc_ui/value_entry/equality.hpp>
+#include <opc_ui/value_entry/prepared_write.hpp>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // enabled field takes typing.
 #include "write_editor_fixture.hpp"
 
-#include <opc_ui/value_entry/value_field.hpp>
+#include <opc_ui/value_entry/write_editor.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui_testing/painted.hpp>

@@ -5,7 +5,7 @@
 #include "ops_fixture.hpp"
 #include "write_editor_fixture.hpp"
 
-#include <opc_ui/value_entry/write_lookups.hpp>
+#include <opc_ui/value_entry/write_editor.hpp>
 
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui_testing/painted.hpp>

@@ -2,7 +2,7 @@
 // write carries, where the editor finds the node's facts, the byte preview and the encoded-value
 // line with its fonts and colours.
 #include <opc_ui/address_space/node_index.hpp>
-#include <opc_ui/value_entry/write_lookups.hpp>
+#include <opc_ui/value_entry/write_editor.hpp>
 #include <opc_ui/views/byte_preview.hpp>
 #include <opc_ui/views/node_id_text.hpp>
 #include <opc_ui/views/variant_bytes_line.hpp>

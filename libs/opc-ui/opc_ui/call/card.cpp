@@ -1,8 +1,7 @@
 #include <opc_ui/call/card.hpp>
 
 #include <opc_ui/call/result.hpp>
-#include <opc_ui/value_entry/value_field.hpp>
-#include <opc_ui/value_entry/write_case.hpp>
+#include <opc_ui/value_entry/write_editor.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>

@@ -3,7 +3,7 @@
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/call/method_owner.hpp>
 #include <opc_ui/call/view.hpp>
-#include <opc_ui/value_entry/write_lookups.hpp>
+#include <opc_ui/value_entry/write_editor.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/scroll_area.hpp>

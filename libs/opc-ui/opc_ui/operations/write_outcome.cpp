@@ -1,7 +1,7 @@
 #include <opc_ui/operations/write_outcome.hpp>
 
 #include <opc_ui/operations/requests.hpp>
-#include <opc_ui/value_entry/equality.hpp>
+#include <opc_ui/value_entry/prepared_write.hpp>
 #include <opc_ui/value_entry/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>

@@ -2,6 +2,10 @@
 // goes with it, its OPC UA binary encoding, a type label, and either an error that blocks the write
 // or a warning that does not. The write editor runs it every frame; the result travels with the
 // write to the dialog and to the operation pass. Pure.
+//
+// Whether the value read back after a write says the same as the one written: exact equality is
+// the value model's own `==` (a Float or Double by its bit pattern: a NaN equals the same NaN, 0.0
+// and -0.0 differ); this adds the comparison across numeric types that a write's read-back uses.
 #pragma once
 
 #include <opc_ui/value_entry/entry.hpp>
@@ -51,5 +55,13 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_range_part(std::str
 // The first error met wins: the value text, then the IndexRange, then the encoding and its read back
 // under the decoder's limits. A numeric value outside the EURange only warns.
 PreparedWrite prepare_write(const WriteInput& input);
+
+// The read-back's comparison.
+
+// Equal exactly, or both numbers of any of the ten numeric types with the same value: two integer
+// kinds by their exact values (UInt64 and Int64 past 2^53 stay apart from their neighbours), any
+// other pair as doubles (0.0 equals -0.0, a NaN equals nothing). Int32 5 and Double 5.0 are equal,
+// Float 0.1 and Double 0.1 are not.
+bool numerically_equal(const opc_core::Variant& a, const opc_core::Variant& b);
 
 }  // namespace opc_ui::value_entry

@@ -1,4 +1,4 @@
-#include <opc_ui/value_entry/write_case.hpp>
+#include <opc_ui/value_entry/write_editor.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 

@@ -2,7 +2,7 @@
 
 #include <opc_ui/dialogs/notice_list.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/value_entry/typed_name_field.hpp>
+#include <opc_ui/value_entry/write_guard.hpp>
 #include <opc_ui/views/variant_bytes_line.hpp>
 
 #include <tessel_ui/icons.hpp>
