@@ -5,7 +5,7 @@
 #include "dialog_fixture.hpp"
 #include "dialog_road.hpp"
 
-#include <opc_ui/subscriptions/add_items_dialog.hpp>
+#include <opc_ui/subscriptions/dialog.hpp>
 
 #include <gtest/gtest.h>
 

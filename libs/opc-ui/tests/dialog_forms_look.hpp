@@ -2,10 +2,9 @@
 // fields filled, an add-items dialog refusing its third line, and the go-to dialog over three servers.
 #pragma once
 
-#include <opc_ui/subscriptions/add_items_dialog.hpp>
+#include <opc_ui/subscriptions/dialog.hpp>
 #include <opc_ui/dialogs/go_to_dialog.hpp>
 #include <opc_ui/dialogs/site_dialog.hpp>
-#include <opc_ui/subscriptions/dialog.hpp>
 
 #include <memory>
 #include <string>

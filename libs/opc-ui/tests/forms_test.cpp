@@ -6,7 +6,7 @@
 
 #include <opc_ui/history/history_state.hpp>
 #include <opc_ui/settings/settings.hpp>
-#include <opc_ui/subscriptions/add_items_dialog.hpp>
+#include <opc_ui/subscriptions/dialog.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

@@ -1,7 +1,7 @@
 // The publishing grid's cells: requested and revised sampling and queue in the colour that tells
 // whether the server changed them, names from the snapshot, the values of the last minute and the
 // overflows.
-#include <opc_ui/subscriptions/publishing/cells.hpp>
+#include <opc_ui/subscriptions/publishing/pane.hpp>
 
 #include <gtest/gtest.h>
 

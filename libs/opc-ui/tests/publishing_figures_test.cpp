@@ -3,7 +3,7 @@
 // queue size it offers.
 #include "publishing_fixture.hpp"
 
-#include <opc_ui/subscriptions/publishing/figures.hpp>
+#include <opc_ui/subscriptions/publishing/model.hpp>
 
 #include <gtest/gtest.h>
 

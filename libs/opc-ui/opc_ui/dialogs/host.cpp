@@ -1,7 +1,7 @@
 #include <opc_ui/dialogs/host.hpp>
 
 #include <opc_ui/alarms/acknowledge.hpp>
-#include <opc_ui/subscriptions/add_items_dialog.hpp>
+#include <opc_ui/subscriptions/dialog.hpp>
 #include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/call/dialog.hpp>
 #include <opc_ui/connection_dialog/show.hpp>
@@ -9,7 +9,6 @@
 #include <opc_ui/dialogs/confirm.hpp>
 #include <opc_ui/dialogs/go_to_dialog.hpp>
 #include <opc_ui/dialogs/site_dialog.hpp>
-#include <opc_ui/subscriptions/dialog.hpp>
 #include <opc_ui/transfer/dialog.hpp>
 #include <opc_ui/value_entry/write_dialog.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>

@@ -27,8 +27,8 @@
 #include <opc_ui/secrets/secrets.hpp>
 #include <opc_ui/settings/saver.hpp>
 #include <opc_ui/store/writer.hpp>
-#include <opc_ui/subscriptions/state.hpp>
 #include <opc_ui/subscriptions/flow.hpp>
+#include <opc_ui/subscriptions/frame_step.hpp>
 #include <opc_ui/trace/tab.hpp>
 #include <opc_ui/trust/flow.hpp>
 #include <opc_ui/watch_list/flow.hpp>

@@ -7,7 +7,6 @@
 #include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/connection_dialog/dialog_state.hpp>
 #include <opc_ui/transfer/state.hpp>
-#include <opc_ui/subscriptions/add_items_dialog.hpp>
 #include <opc_ui/subscriptions/dialog.hpp>
 
 #include <hvx_core/channel.hpp>

@@ -9,7 +9,6 @@
 #include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/subscriptions/dialog.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
-#include <opc_ui/subscriptions/lookup.hpp>
 #include <opc_ui/subscriptions/ops.hpp>
 
 #include <tessel_ui/icons.hpp>

@@ -1,12 +1,11 @@
-#include <opc_ui/subscriptions/add_items_dialog.hpp>
+#include <opc_ui/subscriptions/dialog.hpp>
 
 #include <opc_ui/action/notices.hpp>
 #include <opc_ui/connection_dialog/form.hpp>
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/history/request_builder.hpp>
-#include <opc_ui/subscriptions/dialog.hpp>
-#include <opc_ui/subscriptions/lookup.hpp>
+#include <opc_ui/subscriptions/ops.hpp>
 
 #include <fmt/format.h>
 #include <hvx_core/unicode_text.hpp>

@@ -11,7 +11,7 @@
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/state/views.hpp>
-#include <opc_ui/subscriptions/state.hpp>
+#include <opc_ui/subscriptions/frame_step.hpp>
 
 #include <opc_engine/engine/shared.hpp>
 #include <opc_engine/ids.hpp>
@@ -49,7 +49,8 @@ public:
     // A subscription action (subscriptions/actions.cpp); item actions go on to `item_action`,
     // alarm actions to `alarm_action`. A missing connection or subscription row is silent.
     void act(UiAction& action);
-    // The frame's turn: the pause goes out, answered reads and settled interval changes are told.
+    // The frame's turn (subscriptions/frame_step.cpp): the pause goes out, answered reads and
+    // settled interval changes are told.
     void frame(double now);
 
     // What the subscription pages and the tests read and change.

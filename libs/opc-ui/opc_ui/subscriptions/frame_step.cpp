@@ -1,12 +1,15 @@
 #include <opc_ui/subscriptions/frame_step.hpp>
 
 #include <opc_ui/subscriptions/durations.hpp>
+#include <opc_ui/subscriptions/flow.hpp>
 
-#include <fmt/format.h>
 #include <opc_core/codec/text/datetime.hpp>
 #include <opc_core/codec/text/datetime_scale.hpp>
 #include <opc_core/value.hpp>
+
 #include <tessel_ui/icons.hpp>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -165,6 +168,10 @@ void subscriptions_frame(live::LiveLink& live, SubsState& subs, const state::Vie
     if (live.engine)
         for (auto& command : pause) live.engine->send(command);
     if (!subs.read_results.empty()) items::apply_read_results(items, subs.read_results, now);
+}
+
+void Flow::frame(double now) {
+    subscriptions_frame(parts_.live, state_, parts_.views, parts_.items, parts_.notices, now);
 }
 
 }  // namespace opc_ui::subscriptions

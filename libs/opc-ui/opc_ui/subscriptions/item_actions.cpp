@@ -5,8 +5,7 @@
 
 #include <opc_ui/action/notices.hpp>
 #include <opc_ui/server/session.hpp>
-#include <opc_ui/subscriptions/add_items_dialog.hpp>
-#include <opc_ui/subscriptions/lookup.hpp>
+#include <opc_ui/subscriptions/dialog.hpp>
 #include <opc_ui/subscriptions/ops.hpp>
 
 #include <opc_core/codec/text/number.hpp>

@@ -1,4 +1,4 @@
-#include <opc_ui/subscriptions/publishing/figures.hpp>
+#include <opc_ui/subscriptions/publishing/model.hpp>
 
 #include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/callout_uses.hpp>

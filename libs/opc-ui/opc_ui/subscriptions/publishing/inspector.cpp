@@ -1,7 +1,6 @@
 #include <opc_ui/subscriptions/publishing/inspector.hpp>
 
 #include <opc_ui/subscriptions/durations.hpp>
-#include <opc_ui/subscriptions/publishing/figures.hpp>
 #include <opc_ui/views/rows.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
