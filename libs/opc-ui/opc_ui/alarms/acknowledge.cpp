@@ -2,7 +2,7 @@
 
 #include <opc_ui/alarms/condition_details.hpp>
 #include <opc_ui/dialogs/server_cell.hpp>
-#include <opc_ui/value_entry/write_guard.hpp>
+#include <opc_ui/value_entry/write_dialog.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 
 #include <tessel_ui/icons.hpp>

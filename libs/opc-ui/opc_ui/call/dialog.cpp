@@ -1,6 +1,6 @@
 #include <opc_ui/call/dialog.hpp>
 
-#include <opc_ui/value_entry/write_guard.hpp>
+#include <opc_ui/value_entry/write_dialog.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/call/press.hpp>
 

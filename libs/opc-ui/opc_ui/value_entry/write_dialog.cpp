@@ -2,13 +2,14 @@
 
 #include <opc_ui/dialogs/notice_list.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/value_entry/write_guard.hpp>
 #include <opc_ui/views/variant_bytes_line.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>
+#include <tessel_ui/key_press.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/confirm_field.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 
@@ -183,6 +184,19 @@ void write_dialog_step(operations::OperationState& ops, const live::Snapshot& sn
     ops.write_dialog.reset();
     if (show_write_dialog(shown, dialogs::badge_of(snapshot, shown.connection, shown.connection_name), ctx))
         ops.write_dialog = std::move(shown);
+}
+
+TypedNameAnswer typed_name_field(tessel_ui::Ui& ui, const dialogs::ConnectionBadge& badge, std::string_view expected,
+                                 std::string& typed, bool& take_focus, bool& was_focused) {
+    const auto [matches, field] = tessel_ui::widgets::confirm_field(ui, dialogs::connection_colour(badge.color), badge.initials,
+                                                                    badge.name, "is a live plant", expected, typed,
+                                                                    take_focus);
+    if (field.has_focus) take_focus = false;
+    const tessel_ui::KeyEvents& keys = ui.ctx().keys();
+    const bool enter = tessel_ui::went_down(keys, tessel_ui::Key::Enter) || tessel_ui::went_down(keys, tessel_ui::Key::KeypadEnter);
+    const bool entered = matches && enter && (field.has_focus || was_focused);
+    was_focused = field.has_focus;
+    return {matches, entered};
 }
 
 }  // namespace opc_ui::value_entry

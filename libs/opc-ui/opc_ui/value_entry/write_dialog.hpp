@@ -3,6 +3,11 @@
 // plant's typed name, then the write's progress and outcome until the user closes it. It never
 // talks to the engine: a confirmed write goes to Requested, and the operation pass of the next
 // frame sends it and writes the outcome lines into the same state.
+//
+// The live plant's question is shared by every dialog that changes something on one (a write, a
+// method call, an acknowledgement): the tinted box that names the connection and the field for
+// the name typed back. The name must match the expected one byte for byte once blanks around it
+// are trimmed; Enter in the field with a matching name counts as the dialog's button.
 #pragma once
 
 #include <opc_ui/dialogs/server_cell.hpp>
@@ -10,6 +15,7 @@
 #include <opc_ui/operations/state.hpp>
 
 #include <tessel_ui/context.hpp>
+#include <tessel_ui/ui.hpp>
 
 #include <optional>
 #include <string>
@@ -42,5 +48,18 @@ bool show_write_dialog(operations::WriteDialogState& d, const dialogs::Connectio
 // The dialog host's step: draws the operations' write dialog when it is shown, naming the server
 // as the snapshot has it, and drops the dialog once it has closed.
 void write_dialog_step(operations::OperationState& ops, const live::Snapshot& snapshot, tessel_ui::Context& ctx);
+
+// The live plant's question.
+
+struct TypedNameAnswer {
+    bool matches = false;
+    bool entered = false;  // Enter left the field this frame while the name matched
+};
+
+// One frame of the field over `typed`. While `take_focus` is set the field asks for the keyboard;
+// it is cleared once the field holds it. `was_focused` carries whether the field held the keyboard
+// last frame, since Enter takes it from the field in the frame it is pressed.
+TypedNameAnswer typed_name_field(tessel_ui::Ui& ui, const dialogs::ConnectionBadge& badge, std::string_view expected,
+                                 std::string& typed, bool& take_focus, bool& was_focused);
 
 }  // namespace opc_ui::value_entry

@@ -1,19 +1,11 @@
 // Whether a change may go to a connection's server. A read-only connection refuses every change; a
 // live plant asks the user first; the rest go at once. The dispatcher asks before it opens a
 // question, and every place that sends a change asks again, so no caller gets past a guard.
-//
-// The live plant's question is shared by every dialog that changes something on one: the tinted box
-// that names the connection and the field for the name typed back. The name must match the
-// expected one byte for byte once blanks around it are trimmed; Enter in the field with a
-// matching name counts as the dialog's button.
 #pragma once
 
-#include <opc_ui/dialogs/server_cell.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/store/profile.hpp>
-
-#include <tessel_ui/ui.hpp>
 
 #include <cstdint>
 #include <string>
@@ -44,18 +36,5 @@ live::Guard connection_guard(const live::LiveLink& live, std::string_view id);
 
 // Read-only refuses whatever the consent; a live plant asks until the user confirmed.
 GuardDecision write_guard(live::Guard guard, Consent consent);
-
-// The live plant's question.
-
-struct TypedNameAnswer {
-    bool matches = false;
-    bool entered = false;  // Enter left the field this frame while the name matched
-};
-
-// One frame of the field over `typed`. While `take_focus` is set the field asks for the keyboard;
-// it is cleared once the field holds it. `was_focused` carries whether the field held the keyboard
-// last frame, since Enter takes it from the field in the frame it is pressed.
-TypedNameAnswer typed_name_field(tessel_ui::Ui& ui, const dialogs::ConnectionBadge& badge, std::string_view expected,
-                                 std::string& typed, bool& take_focus, bool& was_focused);
 
 }  // namespace opc_ui::value_entry
