@@ -3,7 +3,7 @@
 // variable grid's cells, and the login line that names the user but never holds the password.
 #include "screen_lines.hpp"
 
-#include <opc_ui/views/painted_text.hpp>
+#include <opc_ui/views/rows.hpp>
 #include <opc_ui/simulator/sim_grid.hpp>
 #include <opc_ui/simulator/page.hpp>
 

@@ -8,7 +8,7 @@
 #include <opc_ui/call/press.hpp>
 #include <opc_ui/call/result.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
-#include <opc_ui/views/byte_preview.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 

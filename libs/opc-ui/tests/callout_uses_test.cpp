@@ -2,7 +2,7 @@
 // texts and extra area, drawn in its frame in both themes.
 #include "screen_text.hpp"
 
-#include <opc_ui/views/callout_uses.hpp>
+#include <opc_ui/views/callout.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/icons.hpp>

@@ -7,7 +7,7 @@
 #include <opc_ui/items/workspace.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/views/chart/stats_table.hpp>
+#include <opc_ui/views/chart/series_figures.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

@@ -5,7 +5,6 @@
 
 #include <opc_ui/views/chart/series_choice.hpp>
 #include <opc_ui/views/chart/series_figures.hpp>
-#include <opc_ui/views/chart/stats_table.hpp>
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "ua_session_chunks.hpp"
 
 #include <opc_ui/trace/inspector_rows.hpp>
-#include <opc_ui/views/icon_label_row.hpp>
-#include <opc_ui/views/paste_field.hpp>
+#include <opc_ui/views/encoded_bytes.hpp>
+#include <opc_ui/views/rows.hpp>
 
 #include <hvx_core/hex_text.hpp>
 

@@ -10,7 +10,7 @@
 #include <opc_ui/decoder/samples.hpp>
 #include <opc_ui/decoder/view.hpp>
 #include <opc_ui/decoder/page.hpp>
-#include <opc_ui/views/view_texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <hvx_core/hex_text.hpp>
 

@@ -8,7 +8,7 @@
 #include <opc_ui/call/press.hpp>
 #include <opc_ui/value_entry/prepared_write.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
-#include <opc_ui/views/value_record.hpp>
+#include <opc_ui/views/data_value_view.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

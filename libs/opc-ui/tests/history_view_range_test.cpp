@@ -3,7 +3,7 @@
 // to whole intervals, and the time and span texts the view prints.
 #include <opc_ui/history/request_builder.hpp>
 #include <opc_ui/history/sample_text.hpp>
-#include <opc_ui/views/view_texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
 

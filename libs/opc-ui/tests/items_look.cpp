@@ -9,7 +9,7 @@
 #include <opc_ui/items/grid.hpp>
 #include <opc_ui/items/workspace.hpp>
 #include <opc_ui/operations/state.hpp>
-#include <opc_ui/views/callout_uses.hpp>
+#include <opc_ui/views/callout.hpp>
 
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui_testing/look_pictures.hpp>

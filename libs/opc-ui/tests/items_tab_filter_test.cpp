@@ -3,7 +3,7 @@
 // names move; and the not-Good callout's texts built from the same status texts.
 #include "items_tab_fixture.hpp"
 
-#include <opc_ui/items/filtered_rows.hpp>
+#include <opc_ui/items/grid.hpp>
 #include <opc_ui/items/items_tab.hpp>
 
 #include <gtest/gtest.h>

@@ -4,8 +4,7 @@
 // notation picker.
 #include "items_tab_fixture.hpp"
 
-#include <opc_ui/items/status_line.hpp>
-#include <opc_ui/items/toolbar.hpp>
+#include <opc_ui/items/bars.hpp>
 
 #include <gtest/gtest.h>
 

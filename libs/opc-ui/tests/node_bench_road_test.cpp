@@ -6,7 +6,7 @@
 #include "plugin_run.hpp"
 #include "screen_lines.hpp"
 
-#include <opc_ui/node_page/node_panes.hpp>
+#include <opc_ui/node_page/page.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>

@@ -1,6 +1,6 @@
 // The node page's header buttons: which a node gets by its class, history access and the
 // connection's subscriptions, how they shrink below 760 px, and the actions their clicks queue.
-#include <opc_ui/node_page/actions_row.hpp>
+#include <opc_ui/node_page/header.hpp>
 
 #include <gtest/gtest.h>
 

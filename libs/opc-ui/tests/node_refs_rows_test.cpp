@@ -1,6 +1,6 @@
 // The references pane's rows for a Browse answer of a pump object: the column texts and class icons,
 // the selection kept inside the list, and the node page a click on a row queues.
-#include <opc_ui/node_page/refs_rows.hpp>
+#include <opc_ui/node_page/references_pane.hpp>
 
 #include <tessel_ui/icons.hpp>
 

@@ -2,7 +2,7 @@
 // way to a newer published value at once, and never outlive a frame in the copy they were laid on.
 #include "items_tab_fixture.hpp"
 
-#include <opc_ui/items/read_over.hpp>
+#include <opc_ui/items/view_state.hpp>
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/trace/message_facts.hpp>
 #include <opc_ui/trace/trace_inspector.hpp>
-#include <opc_ui/views/view_texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/reassemble.hpp>
 

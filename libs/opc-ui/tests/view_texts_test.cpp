@@ -1,4 +1,4 @@
-#include <opc_ui/views/view_texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <gtest/gtest.h>
 

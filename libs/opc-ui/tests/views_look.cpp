@@ -41,7 +41,7 @@
 #include <opc_ui/history/reads.hpp>
 #include <opc_ui/history/request_builder.hpp>
 #include <opc_ui/history/view.hpp>
-#include <opc_ui/node_page/node_panes.hpp>
+#include <opc_ui/node_page/page.hpp>
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/simulator/page.hpp>
 #include <opc_ui/trace/list_view.hpp>

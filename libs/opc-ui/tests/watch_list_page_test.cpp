@@ -5,8 +5,8 @@
 #include "plugin_run.hpp"
 #include "screen_lines.hpp"
 
+#include <opc_ui/items/grid_cells.hpp>
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/views/value_cell.hpp>
 #include <opc_ui/watch_list/items_section.hpp>
 #include <opc_ui/watch_list/page.hpp>
 #include <opc_ui/watch_list/page_parts.hpp>
@@ -177,7 +177,7 @@ TEST(WatchListPage, RowsShowLiveValuesInTheirColoursAndWhatDidNotResolve) {
     EXPECT_EQ(page::items_note(context), "live from Boiler · Boiler house");
     const auto lines = page::item_lines(s.file.loaded.list, context, s.colours);
     ASSERT_EQ(lines.size(), 3u);
-    const auto flow = opc_ui::views::value_cell(*s.snapshot.connections[0].subscriptions[0].items[0], s.colours);
+    const auto flow = opc_ui::items::value_cell(*s.snapshot.connections[0].subscriptions[0].items[0], s.colours);
     ASSERT_TRUE(lines[0].end);
     EXPECT_EQ(lines[0].end->text, flow.text + " °C");
     EXPECT_EQ(lines[0].end->colour, s.colours.code_number) << "a Good number";
@@ -283,7 +283,7 @@ TEST(WatchListPageBench, TheOpenedFileShowsItsResolutionAndLiveValuesAndItsButto
                                                                file.native());
         if (!linked || linked->sub->items.empty() || linked->sub->items[0]->value.is_null()) return std::nullopt;
         const auto& item = *linked->sub->items[0];
-        return squeezed(opc_ui::views::value_cell(item, tessel_ui::theme::DARK).text + " " + item.units);
+        return squeezed(opc_ui::items::value_cell(item, tessel_ui::theme::DARK).text + " " + item.units);
     };
     ASSERT_TRUE(t.draws_until(tab, [&] { return pump_value().has_value(); })) << t.text();
     const std::string shown = t.text();

@@ -2,10 +2,9 @@
 
 #include <opc_ui/alarms/grids.hpp>
 #include <opc_ui/trace/list_toolbar.hpp>
-#include <opc_ui/views/icon_label_row.hpp>
+#include <opc_ui/views/bars.hpp>
 #include <opc_ui/views/inset.hpp>
-#include <opc_ui/views/ruled_strip.hpp>
-#include <opc_ui/views/toolbar_toggle.hpp>
+#include <opc_ui/views/rows.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>

@@ -4,7 +4,7 @@
 #include <opc_ui/alarms/grids.hpp>
 #include <opc_ui/views/inset.hpp>
 #include <opc_ui/views/rows.hpp>
-#include <opc_ui/views/view_texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <hvx_core/hex_text.hpp>
 
@@ -185,7 +185,6 @@ void inspector_foot(Ui& ui, std::string_view left, std::string_view right) {
         row.right_to_left([&](Ui& end) { widgets::paint_text(end, right, FontId::monospace(11), c.text_muted); });
     });
 }
-
 
 std::string hex_bytes(std::span<const std::uint8_t> bytes) {
     std::string out = hvx_core::hex::spaced(bytes, "");

@@ -1,6 +1,6 @@
 #include <opc_ui/alarms/grids.hpp>
 
-#include <opc_ui/views/view_texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/font_id.hpp>

@@ -6,7 +6,7 @@
 #include <opc_ui/call/result.hpp>
 #include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
-#include <opc_ui/views/byte_preview.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/views/inset.hpp>
 #include <opc_ui/views/notice_callout.hpp>
 

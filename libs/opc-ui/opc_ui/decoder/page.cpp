@@ -3,7 +3,7 @@
 #include <opc_ui/decoder/samples.hpp>
 #include <opc_ui/decoder/view.hpp>
 #include <opc_ui/views/callout.hpp>
-#include <opc_ui/views/painted_text.hpp>
+#include <opc_ui/views/rows.hpp>
 
 #include <hvx_core/hex_text.hpp>
 

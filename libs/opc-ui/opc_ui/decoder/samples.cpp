@@ -2,7 +2,7 @@
 
 #include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/trace/tab.hpp>
-#include <opc_ui/views/view_texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/paste.hpp>
 

@@ -1,6 +1,6 @@
 
 #include <opc_ui/decoder/view.hpp>
-#include <opc_ui/views/icon_label_row.hpp>
+#include <opc_ui/views/rows.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>

@@ -5,7 +5,7 @@
 #include <opc_ui/history/table.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/rows.hpp>
-#include <opc_ui/views/view_texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/value.hpp>

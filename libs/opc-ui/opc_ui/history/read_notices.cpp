@@ -5,7 +5,6 @@
 #include <opc_ui/history/sample_text.hpp>
 #include <opc_ui/history/table.hpp>
 #include <opc_ui/views/texts.hpp>
-#include <opc_ui/views/view_texts.hpp>
 
 #include <tessel_ui/context.hpp>
 

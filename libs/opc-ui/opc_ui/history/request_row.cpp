@@ -3,7 +3,7 @@
 #include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/views/callout.hpp>
 #include <opc_ui/history/request_builder.hpp>
-#include <opc_ui/views/node_id_text.hpp>
+#include <opc_ui/views/node_identity.hpp>
 
 #include <opc_core/value.hpp>
 

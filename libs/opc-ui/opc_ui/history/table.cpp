@@ -2,7 +2,7 @@
 
 #include <opc_ui/history/request_builder.hpp>
 #include <opc_ui/history/sample_text.hpp>
-#include <opc_ui/views/view_texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 

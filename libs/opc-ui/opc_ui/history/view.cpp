@@ -8,8 +8,8 @@
 #include <opc_ui/history/request_row.hpp>
 #include <opc_ui/history/table.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
+#include <opc_ui/views/bars.hpp>
 #include <opc_ui/views/callout.hpp>
-#include <opc_ui/views/ruled_strip.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <opc_core/nodeid/text.hpp>

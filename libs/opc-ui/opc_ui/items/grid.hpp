@@ -1,7 +1,9 @@
 // The items grid: the table of a subscription's Items tab, one row per monitored item, where a data
 // change becomes visible. It draws on the rich grid (header, scrolling, fills, row clicks) and adds
 // the column table, the cell painter and the change highlight; the Items tab owns the row list, the
-// selection and what a click does.
+// selection and what a click does. The rows it shows for the user's filter text are found here too:
+// each item's search text is kept under its client handle and rebuilt only when the item's row or
+// the connection's node names move on, so typing in a filter over thousands of items stays cheap.
 #pragma once
 
 #include <opc_ui/items/item_rows.hpp>
@@ -9,14 +11,19 @@
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/proto/queries.hpp>
 
+#include <opc_engine/ids.hpp>
+
 #include <tessel_ui/context.hpp>
 #include <tessel_ui/ui.hpp>
 #include <tessel_ui/widgets/grid_types.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace opc_ui::items {
@@ -59,5 +66,26 @@ HighlightFrame change_highlights(ItemsView& view, std::span<const SnapshotItem> 
 // Asks for the frame of the highlight's next step, so the steps are drawn on time without
 // repainting continuously.
 void request_highlight_repaint(tessel_ui::Context& ctx, const HighlightFrame& frame);
+
+using SearchTexts = std::unordered_map<opc_engine::ItemHandle, ItemSearchText>;
+
+// The status code's name, or for a code without one the severity word, "_0x" and the code without
+// its low 16 bits (Bad_0x80FF0000).
+std::string status_text(std::uint32_t status);
+
+// The change counter of the connection's node names (0 before any are known).
+std::uint64_t names_generation(const live::ConnSnapshot& conn);
+
+// The display name, the unit, the NodeId text and the status text, lower case, joined by U+001F.
+ItemSearchText search_text(const ItemRow& row, std::uint64_t generation);
+
+// The filter text as the rows are matched against it: trimmed, lower case.
+std::string filter_needle(std::string_view filter);
+
+// The indexes of the items whose search text holds the needle, in item order; every index for an
+// empty needle. Rebuilds the texts that are missing or out of date, and forgets the texts of items
+// that left the subscription once the cache holds more texts than there are items.
+std::vector<std::size_t> filtered_rows(const SubscriptionRow& sub, std::uint64_t generation,
+                                       std::string_view filter, SearchTexts& cache);
 
 }  // namespace opc_ui::items

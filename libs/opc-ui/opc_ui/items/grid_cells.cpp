@@ -3,9 +3,8 @@
 #include <opc_ui/recordings/value_text.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/data_value_view.hpp>
-#include <opc_ui/views/node_id_text.hpp>
+#include <opc_ui/views/node_identity.hpp>
 #include <opc_ui/views/texts.hpp>
-#include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/value.hpp>
@@ -169,6 +168,11 @@ tessel_ui::Colour tone_colour(CellTone tone, const tessel_ui::theme::Colours& c)
     case CellTone::Keyword: return c.code_keyword;
     }
     return c.text_muted;
+}
+
+ValueCell value_cell(const ItemRow& item, const tessel_ui::theme::Colours& palette) {
+    ItemCell cell = value_cell(item);
+    return {std::move(cell.text), tone_colour(cell.tone, palette)};
 }
 
 ItemCell item_cell(const SnapshotItem& item, GridColumnId column, const CellFacts& facts) {

@@ -1,5 +1,6 @@
 // What each cell of the items grid says and in which colour, worked out apart from the painting so
-// that every column's text can be checked on its own; and the painter that draws one such cell.
+// that every column's text can be checked on its own; the value cell's text and colour for the
+// pages that show an item's value outside the grid; and the painter that draws one such cell.
 #pragma once
 
 #include <opc_ui/items/item_rows.hpp>
@@ -51,6 +52,18 @@ struct CellFacts {
 ItemCell value_cell(const ItemRow& row);
 
 ItemCell item_cell(const SnapshotItem& item, GridColumnId column, const CellFacts& facts);
+
+// The text and colour in which a monitored item's current value is shown outside the items grid
+// (the watch-list page), the same as the grid's value column says it.
+struct ValueCell {
+    std::string text;
+    tessel_ui::Colour colour;
+};
+
+// The kept value text, else the value's text. Bad is in the error colour and Uncertain in the
+// warning colour whatever the value; a Good value by its type: Boolean and named numbers as
+// literals, strings and numbers in their code colours, anything else muted.
+ValueCell value_cell(const ItemRow& item, const tessel_ui::theme::Colours& palette);
 
 // Paints `cell` into the rich grid's cell; `intensity` lights a value cell in the accent colour.
 void paint_item_cell(const tessel_ui::widgets::rich_grid::CellContext& context, tessel_ui::Fonts& fonts,

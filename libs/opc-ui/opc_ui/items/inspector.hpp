@@ -8,7 +8,6 @@
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/views/data_value_view.hpp>
-#include <opc_ui/views/value_record.hpp>
 
 #include <tessel_ui/ui.hpp>
 

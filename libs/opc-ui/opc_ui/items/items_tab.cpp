@@ -1,12 +1,9 @@
 #include <opc_ui/items/items_tab.hpp>
 
-#include <opc_ui/items/filtered_rows.hpp>
+#include <opc_ui/items/bars.hpp>
+#include <opc_ui/items/grid.hpp>
 #include <opc_ui/items/inspector.hpp>
-#include <opc_ui/items/items_tab_parts.hpp>
-#include <opc_ui/items/status_line.hpp>
-#include <opc_ui/items/toolbar.hpp>
-#include <opc_ui/views/callout_uses.hpp>
-#include <opc_ui/views/node_id_text.hpp>
+#include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/node_identity.hpp>
 
 #include <opc_core/nodeid/text.hpp>
@@ -143,6 +140,29 @@ void items_tab(Ui& ui, const ItemsTabInput& in, ItemsView& view, ItemsTabOutput 
         selected_row == rows.end() ? std::nullopt : std::optional(static_cast<std::size_t>(selected_row - rows.begin()));
     const GridAnswer answer = items_tab_grid(ui, rest, {&conn, &sub, rows, grid_selection, in.notation}, view);
     grid_answers(answer, rows, in, view, out.ops);
+}
+
+GridAnswer items_tab_grid(tessel_ui::Ui& ui, const tessel_ui::Rect& area, const GridCall& call, ItemsView& view) {
+    const std::span<const SnapshotItem> items = call.sub->items;
+    const HighlightFrame highlight = change_highlights(view, items, ui.ctx().time());
+    request_highlight_repaint(ui.ctx(), highlight);
+    tessel_ui::Response placed;
+    placed.rect = area;
+    ui.ctx().record(items_grid_area_id, placed);
+    GridAnswer answer;
+    ui.child(area, [&](tessel_ui::Ui& inside) {
+        answer = grid(inside, call.rows, items, call.selected, *call.conn, call.notation, highlight.intensities);
+    });
+    return answer;
+}
+
+void items_tab_callouts(tessel_ui::Ui& ui, const SubscriptionRow& sub, bool publishing) {
+    if (const auto not_good = not_good_texts(sub))
+        views::show_callout(ui, views::CalloutUse::ItemsNotGood, not_good->title, not_good->body);
+    if (!publishing) {
+        const views::CalloutUseRow& paused = views::callout_use(views::CalloutUse::PublishingPaused);
+        views::show_callout(ui, views::CalloutUse::PublishingPaused, paused.title, paused.body);
+    }
 }
 
 }  // namespace opc_ui::items

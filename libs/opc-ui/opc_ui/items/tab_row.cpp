@@ -2,7 +2,7 @@
 
 #include <opc_ui/live/text.hpp>
 #include <opc_ui/trace/list_toolbar.hpp>
-#include <opc_ui/views/ruled_strip.hpp>
+#include <opc_ui/views/bars.hpp>
 
 #include <hvx_core/utf8.hpp>
 

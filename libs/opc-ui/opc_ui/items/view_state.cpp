@@ -1,12 +1,15 @@
 #include <opc_ui/items/view_state.hpp>
 
 #include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/recordings/value_text.hpp>
+#include <opc_ui/subscriptions/rows.hpp>
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <utility>
 
 namespace opc_ui::items {
-
 namespace {
 
 struct PaneName {
@@ -58,5 +61,59 @@ void apply_read_results(ItemsViews& items, std::vector<ReadResult>& results, dou
         }
     }
 }
+
+namespace read_over {
+
+namespace {
+
+enum class Fate { Keep, Drop };
+
+// Takes the row's stamp on the entry's first frame; afterwards a moved stamp or the age ends it.
+Fate judge(ReadOverEntry& entry, const ItemRow& row, double now) {
+    if (entry.seen_stamp == unseen_stamp)
+        entry.seen_stamp = row.version;
+    else if (entry.seen_stamp != row.version)
+        return Fate::Drop;
+    return now - entry.received_at > keep_seconds ? Fate::Drop : Fate::Keep;
+}
+
+SharedItemRow laid_over(const ItemRow& row, const ReadOverEntry& entry) {
+    auto copy = std::make_shared<ItemRow>(row);
+    // A label names the published value; the read one is shown as itself.
+    if (!(copy->value == entry.value)) copy->value_label.reset();
+    copy->value = entry.value;
+    copy->status = entry.status;
+    copy->time_ms = entry.source_time_ms != 0 ? entry.source_time_ms : entry.server_time_ms;
+    copy->source_time_ms = entry.source_time_ms;
+    copy->server_time_ms = entry.server_time_ms;
+    copy->value_text = recordings::value_text(copy->value, copy->value_label, copy->decimals).text;
+    return copy;
+}
+
+}  // namespace
+
+Merged merge(Entries& entries, const SubscriptionRow& sub, double now) {
+    if (entries.empty()) return {};
+    Merged out{sub, false};
+    for (SnapshotItem& item : out.row->items) {
+        if (entries.empty()) break;
+        const auto found = entries.find(item->handle);
+        if (found == entries.end()) continue;
+        if (judge(found->second, *item, now) == Fate::Drop) {
+            entries.erase(found);
+            continue;
+        }
+        // The snapshot's wall clock is the old age plus the old server timestamp; the read value's
+        // age counts from its own server timestamp on that same clock.
+        const std::int64_t wall_ms = item.age_ms + item->server_time_ms;
+        item.row = laid_over(*item, found->second);
+        if (item->server_time_ms != 0) item.age_ms = wall_ms - item->server_time_ms;
+        item.stale = subscriptions::is_stale(item->status, item->server_time_ms, item.age_ms);
+    }
+    out.recheck = !entries.empty();
+    return out;
+}
+
+}  // namespace read_over
 
 }  // namespace opc_ui::items

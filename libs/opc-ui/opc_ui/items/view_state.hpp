@@ -1,10 +1,11 @@
 // The state of each items page (one subscription of a connection) that the frame update writes:
-// the pane the page shows, the values of an answered "read now" that the page lays over the
+// the pane the page shows, the values of an answered "read now" and how the page lays them over the
 // published ones, and the change highlight of each item. An items tab can name a pane in its key's
 // hint ("chart"); it is applied once per text, so that a pane the user chose inside the page is not
 // switched back while the same tab stays open.
 #pragma once
 
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/state/view_key.hpp>
 #include <opc_ui/views/chart/chart_state.hpp>
 
@@ -107,5 +108,31 @@ void apply_tab_pane(ItemsViews& items, const halvex::TabKey& tab);
 // kept under its handle, unseen and received at `now`, and an item that has a change highlight is marked as changed at `now`
 // (seconds on the UI's clock). Empties `results`.
 void apply_read_results(ItemsViews& items, std::vector<ReadResult>& results, double now);
+
+// The values of a "read now" laid over the published ones for a short while: the user sees what the
+// read gave at once, and the page falls back to the published values by itself once a newer value
+// is published or the read grows old.
+namespace read_over {
+
+using Entries = std::unordered_map<opc_engine::ItemHandle, ReadOverEntry>;
+
+// A read value stays on screen this long after its answer arrived (seconds), unless a published
+// value replaces it sooner.
+inline constexpr double keep_seconds = 4.0;
+// While read values remain, the page is drawn again this soon (seconds), so one vanishes on time
+// even when nothing else changes.
+inline constexpr double recheck_seconds = 0.25;
+
+struct Merged {
+    std::optional<SubscriptionRow> row;  // none: draw the subscription as the snapshot has it
+    bool recheck = false;                      // entries remain: draw again after `recheck_seconds`
+};
+
+// Marks each entry seen on its first frame, drops the entries whose row has been published since
+// or that are older than `keep_seconds` at `now` (the UI's clock, seconds), and lays the others
+// over a copy of the subscription's rows. Entries of items no longer in the subscription stay.
+Merged merge(Entries& entries, const SubscriptionRow& sub, double now);
+
+}  // namespace read_over
 
 }  // namespace opc_ui::items

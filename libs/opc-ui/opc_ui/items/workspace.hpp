@@ -1,8 +1,11 @@
 // The items workspace: the page of one subscription of one connection, with its Items, Chart,
-// Publishing and Trace tabs. It never talks to the engine: every request leaves as a queued action.
+// Publishing and Trace tabs, and what it shows instead of a subscription: the wait for
+// CreateSubscription, or a subscription without items with the two ways to give it some. It never
+// talks to the engine: every request leaves as a queued action.
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
@@ -17,6 +20,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,5 +46,12 @@ void show(tessel_ui::Ui& ui, const ItemsPageContext& page, const ViewKey::Items&
 
 // The pane a view shows: its own choice, else the store's default, else Items.
 ItemsPane shown_pane(const ItemsView& view, const ItemsViews& store);
+
+// "CreateSubscription is on its way to the server." under the view's title.
+void subscription_pending(tessel_ui::Ui& ui, std::string_view title);
+
+// "{name} has no items yet" with the chips "Add items…" and "Open watch list…".
+void subscription_without_items(tessel_ui::Ui& ui, const SubscriptionRow& sub, const std::string& conn,
+                                std::vector<UiAction>& queue);
 
 }  // namespace opc_ui::items

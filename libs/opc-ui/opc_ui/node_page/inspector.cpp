@@ -1,10 +1,8 @@
 #include <opc_ui/node_page/inspector.hpp>
 
-#include <opc_ui/node_page/attributes_body.hpp>
 #include <opc_ui/node_page/count_header.hpp>
-#include <opc_ui/node_page/type_body.hpp>
+#include <opc_ui/node_page/inspector_body.hpp>
 #include <opc_ui/nodes/node_class.hpp>
-#include <opc_ui/views/node_id_text.hpp>
 #include <opc_ui/views/node_identity.hpp>
 
 #include <tessel_ui/widgets/inspector.hpp>

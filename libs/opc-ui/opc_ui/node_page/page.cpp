@@ -1,9 +1,8 @@
 #include <opc_ui/node_page/page.hpp>
 
-#include <opc_ui/call/panel.hpp>
 #include <opc_ui/items/inspector.hpp>
 #include <opc_ui/node_page/header.hpp>
-#include <opc_ui/node_page/node_panes.hpp>
+#include <opc_ui/node_page/references_pane.hpp>
 #include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/views/node_identity.hpp>
@@ -150,6 +149,21 @@ void node_page(Ui& ui, const NodePageContext& context, const ViewKey& view, std:
     if (check.record) memory.read_asked = false;
     if (check.state != NodePageState::Read) return without_sections(ui, check, conn_id, node_text, memory, *context.queue);
     sections(ui, context, *check.conn, std::get<nodes::NodeSummary>(check.record->body), node_text, memory);
+}
+
+void node_panes(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodePanes& in, operations::OperationState& ops,
+                NodeViewState& state, const call::CallPanel& call_panel) {
+    const NodeInspector& node = in.inspector;
+    switch (state.pane) {
+    case references_pane_shown:
+        references_pane(ui, queue, *node.conn, *in.references, node.node->node_id, node.notation, state);
+        return;
+    case method_pane_shown:
+        call::method_owner_pane(ui, {in.snapshot, node.conn->id, &node.node->node_id, node.node->name, in.references},
+                          call_panel);
+        return;
+    default: node_inspector(ui, queue, node, ops, state); return;
+    }
 }
 
 }  // namespace opc_ui::node_page

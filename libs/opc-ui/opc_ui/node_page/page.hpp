@@ -6,9 +6,12 @@
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
+#include <opc_ui/call/panel.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/node_page/header.hpp>
+#include <opc_ui/node_page/inspector.hpp>
+#include <opc_ui/nodes/node_meta.hpp>
 #include <opc_ui/nodes/server_info.hpp>
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/proto/queries.hpp>
@@ -48,6 +51,20 @@ NodePageCheck check_node_page(const live::Snapshot& snapshot, std::string_view c
 // The section to show (`attributes_section`, `references_section`, `call_section`): the stored one, Call only for a Method; without one Call for a Method and
 // Attributes for any other node.
 std::uint8_t node_section(std::optional<std::uint8_t> stored, std::uint8_t node_class);
+
+// The body under the header: the attributes pane, the references pane or the method pane, as the
+// node's view state says. The page keeps the state per node; the panes only draw and queue.
+inline constexpr std::uint8_t references_pane_shown = 1;
+inline constexpr std::uint8_t method_pane_shown = 2;
+
+struct NodePanes {
+    NodeInspector inspector;  // the connection, the node's facts and value, the notation
+    const live::Snapshot* snapshot = nullptr;
+    const nodes::ReferencesState* references = nullptr;
+};
+
+void node_panes(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodePanes& in, operations::OperationState& ops,
+                NodeViewState& state, const call::CallPanel& call_panel);
 
 struct NodePageContext {
     const live::Snapshot* snapshot = nullptr;  // never null

@@ -4,7 +4,7 @@
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/chart/chart_view.hpp>
-#include <opc_ui/views/ruled_strip.hpp>
+#include <opc_ui/views/bars.hpp>
 
 #include <hvx_core/utf8.hpp>
 

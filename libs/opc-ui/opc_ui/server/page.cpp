@@ -1,9 +1,8 @@
 #include <opc_ui/server/page.hpp>
 
 #include <opc_ui/server/info_panel.hpp>
-#include <opc_ui/views/callout_uses.hpp>
+#include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/texts.hpp>
-#include <opc_ui/views/view_texts.hpp>
 
 #include <hvx_core/overloaded.hpp>
 

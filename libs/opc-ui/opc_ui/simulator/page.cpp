@@ -1,8 +1,8 @@
 #include <opc_ui/simulator/page.hpp>
 
-#include <opc_ui/views/painted_text.hpp>
 #include <opc_ui/simulator/sim_grid.hpp>
 #include <opc_ui/views/callout.hpp>
+#include <opc_ui/views/rows.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>

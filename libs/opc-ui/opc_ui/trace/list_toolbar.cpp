@@ -1,8 +1,7 @@
 #include <opc_ui/trace/list_toolbar.hpp>
 
-#include <opc_ui/views/ruled_strip.hpp>
+#include <opc_ui/views/bars.hpp>
 #include <opc_ui/views/texts.hpp>
-#include <opc_ui/views/toolbar_toggle.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>

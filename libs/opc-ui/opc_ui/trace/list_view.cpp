@@ -6,7 +6,6 @@
 #include <opc_ui/trace/trace_filter.hpp>
 #include <opc_ui/trace/trace_inspector.hpp>
 #include <opc_ui/views/texts.hpp>
-#include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 

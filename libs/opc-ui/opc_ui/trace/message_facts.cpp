@@ -3,7 +3,6 @@
 #include <opc_ui/trace/inspector_rows.hpp>
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/views/texts.hpp>
-#include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/chunk.hpp>
 

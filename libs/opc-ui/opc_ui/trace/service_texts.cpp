@@ -1,7 +1,7 @@
 #include <opc_ui/trace/message_summary.hpp>
 
 #include <opc_ui/subscriptions/durations.hpp>
-#include <opc_ui/views/view_texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/decoded.hpp>
 

@@ -1,7 +1,7 @@
 #include <opc_ui/trace/trace_inspector.hpp>
 
 #include <opc_ui/trace/inspector_rows.hpp>
-#include <opc_ui/views/view_texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <tessel_ui/desktop.hpp>
 #include <tessel_ui/icons.hpp>

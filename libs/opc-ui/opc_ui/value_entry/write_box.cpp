@@ -5,7 +5,7 @@
 
 #include <opc_ui/value_entry/prepared_write.hpp>
 #include <opc_ui/views/inset.hpp>
-#include <opc_ui/views/variant_bytes_line.hpp>
+#include <opc_ui/views/encoded_bytes.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/icons.hpp>

@@ -2,7 +2,7 @@
 
 #include <opc_ui/dialogs/notice_list.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/views/variant_bytes_line.hpp>
+#include <opc_ui/views/encoded_bytes.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>

@@ -5,7 +5,7 @@
 #include <opc_ui/value_entry/texts.hpp>
 #include <opc_ui/views/inset.hpp>
 #include <opc_ui/views/notice_callout.hpp>
-#include <opc_ui/views/view_texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/nodeid/browse_path.hpp>

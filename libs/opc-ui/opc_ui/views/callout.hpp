@@ -1,6 +1,9 @@
 // The one-row notice the item views put above their content when something needs explaining: a
 // glyph for its kind, a short title, a sentence of body text and, optionally, a small extra area
 // (a button). It wraps to the width it has and moves the extra area under the text when narrow.
+// The seven places the item views show one each have their kind, glyph colour, tint and the
+// patterns of their texts ("{}" marks what the view fills in); the views show them through
+// `show_callout` so that each use looks the same wherever it appears.
 // The node views' notice panel (notice_callout.hpp) is another widget: a raised panel of styled
 // segments with neither title nor extra area.
 #pragma once
@@ -11,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 namespace opc_ui::views {
@@ -21,7 +25,7 @@ enum class CalloutKind : std::uint8_t { Info = 0, Warning = 1, Error = 2 };
 std::string_view callout_glyph(CalloutKind kind);
 
 // Below this available width the extra area goes on its own row under the text. The icon-label
-// callouts (icon_label_row.hpp) go by it too: at least this wide they put the row on one wrapped
+// callouts (rows.hpp) go by it too: at least this wide they put the row on one wrapped
 // line; narrower ones stack it.
 inline constexpr float callout_wide_from = 480;
 
@@ -45,5 +49,33 @@ tessel_ui::Rect callout(tessel_ui::Ui& ui, const CalloutSpec& spec);
 // tinted one a fill of the page colour mixed 9 % toward the glyph colour behind it; a 1 px line in
 // the border colour along its bottom, on a whole device pixel. Recorded as "callout".
 void framed_callout(tessel_ui::Ui& ui, CalloutSpec spec, bool tinted);
+
+enum class CalloutUse : std::uint8_t {
+    ItemsNotGood,      // items tab: "{} of {} items are not Good."
+    PublishingPaused,  // items tab
+    ConnectionEnded,   // publishing pane
+    IntervalRevised,   // publishing pane: the body is the faster or slower sentence
+    QueueOverflow,     // publishing pane: with the "Queue size {}" button as its extra area
+    MixedUnits,        // items chart
+    ServerClockOff,    // server page
+};
+
+enum class CalloutTone : std::uint8_t { Info, Warn };  // the glyph colour: info text or warning
+
+struct CalloutUseRow {
+    CalloutUse use;
+    CalloutKind kind;
+    CalloutTone tone;
+    bool tinted;
+    std::string_view title;
+    std::string_view body;
+};
+
+std::span<const CalloutUseRow> callout_uses();
+const CalloutUseRow& callout_use(CalloutUse use);
+
+// The use's callout in its frame, with the texts the view filled in.
+void show_callout(tessel_ui::Ui& ui, CalloutUse use, std::string_view title, std::string_view body,
+                  const CalloutExtra& extra = {});
 
 }  // namespace opc_ui::views

@@ -2,10 +2,8 @@
 
 #include <opc_ui/server/page.hpp>
 #include <opc_ui/value_entry/texts.hpp>
-#include <opc_ui/views/byte_preview.hpp>
 #include <opc_ui/views/rows.hpp>
 #include <opc_ui/views/texts.hpp>
-#include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 

@@ -1,17 +1,34 @@
-// A node's current value as the server reported it: value, StatusCode, both timestamps and its
-// encoding on the wire, with what a status that is not Good means and a warning when the device
-// clock and the server clock disagree. It only reads.
+// A node's current value: what the node views keep of it, as far as the write editor reads it, and
+// its view as the server reported it: value, StatusCode, both timestamps and its encoding on the
+// wire, with what a status that is not Good means and a warning when the device clock and the
+// server clock disagree. The view only reads.
 #pragma once
 
-#include <opc_ui/views/value_record.hpp>
+#include <opc_core/node_id.hpp>
+#include <opc_core/value.hpp>
 
 #include <tessel_ui/ui.hpp>
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace opc_ui::views {
+
+struct ValueRecord {
+    opc_core::NodeId node;
+    opc_core::Value value;     // the current value; Null before it was read
+    std::string display_text;  // the prepared display text; may be empty
+    std::string unit;          // the engineering-unit text; may be empty
+    std::vector<opc_core::QualifiedName> browse_path;  // from the Objects folder
+    std::string display_name;
+    std::uint64_t widget_number = 0;      // tells the record's widgets apart
+    std::optional<std::string> extra_text;  // carried along with a write
+};
+
+// The last browse-path segment's name, else the display name.
+std::string node_label(const ValueRecord& record);
 
 // What the read gave besides the value the write editor keeps.
 struct ValueReading {

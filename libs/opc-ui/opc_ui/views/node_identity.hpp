@@ -1,6 +1,7 @@
-// The node's NodeId as the node views offer it: in all three notations at once, the chosen one
-// marked, with a warning that a namespace index only holds for this session. It opens the
-// inspector's body for every node.
+// A node's NodeId as the node views show it: in the user's notation (by namespace index, by
+// namespace URI, or by its browse path below the Objects folder), and in all three notations at
+// once, the chosen one marked, with a warning that a namespace index only holds for this session;
+// the latter opens the inspector's body for every node.
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
@@ -15,6 +16,11 @@
 #include <string_view>
 
 namespace opc_ui::views {
+
+// "ns=2;s=Pump" (no "ns=0;"); "nsu=urn:plant;s=Pump" through the connection's namespace array, the
+// index form when it has no URI for the index; "/Objects/2:Plant/2:Pump" from the connection's
+// node index, the URI form when the index has no path for the node.
+std::string node_id_text(const live::ConnSnapshot& conn, const opc_core::NodeId& node, proto::Notation notation);
 
 // The node in each notation, built once a frame by the inspector.
 struct NotationTexts {

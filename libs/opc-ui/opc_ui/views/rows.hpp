@@ -1,14 +1,20 @@
-// Three small rows the OPC UA inspectors and panels are built of: a caption and a value under a
-// hairline, a hint with an icon and some monospace words, and a notice with a status icon, a title
-// and a detail. Each call allocates its place, paints and keeps nothing between frames.
+// The small rows the OPC UA inspectors and panels are built of: a caption and a value under a
+// hairline, a hint with an icon and some monospace words, a notice with a status icon, a title and
+// a detail; the icon-label row under the notice and the OPC UA callouts (an icon glyph, a short
+// title and a longer detail after it, such as "The disk refused a write." and what the disk said),
+// the container that places it in a rectangle and the tinted callout that arranges it by the width
+// available; and one line of text at its natural size, as the panels' header texts are drawn.
+// Each call allocates its place, paints and keeps nothing between frames.
 #pragma once
 
 #include <tessel_ui/colour.hpp>
+#include <tessel_ui/response.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -38,5 +44,43 @@ void hint_line(tessel_ui::Ui& ui, std::string_view icon, std::span<const HintSeg
 // text, 4 px after a title), wrapped to the width left.
 void notice_line(tessel_ui::Ui& ui, std::uint8_t kind, tessel_ui::Colour icon_colour, std::string_view title,
                  std::string_view detail, const tessel_ui::theme::Colours& colours);
+
+// The inputs of one row, borrowed for the call.
+struct IconLabelRow {
+    std::uint8_t icon = 0;  // 0 information, 1 warning, 2 error
+    tessel_ui::Colour icon_colour;
+    std::string_view title;  // may be empty
+    const tessel_ui::theme::Colours* palette = nullptr;
+    std::string_view detail;
+};
+
+inline constexpr std::uint8_t icon_info = 0;
+inline constexpr std::uint8_t icon_warning = 1;
+inline constexpr std::uint8_t icon_error = 2;
+
+// The glyph of an icon index (an index past the table draws the error glyph).
+std::string_view icon_label_glyph(std::uint8_t icon);
+// The title at 12 points in "inter-medium" and strong text, then the detail in secondary text 4
+// points after it (right after the icon without a title), wrapped at `wrap_width`.
+tessel_ui::TextJob icon_label_text(const IconLabelRow& row, float wrap_width);
+
+// Draws the row at the ui's cursor, wrapping the texts to the width left when `wrap` is set, and
+// gives the text label's response (id "icon-label-text").
+tessel_ui::Response icon_label_row(const IconLabelRow& row, tessel_ui::Ui& ui, bool wrap);
+// The row in a child area over `rect`; the parent's cursor does not move. Gives the rectangle the
+// child used.
+tessel_ui::Rect icon_label_row_at(tessel_ui::Ui& parent, const tessel_ui::Rect& rect, const IconLabelRow& row,
+                                  std::optional<bool> wrap);
+
+// The row in a frame filled with `fill`: inner margins 12 left, 8 right and 4 above and below, 20
+// points narrower than the available width and at least 28 high. From `callout_wide_from` on the
+// texts wrap inside it; below it they keep one line.
+void callout(tessel_ui::Ui& ui, const IconLabelRow& row, tessel_ui::Colour fill);
+// The fill of an error callout: the error colour mixed 9 % into the page background.
+tessel_ui::Colour error_callout_fill(const tessel_ui::theme::Colours& colours);
+
+// One line of text: allocates exactly the laid-out size (sensing hover only) and paints the text there; an empty
+// text takes a zero-width area and paints nothing.
+tessel_ui::Response painted_text(tessel_ui::Ui& ui, std::string_view text, tessel_ui::FontId font, tessel_ui::Colour colour);
 
 }  // namespace opc_ui::views

@@ -1,18 +1,19 @@
-// Small texts the OPC UA views share: grouped numbers, a value's type name and binary form, a
-// connection's short "host:port" label and how long ago something happened.
+// The small texts every OPC UA view prints, so that a time, a number or a byte string looks the
+// same in the trace, the history, the value views and the decoder page: grouped numbers and counts,
+// a value's type name and binary form, a connection's short "host:port" label, how long ago
+// something happened, the clock texts and the hex texts.
 #pragma once
 
 #include <opc_core/value.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace opc_ui::views {
-
-// Small texts the OPC UA views share: grouped numbers, a value's type name and binary form, and a
-// connection's short "host:port" label.
 
 // `value` with exactly `decimals` digits after the point, rounded from its exact value, and a ","
 // before every third digit of the whole part: 1234567.891 with 2 gives "1,234,567.89". A value that
@@ -38,5 +39,29 @@ std::string endpoint_label(std::string_view host, std::uint16_t port);
 // 3,599,999 ms, "{s/3600} h {(s%3600)/60} min" up to 172,799,999 ms (47 h 59 min), else
 // "{s/86400} days". Unlike `hvx_core::format_duration`, nothing rounds up and days are counted.
 std::string format_age(std::int64_t ms);
+
+// The clock texts. Times are Unix milliseconds shown in UTC; a time an OPC UA DateTime cannot hold
+// (before 1601-01-01, after 9999-12-31) shows as "-".
+
+// "09:05:07.042"; milliseconds are truncated, never rounded.
+std::string format_clock_ms(std::int64_t unix_ms);
+// "09:05:07".
+std::string format_clock(std::int64_t unix_ms);
+// "2024-03-01 09:05:07".
+std::string format_date_time(std::int64_t unix_ms);
+// "2024-03-01 09:05:07.042".
+std::string format_date_time_ms(std::int64_t unix_ms);
+// "09:05".
+std::string format_hour_minute(std::int64_t unix_ms);
+
+// "0A 1B FF": two upper-case digits a byte, single blanks between; empty for no bytes.
+std::string hex_pairs(std::span<const std::uint8_t> bytes);
+
+// An encoded value's bytes as the node views preview them: "01 00 00 00"; past `max` bytes the
+// first `max` pairs and "… (200 bytes)". No bytes: "".
+std::string hex_preview(std::span<const std::uint8_t> bytes, std::size_t max);
+
+// "1 node", "0 nodes", "1,234 nodes": the grouped count, then the singular noun for exactly 1.
+std::string count_noun(std::uint64_t count, std::string_view singular, std::string_view plural);
 
 }  // namespace opc_ui::views

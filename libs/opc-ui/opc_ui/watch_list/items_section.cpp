@@ -32,14 +32,14 @@ std::map<opc_core::NodeId, const items::ItemRow*> items_by_node(const items::Sub
     return out;
 }
 
-std::optional<views::ValueCell> end_of(const ::opc_ui::watch_list::ItemResolution* resolved,
+std::optional<items::ValueCell> end_of(const ::opc_ui::watch_list::ItemResolution* resolved,
                                 const std::map<opc_core::NodeId, const items::ItemRow*>& live_items,
                                 const tessel_ui::theme::Colours& palette) {
     if (!resolved) return std::nullopt;  // no server: nothing is resolved
-    if (!*resolved) return views::ValueCell{"not resolved", palette.warn};
+    if (!*resolved) return items::ValueCell{"not resolved", palette.warn};
     const auto found = live_items.find(**resolved);
     if (found == live_items.end()) return std::nullopt;
-    views::ValueCell cell = views::value_cell(*found->second, palette);
+    items::ValueCell cell = items::value_cell(*found->second, palette);
     if (!found->second->units.empty()) cell.text += " " + found->second->units;
     return cell;
 }

@@ -3,8 +3,8 @@
 // was made from the file, or "not resolved" when the server cannot place it.
 #pragma once
 
+#include <opc_ui/items/grid_cells.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/views/value_cell.hpp>
 
 #include <opc_core/watchlist/watch_list.hpp>
 
@@ -24,7 +24,7 @@ inline constexpr std::size_t shown_items_limit = 200;
 struct ItemLine {
     std::string label;       // the item's label, else its identifier
     std::string identifier;  // shown in the middle: only when the item has a label of its own
-    std::optional<views::ValueCell> end;  // the value (and unit), or "not resolved"; none: nothing
+    std::optional<items::ValueCell> end;  // the value (and unit), or "not resolved"; none: nothing
 };
 
 // Where the items stand: the server they are resolved against and the subscription made from

@@ -1,7 +1,7 @@
 #include <opc_ui/subscriptions/publishing/model.hpp>
 
 #include <opc_ui/subscriptions/durations.hpp>
-#include <opc_ui/views/callout_uses.hpp>
+#include <opc_ui/views/callout.hpp>
 
 #include <tessel_ui/icons.hpp>
 

@@ -2,7 +2,7 @@
 
 #include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/rows.hpp>
-#include <opc_ui/views/view_texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/memory.hpp>

@@ -2,7 +2,7 @@
 
 #include <opc_ui/subscriptions/publishing/inspector.hpp>
 #include <opc_ui/subscriptions/publishing/timeline.hpp>
-#include <opc_ui/views/callout_uses.hpp>
+#include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>

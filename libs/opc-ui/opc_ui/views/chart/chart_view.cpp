@@ -1,10 +1,8 @@
 #include <opc_ui/views/chart/chart_view.hpp>
 
-#include <opc_ui/views/callout_uses.hpp>
+#include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/chart/series_choice.hpp>
 #include <opc_ui/views/chart/series_figures.hpp>
-#include <opc_ui/views/chart/series_picker.hpp>
-#include <opc_ui/views/chart/stats_table.hpp>
 #include <opc_ui/views/inset.hpp>
 
 #include <tessel_ui/icons.hpp>

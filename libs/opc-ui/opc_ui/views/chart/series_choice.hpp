@@ -1,6 +1,9 @@
-// Which items an items chart draws: the items that carry numbers, the first choice made from the
-// caller's names (or by default), the user's toggles, and the lines that follow from the choice.
-// No drawing here.
+// Which items an items chart draws and the side panel where the user picks them: the items that
+// carry numbers, the first choice made from the caller's names (or by default), the user's toggles
+// and the lines that follow from the choice; then the panel, a check box per item that carries
+// numbers, to put it on the chart or take it off (four at most), and the items that cannot be
+// charted and why. The chart owns the choice; the panel only reports which item's box the user
+// changed.
 #pragma once
 
 #include <opc_ui/items/item_rows.hpp>
@@ -9,9 +12,13 @@
 #include <opc_core/value.hpp>
 #include <opc_engine/ids.hpp>
 
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui/ui.hpp>
+
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace opc_ui::views::chart {
@@ -48,5 +55,19 @@ void toggle_series(ChartState& state, opc_engine::ItemHandle handle, std::span<c
 
 // The parent name, a space and the display name; the display name alone without a parent.
 std::string series_label(const items::ItemRow& row);
+
+struct PickerInput {
+    std::span<const items::ItemRow* const> chartable;  // in the subscription's order
+    std::span<const items::ItemRow* const> chosen;     // the rows on the chart, in chart order
+    std::span<const items::ItemRow* const> other;      // the rows that cannot be charted
+    const tessel_ui::theme::Colours* palette = nullptr;  // never null
+};
+
+// The panel's body; the handle of the row whose check box changed this frame (the last one when
+// several did).
+std::optional<opc_engine::ItemHandle> series_picker(tessel_ui::Ui& ui, const PickerInput& in);
+
+// The panel's footer: the chart's note in small muted text.
+void series_picker_footer(tessel_ui::Ui& ui, std::string_view note, const tessel_ui::theme::Colours& palette);
 
 }  // namespace opc_ui::views::chart

@@ -1,16 +1,21 @@
 // The numbers an items chart draws from its items' samples: the newest time over all series, each
 // series' points over the window (one per period, the newest at the right edge), its minimum,
-// average and maximum over the same window, and the units its lines would mix on one axis.
+// average and maximum over the same window, and the units its lines would mix on one axis; and the
+// table under the chart that shows them, one row per line with its colour dot, its name, the item's
+// current value, the minimum, average and maximum, and its unit.
 #pragma once
 
 #include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/views/chart/chart_state.hpp>
+
+#include <tessel_ui/ui.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace opc_ui::views::chart {
@@ -40,5 +45,16 @@ void refresh_figures(FiguresCache& cache, std::span<const items::ItemRow* const>
 
 // Each series' unit, or its current value's type name without one, once each in first-seen order.
 std::vector<std::string> series_units(std::span<const items::ItemRow* const> series);
+
+struct StatsInput {
+    std::span<const items::ItemRow* const> series;  // in chart order
+    std::span<const SeriesFigures> figures;       // one per series
+    std::string_view value_column;                // the current-value column's header
+};
+
+// The figure as the table shows it: the row's own decimals, "—" where there is none.
+std::string stats_text(double value, std::uint8_t decimals);
+
+void stats_table(tessel_ui::Ui& ui, const StatsInput& in);
 
 }  // namespace opc_ui::views::chart

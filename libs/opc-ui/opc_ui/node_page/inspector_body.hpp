@@ -1,5 +1,7 @@
-// The inspector's body for a node with a value: its NodeId, the DataValue, the value's properties,
-// the access levels and, for a variable, the write editor; and the panel's foot line.
+// The node inspector's body: for a node with a value its NodeId, the DataValue, the value's
+// properties, the access levels and, for a variable, the write editor; for a node without a value
+// (an Object, a Method, a type) its NodeId in the three notations, its description and its type
+// facts. And the panel's foot line.
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
@@ -40,9 +42,14 @@ struct NodeBody {
     const views::ValueReading* reading = nullptr;
 };
 
+// The body for a node with a value.
 void attributes_body(tessel_ui::Ui& ui, const NodeBody& body, operations::OperationState& ops, const live::ConnSnapshot& conn);
 
 // "Read with MaxAge 0" at the left, the value's type at the right.
 void inspector_foot(tessel_ui::Ui& ui, const nodes::NodeSummary& node);
+
+// The body for a node without a value: "TypeDefinition" and "Children" show "—" when the node has none or they were never counted.
+void node_type_body(tessel_ui::Ui& ui, std::uint16_t namespace_index, const views::NotationTexts& texts,
+                    proto::Notation current, const nodes::NodeSummary& node);
 
 }  // namespace opc_ui::node_page
