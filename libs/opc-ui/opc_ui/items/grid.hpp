@@ -67,6 +67,7 @@ HighlightFrame change_highlights(ItemsView& view, std::span<const SnapshotItem> 
 // repainting continuously.
 void request_highlight_repaint(tessel_ui::Context& ctx, const HighlightFrame& frame);
 
+// The rows the filter keeps, and the search texts they are matched by.
 using SearchTexts = std::unordered_map<opc_engine::ItemHandle, ItemSearchText>;
 
 // The status code's name, or for a code without one the severity word, "_0x" and the code without

@@ -105,8 +105,8 @@ void set_items_pane(ItemsViews& items, const ViewKey::Items& key, std::string_vi
 void apply_tab_pane(ItemsViews& items, const halvex::TabKey& tab);
 
 // Enters every answered read into its page (made when missing): each row's value replaces the one
-// kept under its handle, unseen and received at `now`, and an item that has a change highlight is marked as changed at `now`
-// (seconds on the UI's clock). Empties `results`.
+// kept under its handle, unseen and received at `now`, and an item that has a change highlight is
+// marked as changed at `now` (seconds on the UI's clock). Empties `results`.
 void apply_read_results(ItemsViews& items, std::vector<ReadResult>& results, double now);
 
 // The values of a "read now" laid over the published ones for a short while: the user sees what the

@@ -25,8 +25,8 @@ enum class CalloutKind : std::uint8_t { Info = 0, Warning = 1, Error = 2 };
 std::string_view callout_glyph(CalloutKind kind);
 
 // Below this available width the extra area goes on its own row under the text. The icon-label
-// callouts (rows.hpp) go by it too: at least this wide they put the row on one wrapped
-// line; narrower ones stack it.
+// callouts (rows.hpp) go by it too: at least this wide they put the row on one wrapped line;
+// narrower ones stack it.
 inline constexpr float callout_wide_from = 480;
 
 // Draws the extra area into the ui it is given; a callout may have none.
@@ -50,6 +50,7 @@ tessel_ui::Rect callout(tessel_ui::Ui& ui, const CalloutSpec& spec);
 // the border colour along its bottom, on a whole device pixel. Recorded as "callout".
 void framed_callout(tessel_ui::Ui& ui, CalloutSpec spec, bool tinted);
 
+// Where the item views show a callout; `callout_use` gives each one's look and text patterns.
 enum class CalloutUse : std::uint8_t {
     ItemsNotGood,      // items tab: "{} of {} items are not Good."
     PublishingPaused,  // items tab

@@ -56,6 +56,7 @@ void toggle_series(ChartState& state, opc_engine::ItemHandle handle, std::span<c
 // The parent name, a space and the display name; the display name alone without a parent.
 std::string series_label(const items::ItemRow& row);
 
+// The side panel where the user picks the series.
 struct PickerInput {
     std::span<const items::ItemRow* const> chartable;  // in the subscription's order
     std::span<const items::ItemRow* const> chosen;     // the rows on the chart, in chart order

@@ -46,6 +46,7 @@ void refresh_figures(FiguresCache& cache, std::span<const items::ItemRow* const>
 // Each series' unit, or its current value's type name without one, once each in first-seen order.
 std::vector<std::string> series_units(std::span<const items::ItemRow* const> series);
 
+// The table under the chart.
 struct StatsInput {
     std::span<const items::ItemRow* const> series;  // in chart order
     std::span<const SeriesFigures> figures;       // one per series
