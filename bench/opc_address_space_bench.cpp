@@ -85,7 +85,7 @@ struct Frame {
     std::uint64_t tree_changes = 1;
     address_space::TreeToggle last_toggle;
     address_space::TreeMemo memo;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
     tessel_ui::testing::Harness h;
 
     Frame() {

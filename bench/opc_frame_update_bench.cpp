@@ -51,15 +51,15 @@ struct Plant {
     std::unique_ptr<opc_ui::OpcPlugin> plugin;
 
     Plant(std::uint32_t server_count, std::uint32_t item_count, double sampling_ms) {
-        std::vector<opc_ui::Profile> profiles;
+        std::vector<opc_ui::store::Profile> profiles;
         for (std::uint32_t i = 1; i <= server_count; ++i) {
-            opc_ui::Profile p;
+            opc_ui::store::Profile p;
             p.id = fmt::format("server-{}", i);
             p.name = fmt::format("Server {}", i);
             p.site = fmt::format("Hall {}", i % 10);
             p.url = fmt::format("opc.tcp://127.0.0.1:{}/plant", 40000 + i);
             p.policy = "None";
-            p.mode = opc_ui::SecurityMode::None;
+            p.mode = opc_ui::store::SecurityMode::None;
             profiles.push_back(std::move(p));
         }
         std::vector<std::string> sites;

@@ -250,7 +250,7 @@ TEST(ExitWhileRecording, EveryEngineJoinsAndTheRecordingIsClosedWhole) {
         const std::string modbus_saved = modbus_connections_on(config, hvx_test::reserved_tcp_port());
         if (HasFailure()) return;
         // A saved OPC UA connection, never connected in this run.
-        opc_ui::Profile kiln;
+        opc_ui::store::Profile kiln;
         kiln.id = "kiln";
         kiln.name = "Kiln";
         kiln.site = "Plant";

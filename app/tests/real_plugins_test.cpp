@@ -81,7 +81,7 @@ TEST(InspectorWidth, OneOwnerKeepsItAndTheModbusFileStaysAsItWas) {
 
 TEST(SiteSpelling, AConnectionSavedWithoutASiteShowsUnderUnsortedAsSaved) {
     Folders folders;
-    opc_ui::Profile kiln;
+    opc_ui::store::Profile kiln;
     kiln.id = "kiln";
     kiln.name = "Kiln";
     kiln.site = "";

@@ -210,12 +210,12 @@ std::unique_ptr<opc_ui::OpcPlugin> opc_plugin_in(const std::filesystem::path& ro
 TEST(TransferRead, OpcUaConnectionsMoveToAnotherMachine) {
     hvx_test::TempDir dir;
     // The first computer trusts the server and logs in with a user name; the second has nothing saved.
-    opc_ui::Profile saved;
+    opc_ui::store::Profile saved;
     saved.id = "line-server";
     saved.name = "Line server";
     saved.site = "Hall";
     saved.url = "opc.tcp://plc.local:4840";
-    saved.login = opc_ui::UserName{"operator"};
+    saved.login = opc_ui::store::UserName{"operator"};
     saved.last_trusted_thumbprint = "AA:BB:CC";
     saved.last_trusted_on = "2026-01-01";
     hvx_test::write_text(dir / "a" / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Hall"}, {saved}));
@@ -260,11 +260,11 @@ TEST(TransferRead, OpcUaConnectionsMoveToAnotherMachine) {
     target->shutdown();  // writes what the import left, as the exit does
     auto on_disk = opc_ui::store::load_workspace(dir / "b" / "opcua" / "workspace.json");
     ASSERT_TRUE(on_disk && *on_disk) << "workspace.json of the second computer";
-    opc_ui::Profile want = saved;
+    opc_ui::store::Profile want = saved;
     want.password_missing = true;  // asked for on the first connect
     want.last_trusted_thumbprint.reset();
     want.last_trusted_on.reset();
-    EXPECT_EQ((*on_disk)->profiles, std::vector<opc_ui::Profile>{want});
+    EXPECT_EQ((*on_disk)->profiles, std::vector<opc_ui::store::Profile>{want});
 
     // An entry the plug-in refuses is a row that says why.
     auto refused = read_transfer_file(R"({"type":"Halvex Connections","version":1,"connections":[

@@ -33,16 +33,16 @@ namespace {
 namespace engine = opc_engine::engine;
 namespace action = opc_ui::action;
 using namespace std::chrono_literals;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 
-opc_ui::Profile action_profile(std::string id, std::string name, opc_ui::Login login = opc_ui::Anonymous{}) {
-    opc_ui::Profile p;
+opc_ui::store::Profile action_profile(std::string id, std::string name, opc_ui::store::Login login = opc_ui::store::Anonymous{}) {
+    opc_ui::store::Profile p;
     p.id = std::move(id);
     p.name = std::move(name);
     p.site = "Lab";
     p.url = "opc.tcp://127.0.0.1:4/" + p.id;
     p.policy = "None";
-    p.mode = opc_ui::SecurityMode::None;
+    p.mode = opc_ui::store::SecurityMode::None;
     p.login = std::move(login);
     return p;
 }
@@ -50,7 +50,7 @@ opc_ui::Profile action_profile(std::string id, std::string name, opc_ui::Login l
 // The plug-in on a temporary folder holding `saved`; with `waiting`, connections never get further
 // than the engine's first state, so tests decide what the engine's records say.
 struct ActionRun : opc_ui_test::PluginRun {
-    explicit ActionRun(const std::vector<opc_ui::Profile>& saved, bool waiting = false) {
+    explicit ActionRun(const std::vector<opc_ui::store::Profile>& saved, bool waiting = false) {
         hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, saved));
         opc_ui::OpcPlugin::Options o = options();
         if (waiting)
@@ -98,7 +98,7 @@ struct ActionRun : opc_ui_test::PluginRun {
 };
 
 TEST(OpcActions, FailuresBecomeToastsInQueueOrderAndTheLoopGoesOn) {
-    opc_ui::Profile typo = action_profile("typo", "Typo");
+    opc_ui::store::Profile typo = action_profile("typo", "Typo");
     typo.policy = "basic256sha256";
     ActionRun run({action_profile("plant", "Plant"), typo}, true);
     run.plugin->queue(action::Connect{"nowhere"});
@@ -115,7 +115,7 @@ TEST(OpcActions, FailuresBecomeToastsInQueueOrderAndTheLoopGoesOn) {
 }
 
 TEST(OpcActions, WhatAnActionQueuesWaitsForTheNextDispatch) {
-    ActionRun run({action_profile("pump", "Pump house", opc_ui::UserName{"operator"})}, true);
+    ActionRun run({action_profile("pump", "Pump house", opc_ui::store::UserName{"operator"})}, true);
     run.plugin->queue(action::DuplicateConnection{"pump"});
     run.tick();
     const auto& profiles = run.plugin->live().store.profiles;
@@ -154,7 +154,7 @@ struct CommandCase {
     std::optional<std::string> conn = std::nullopt;
 };
 
-std::optional<std::string> conn_of(const opc_ui::UiAction& a) {
+std::optional<std::string> conn_of(const opc_ui::action::UiAction& a) {
     return std::visit(
         [](const auto& x) -> std::optional<std::string> {
             if constexpr (requires { x.conn; }) {
@@ -244,8 +244,8 @@ TEST(OpcActions, CertsCommandShowsTheCertificatesSectionAndOpensNoTab) {
 }
 
 TEST(OpcActions, DisconnectDropsAConnectWaitingForItsSecret) {
-    ActionRun run({action_profile("op", "Operator", opc_ui::UserName{"operator"}),
-                   action_profile("op2", "Second operator", opc_ui::UserName{"operator"})},
+    ActionRun run({action_profile("op", "Operator", opc_ui::store::UserName{"operator"}),
+                   action_profile("op2", "Second operator", opc_ui::store::UserName{"operator"})},
                   true);
     for (std::string id : {"op", "op2"})
         ASSERT_TRUE(run.host.secrets.write("opcua/" + id + "/password", hvx_core::Secret("s3cret-Word")));
@@ -312,7 +312,7 @@ const opc_ui::connection_dialog::NewConn* connection_dialog(const opc_ui::OpcPlu
 }
 
 TEST(OpcActions, TheConnectionDialogOpensNewOrOnASavedConnection) {
-    opc_ui::Profile imported = action_profile("imported", "Imported", opc_ui::UserName{"operator"});
+    opc_ui::store::Profile imported = action_profile("imported", "Imported", opc_ui::store::UserName{"operator"});
     imported.password_missing = true;
     ActionRun run({action_profile("plant", "Plant"), imported}, true);
     using Section = opc_ui::connection_dialog::Section;

@@ -64,11 +64,11 @@ asio::awaitable<void> recording_connection(engine::ConnectionStart start, std::s
     }
 }
 
-opc_ui::Profile alarm_profile(std::string id, std::string name, bool live_plant = false, bool read_only = false) {
-    opc_ui::Profile p = opc_ui_test::saved(std::move(id), "Lab", "opc.tcp://127.0.0.1:4/alarms");
+opc_ui::store::Profile alarm_profile(std::string id, std::string name, bool live_plant = false, bool read_only = false) {
+    opc_ui::store::Profile p = opc_ui_test::saved(std::move(id), "Lab", "opc.tcp://127.0.0.1:4/alarms");
     p.name = std::move(name);
     p.policy = "None";
-    p.mode = opc_ui::SecurityMode::None;
+    p.mode = opc_ui::store::SecurityMode::None;
     p.safety.live_plant = live_plant;
     p.safety.read_only = read_only;
     return p;

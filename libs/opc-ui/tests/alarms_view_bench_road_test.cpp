@@ -24,7 +24,7 @@ using opc_ui::action::AlarmAction;
 
 struct BenchAlarms {
     opc_ui_test::PluginRun run;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
 
     const opc_ui::live::AlarmsSnapshot* alarms() const {
         const auto* row = run.plugin->snapshot().connection("uasim");

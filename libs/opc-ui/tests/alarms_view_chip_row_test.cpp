@@ -13,7 +13,7 @@
 namespace {
 
 using opc_ui::views::Chip;
-using opc_ui::UiAction;
+using opc_ui::action::UiAction;
 namespace action = opc_ui::action;
 
 std::vector<Chip> server_chips() {

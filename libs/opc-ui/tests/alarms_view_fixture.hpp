@@ -91,7 +91,7 @@ inline std::shared_ptr<const opc_ui::live::EventRow> event(std::string source, s
 struct AlarmsScreen {
     tessel_ui::testing::Harness harness;
     opc_ui::live::Snapshot snapshot;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
     opc_ui::live::AlarmsSnapshot alarms;
 
     explicit AlarmsScreen(tessel_ui::testing::HarnessOptions options = {}) : harness(options) {

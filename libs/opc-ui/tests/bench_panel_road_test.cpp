@@ -49,7 +49,7 @@ std::string node_read_turbidity(const std::string& url) {
 
 struct BenchPanel {
     opc_ui_test::PluginRun run;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
     std::string user;
     halvex::TabKey tab;
 
@@ -78,7 +78,7 @@ struct BenchPanel {
         // The bench serves its plant once a client comes: the plug-in's own session is that client.
         if (!run.bench_connected() || !run.frames_until([&] { return run.plugin->snapshot().bench.has_value(); })) return false;
         user = std::string(opc_ui_test::PluginProbe::bench_user_name(*run.plugin));
-        tab = opc_ui::proto::view_key(opc_ui::ViewKey{opc_ui::ViewKey::Simulator{"uasim"}});
+        tab = opc_ui::proto::view_key(opc_ui::state::ViewKey{opc_ui::state::ViewKey::Simulator{"uasim"}});
         run.host.ctx.active_tab = &tab;  // the shell shows the simulator's page
         return run.frames_until([&] { return turbidity() != nullptr; });
     }

@@ -34,7 +34,7 @@ std::vector<BenchSignal> sample_signals() {
 struct BenchPanelScreen {
     tessel_ui::testing::Harness harness;
     opc_ui::live::Snapshot snapshot;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
     std::string user = "bench-op";
 
     explicit BenchPanelScreen(ImVec2 display = {1280, 800}) : harness({.display = display}) {

@@ -94,8 +94,8 @@ TEST(CertExport, WhatTheChooserIsOpenedWith) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(opc_ui::file_dialog::suggested_file_name(c.typed, opc_ui::trust::default_export_file), c.name);
-        EXPECT_EQ(opc_ui::file_dialog::start_folder(c.typed), c.folder);
+        EXPECT_EQ(opc_ui::dialogs::file::suggested_file_name(c.typed, opc_ui::trust::default_export_file), c.name);
+        EXPECT_EQ(opc_ui::dialogs::file::start_folder(c.typed), c.folder);
     }
 }
 

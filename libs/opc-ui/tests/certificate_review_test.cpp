@@ -150,10 +150,10 @@ TEST(TrustPrompt, StartsClearedWithTheTrustOfTheProfileThatCounts) {
     for (const PromptCase& c : cases) {
         SCOPED_TRACE(c.name);
         opc_ui_test::LiveFixture f;
-        opc_ui::Profile dated = opc_ui_test::saved("dated", "Lab");
+        opc_ui::store::Profile dated = opc_ui_test::saved("dated", "Lab");
         dated.last_trusted_thumbprint = "11:22";
         dated.last_trusted_on = "2026-03-01";
-        opc_ui::Profile undated = opc_ui_test::saved("undated", "Lab");
+        opc_ui::store::Profile undated = opc_ui_test::saved("undated", "Lab");
         undated.last_trusted_thumbprint = "33:44";
         f.live.store.profiles = {dated, undated, opc_ui_test::saved("fresh", "Lab")};
         f.live.live_entries.push_back(opc_ui_test::entry("other"));
@@ -213,7 +213,7 @@ std::optional<std::size_t> error_index(const SavedConnectionsRun& run, const std
 
 // The engine's records are written here; the engine itself runs and takes the commands.
 TEST(OpcReviewCertificate, OpensTheWaitingCertificateOrForgetsARejectedOneAndConnectsAgain) {
-    opc_ui::Profile plant = lab_profile("plant", "Plant");
+    opc_ui::store::Profile plant = lab_profile("plant", "Plant");
     plant.last_trusted_thumbprint = "01:02";
     SavedConnectionsRun run({"Lab"}, {plant});
     run.start();
@@ -284,7 +284,7 @@ TEST(OpcReviewCertificate, OpensNodeOpcuasCertificateThatNobodyTrustedYet) {
                                                   server_dir.path().string(), "gr33n-Lantern"},
                                                  port);
     ASSERT_NE(port, 0) << "the session server did not start";
-    opc_ui::Profile peer = lab_profile("peer-operator", "Peer as operator", "Lab", opc_ui::UserName{"operator"});
+    opc_ui::store::Profile peer = lab_profile("peer-operator", "Peer as operator", "Lab", opc_ui::store::UserName{"operator"});
     peer.url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
     SavedConnectionsRun run({"Lab"}, {peer});
     ASSERT_TRUE(run.host.secrets.write("opcua/peer-operator/password", hvx_core::Secret("gr33n-Lantern")));

@@ -18,8 +18,8 @@
 
 namespace {
 
-using opc_ui::UiAction;
-using opc_ui::ViewKey;
+using opc_ui::action::UiAction;
+using opc_ui::state::ViewKey;
 using opc_ui::live::CertRow;
 using opc_ui::live::CertSection;
 using opc_ui::live::ConnSnapshot;

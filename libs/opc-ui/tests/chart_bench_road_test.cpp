@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 struct ChartRoad {
     opc_ui_test::PluginRun run;
-    opc_ui::ViewKey::Items key{"uasim", {}};
+    opc_ui::state::ViewKey::Items key{"uasim", {}};
     halvex::TabKey tab;
 
     ChartRoad() { run.build(run.options()); }
@@ -33,7 +33,7 @@ struct ChartRoad {
     void frame() {
         run.harness.frame([this](tessel_ui::Ui& ui) {
             plugin().tick(run.host.ctx, ui.ctx());
-            std::vector<opc_ui::UiAction> queue;
+            std::vector<opc_ui::action::UiAction> queue;
             auto& subs = plugin().subscriptions();
             const opc_ui::items::ItemsPageContext page{&plugin().snapshot(), &queue, &opc_ui_test::PluginProbe::operations(plugin()),
                                                               &plugin().live().watch_links, opc_ui_test::PluginProbe::pages(plugin()).notation,
@@ -62,7 +62,7 @@ TEST(ChartBenchRoad, TheFastTrendChartsItsFirstItemWithItsFigures) {
     });
     ASSERT_NE(fast, entry.subscriptions.end());
     road.key.subscription = fast->sub;
-    road.tab = opc_ui::proto::view_key(opc_ui::ViewKey{road.key});
+    road.tab = opc_ui::proto::view_key(opc_ui::state::ViewKey{road.key});
     road.tab.hint = "chart";
     road.run.host.ctx.active_tab = &road.tab;
 

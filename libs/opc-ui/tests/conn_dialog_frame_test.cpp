@@ -17,7 +17,7 @@
 namespace {
 
 namespace nc = opc_ui::connection_dialog;
-using opc_ui::SecurityMode;
+using opc_ui::store::SecurityMode;
 using tessel_ui::Key;
 
 // The frame alone, as the dialog draws it each frame; a close request ends it.
@@ -25,7 +25,7 @@ struct FrameRun {
     nc::NewConn dialog = nc::NewConn::open_new(std::nullopt);
     nc::sections::SectionInputs inputs;
     bool close = false;
-    opc_ui_test::DialogFrames frames{[this](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>&) {
+    opc_ui_test::DialogFrames frames{[this](tessel_ui::Context& ctx, std::vector<opc_ui::action::UiAction>&) {
         return !nc::frame(ctx, {dialog, close, inputs}) && !close;
     }};
     // A disabled button senses the pointer only.
@@ -35,8 +35,8 @@ struct FrameRun {
     }
 };
 
-opc_ui::Profile pump_house() {
-    opc_ui::Profile p;
+opc_ui::store::Profile pump_house() {
+    opc_ui::store::Profile p;
     p.id = "pump-house";
     p.name = "Pump house";
     p.url = "opc.tcp://10.0.0.4:4840";

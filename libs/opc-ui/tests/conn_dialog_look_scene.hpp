@@ -33,7 +33,7 @@ struct ConnDialogLookScene {
         dialog.test.phase = nc::TestPhase::Running;
         dialog.status = nc::StatusBusy{"Waiting for your decision on the server's certificate…"};
         if (which == Look::Tested) {
-            opc_ui::Profile saved;
+            opc_ui::store::Profile saved;
             saved.id = "line3";
             saved.name = "Line 3 PLC";
             saved.url = dialog.form.url;
@@ -46,7 +46,7 @@ struct ConnDialogLookScene {
         export_state = opc_ui::trust::CertExportState::open(std::filesystem::path("/home/ada"));
         export_state.path_check =
             opc_ui::trust::PathCheck{export_state.path_text,
-                                       opc_ui::file_dialog::TypedPaths{"/home/ada/opc-ui-client.der",
+                                       opc_ui::dialogs::file::TypedPaths{"/home/ada/opc-ui-client.der",
                                                                        "/home/ada/opc-ui-client.pem"}};
         export_state.status = opc_ui::trust::ExportStatus{
             false, "/home/ada/opc-ui-client.der and /home/ada/opc-ui-client.pem exists already. Press Replace to "

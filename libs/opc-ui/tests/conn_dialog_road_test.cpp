@@ -30,7 +30,7 @@ namespace {
 
 namespace nc = opc_ui::connection_dialog;
 namespace action = opc_ui::action;
-using opc_ui::SecurityMode;
+using opc_ui::store::SecurityMode;
 using opc_ui_test::window_frame;
 using opc_ui_test::window_frames_until;
 
@@ -166,13 +166,13 @@ void new_connection_road(opc_ui_test::PluginRun& run, const RoadServer& server) 
     EXPECT_FALSE(run.plugin->live().test_connections.contains(tested)) << "the closed dialog's test is forgotten";
 
     const auto& profiles = run.plugin->live().store.profiles;
-    const auto saved = std::ranges::find_if(profiles, [](const opc_ui::Profile& p) { return p.name == "Bench press"; });
+    const auto saved = std::ranges::find_if(profiles, [](const opc_ui::store::Profile& p) { return p.name == "Bench press"; });
     ASSERT_NE(saved, profiles.end());
     EXPECT_EQ(saved->url, url);
     EXPECT_EQ(saved->policy, "Basic256Sha256");
     EXPECT_EQ(saved->mode, SecurityMode::SignAndEncrypt);
-    ASSERT_TRUE(std::holds_alternative<opc_ui::UserName>(saved->login));
-    EXPECT_EQ(std::get<opc_ui::UserName>(saved->login).user, user);
+    ASSERT_TRUE(std::holds_alternative<opc_ui::store::UserName>(saved->login));
+    EXPECT_EQ(std::get<opc_ui::store::UserName>(saved->login).user, user);
     // A fresh configuration has never seen the bench's certificate: the test asks for the decision.
     ASSERT_TRUE(trusted);
     EXPECT_TRUE(saved->last_trusted_thumbprint) << "the trust taken during the test is kept";
@@ -233,7 +233,7 @@ TEST(ConnDialogRoad, CancelWaitsForASaveThatWritesAPassword) {
     EXPECT_FALSE(dialog->action);
     ASSERT_TRUE(window_frames_until(run, [&] { return !opc_ui_test::PluginProbe::dialog(*run.plugin); }));
     const auto& profiles = run.plugin->live().store.profiles;
-    EXPECT_TRUE(std::ranges::any_of(profiles, [](const opc_ui::Profile& p) { return p.name == "Press"; }))
+    EXPECT_TRUE(std::ranges::any_of(profiles, [](const opc_ui::store::Profile& p) { return p.name == "Press"; }))
         << "the save went on to its end; the Cancel was ignored";
 }
 
@@ -277,7 +277,7 @@ TEST(ConnDialogRoad, ASaveGivenUpWhileTheStoreHangsLeavesNoSecret) {
         keyring->let_go();
         ASSERT_EQ(opc_ui::secrets::flush(run.plugin->live().secrets), opc_ui::secrets::FlushEnd::Done);
         EXPECT_FALSE(std::ranges::any_of(run.plugin->live().store.profiles,
-                                         [](const opc_ui::Profile& p) { return p.name == "Press"; }));
+                                         [](const opc_ui::store::Profile& p) { return p.name == "Press"; }));
         EXPECT_EQ(keyring->calls(), (std::vector<std::string>{"write " + entry, "erase " + entry}));
         EXPECT_EQ(keyring->value(entry), std::nullopt) << "a secret no saved connection names";
     }
@@ -303,14 +303,14 @@ TEST(ConnDialogRoad, ASaveAfterAFailedSaveKeepsOneConnection) {
     store.unread_in_place.reset();
     dialog->skip_endpoints_once = true;
     EXPECT_TRUE(nc::save_action(*dialog, *run.plugin, false));
-    EXPECT_EQ(std::ranges::count_if(store.profiles, [](const opc_ui::Profile& p) { return p.name == "Press"; }), 1);
+    EXPECT_EQ(std::ranges::count_if(store.profiles, [](const opc_ui::store::Profile& p) { return p.name == "Press"; }), 1);
 }
 
 TEST(ConnDialogRoad, FixCredentialsOfATestReturnsToItsDialogOrOpensTheTestedConnection) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     run.tick();  // as the program does before any action: the host hands the plug-in its secret store
-    opc_ui::Profile plant;
+    opc_ui::store::Profile plant;
     plant.id = "plant";
     plant.name = "Plant";
     plant.url = "opc.tcp://10.0.0.7:4840";

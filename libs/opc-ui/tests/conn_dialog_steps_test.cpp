@@ -15,7 +15,7 @@ namespace {
 namespace nc = opc_ui::connection_dialog;
 namespace shared = opc_engine::engine::shared;
 using opc_engine::SecurityPolicy;
-using opc_ui::SecurityMode;
+using opc_ui::store::SecurityMode;
 using namespace std::chrono_literals;
 
 constexpr const char* bench_url = "opc.tcp://127.0.0.1:4841/halvex";
@@ -42,7 +42,7 @@ shared::EndpointsReply three_endpoints() {
 nc::NewConn waiting_dialog(bool editing, nc::Resume resume) {
     nc::NewConn dialog = nc::NewConn::open_new(std::nullopt);
     if (editing) {
-        opc_ui::Profile saved;
+        opc_ui::store::Profile saved;
         saved.id = "press";
         saved.name = "Press";
         saved.url = bench_url;

@@ -26,7 +26,7 @@ using new_conn::FormField;
 using new_conn::FormProblem;
 using new_conn::NewConn;
 using new_conn::TokenPolicy;
-using opc_ui::SecurityMode;
+using opc_ui::store::SecurityMode;
 
 constexpr const char* url_hint = "opc.tcp://host:4840/path";
 

@@ -27,7 +27,7 @@ using new_conn::FormField;
 using new_conn::FormProblem;
 using new_conn::LoginKind;
 using new_conn::NewConn;
-using opc_ui::SecurityMode;
+using opc_ui::store::SecurityMode;
 
 constexpr const char* clear_text_warning = "Not sent: the password would travel in clear text.";
 

@@ -22,7 +22,7 @@ struct ConnSectionsLookScene {
 
     void reset(opc_ui::connection_dialog::Section section) {
         namespace nc = opc_ui::connection_dialog;
-        using opc_ui::SecurityMode;
+        using opc_ui::store::SecurityMode;
         dialog = nc::NewConn::open_new("Hall 3");
         dialog.focus_name = false;
         dialog.section = section;

@@ -23,7 +23,7 @@ using new_conn::FormProblem;
 using new_conn::NewConn;
 
 NewConn edited_connection() {
-    opc_ui::Profile profile;
+    opc_ui::store::Profile profile;
     profile.id = "plc-7";
     profile.name = "Line 3 PLC";
     profile.site = "Hall 3";

@@ -26,9 +26,9 @@ NewConn section_dialog(new_conn::Section section) {
 TEST(ConnSectionsSafety, SwitchingLivePlantOrReadOnlyOnSwitchesTheOtherOff) {
     struct Case {
         const char* name;
-        opc_ui::Safety before;
+        opc_ui::store::Safety before;
         const char* click;
-        opc_ui::Safety after;
+        opc_ui::store::Safety after;
     };
     const std::vector<Case> cases{
         {"read-only on a live plant", {.live_plant = true}, "Read-only", {.live_plant = false, .read_only = true}},

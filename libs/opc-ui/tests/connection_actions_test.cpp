@@ -16,12 +16,12 @@
 namespace {
 
 namespace action = opc_ui::action;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui_test::lab_profile;
 using opc_ui_test::SavedConnectionsRun;
 using Texts = std::vector<std::string>;
 
-std::vector<std::string> connection_ids(const std::vector<opc_ui::Profile>& profiles) {
+std::vector<std::string> connection_ids(const std::vector<opc_ui::store::Profile>& profiles) {
     std::vector<std::string> out;
     for (const auto& p : profiles) out.push_back(p.id);
     return out;
@@ -48,7 +48,7 @@ TEST(OpcDeleteConnection, AskingShowsTheConfirmationThatQueuesTheDeletion) {
 }
 
 TEST(OpcDeleteConnection, ADuplicateDeletedLeavesTheOriginalAndItsPassword) {
-    SavedConnectionsRun run({"Lab"}, {lab_profile("pump", "Pump house", "Lab", opc_ui::UserName{"operator"})});
+    SavedConnectionsRun run({"Lab"}, {lab_profile("pump", "Pump house", "Lab", opc_ui::store::UserName{"operator"})});
     ASSERT_TRUE(run.host.secrets.write("opcua/pump/password", hvx_core::Secret("s3cret-Word")));
     run.start();
     run.tick();
@@ -70,7 +70,7 @@ TEST(OpcDeleteConnection, ADuplicateDeletedLeavesTheOriginalAndItsPassword) {
 }
 
 TEST(OpcDeleteConnection, RemovesTheLiveEntryThePasswordAndTheSavedProfile) {
-    SavedConnectionsRun run({"Lab"}, {lab_profile("pump", "Pump house", "Lab", opc_ui::UserName{"operator"}),
+    SavedConnectionsRun run({"Lab"}, {lab_profile("pump", "Pump house", "Lab", opc_ui::store::UserName{"operator"}),
                                       lab_profile("plant", "Plant")});
     ASSERT_TRUE(run.host.secrets.write("opcua/pump/password", hvx_core::Secret("s3cret-Word")));
     run.start();

@@ -16,7 +16,7 @@ namespace {
 namespace live = opc_ui::live;
 namespace proto = opc_ui::proto;
 namespace icons = tessel_ui::icons;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using Texts = std::vector<std::string>;
 
 live::Snapshot plant_snapshot() {

@@ -51,12 +51,12 @@ bool clickable(const std::optional<tessel_ui::Response>& button) {
 }
 
 DialogFrames prompt_frames(AlarmConfirmation& prompt) {
-    return DialogFrames([&prompt](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>& actions) {
+    return DialogFrames([&prompt](tessel_ui::Context& ctx, std::vector<opc_ui::action::UiAction>& actions) {
         return opc_ui::alarms::show_condition_prompt(prompt, ctx, actions);
     });
 }
 
-const action::AlarmRequest* confirmed_request(const std::vector<opc_ui::UiAction>& actions) {
+const action::AlarmRequest* confirmed_request(const std::vector<opc_ui::action::UiAction>& actions) {
     if (actions.size() != 1) return nullptr;
     const auto* alarm = std::get_if<action::AlarmAction>(&actions[0]);
     const auto* confirmed = alarm ? std::get_if<action::AlarmAction::Confirmed>(&alarm->step) : nullptr;

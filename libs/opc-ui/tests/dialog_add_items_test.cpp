@@ -96,7 +96,7 @@ TEST(DialogAddItems, ReadsTheLinesThenTheIntervalThenTheQueueSize) {
 }
 
 DialogFrames add_frames(AddItemsForm& form, std::vector<halvex::PluginRequest>& toasts) {
-    return DialogFrames([&form, &toasts](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>& actions) {
+    return DialogFrames([&form, &toasts](tessel_ui::Context& ctx, std::vector<opc_ui::action::UiAction>& actions) {
         return opc_ui::subscriptions::show_add_items(form, ctx, actions, toasts);
     });
 }

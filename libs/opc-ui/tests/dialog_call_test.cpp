@@ -46,7 +46,7 @@ struct CallFrames {
     DialogFrames frames;
 
     explicit CallFrames(operations::CallDialogState d)
-        : dialog(std::move(d)), frames([this](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>&) {
+        : dialog(std::move(d)), frames([this](tessel_ui::Context& ctx, std::vector<opc_ui::action::UiAction>&) {
               return opc_ui::call::show_call_dialog(dialog, state, call_badge, ctx);
           }) {}
     const operations::CallForm* form() const {

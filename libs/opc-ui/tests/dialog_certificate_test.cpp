@@ -189,7 +189,7 @@ struct TrustFrames {
     DialogFrames d;
 
     explicit TrustFrames(TrustPrompt p)
-        : prompt(std::move(p)), d([this](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>& actions) {
+        : prompt(std::move(p)), d([this](tessel_ui::Context& ctx, std::vector<opc_ui::action::UiAction>& actions) {
               return trust::show_trust_dialog(prompt, ctx, {f.live, requests, actions});
           }) {
         d.frame();

@@ -29,7 +29,7 @@ opc_ui::plugin::Confirmation delete_plain() {
 }
 
 DialogFrames confirm_frames(opc_ui::plugin::Confirmation& prompt) {
-    return DialogFrames([&prompt](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>& actions) {
+    return DialogFrames([&prompt](tessel_ui::Context& ctx, std::vector<opc_ui::action::UiAction>& actions) {
         return opc_ui::dialogs::show_confirm_prompt(prompt, ctx, actions);
     });
 }
@@ -81,7 +81,7 @@ TEST(DialogConfirm, EveryOtherWayOutQueuesNothing) {
 // press, before the application draws the next one.
 struct SavedRun : opc_ui_test::PluginRun {
     SavedRun() {
-        opc_ui::Profile plain = opc_ui_test::saved("plain", "Lab", "opc.tcp://127.0.0.1:4/none");
+        opc_ui::store::Profile plain = opc_ui_test::saved("plain", "Lab", "opc.tcp://127.0.0.1:4/none");
         plain.name = "Plain";
         hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, {plain}));
         build(options());
@@ -91,7 +91,7 @@ struct SavedRun : opc_ui_test::PluginRun {
     void draw_frame() { harness.frame([&](tessel_ui::Ui& ui) { plugin->show_dialogs(host.ctx, ui); }); }
     bool saved(std::string_view id) const {
         const auto& profiles = plugin->live().store.profiles;
-        return std::ranges::any_of(profiles, [&](const opc_ui::Profile& p) { return p.id == id; });
+        return std::ranges::any_of(profiles, [&](const opc_ui::store::Profile& p) { return p.id == id; });
     }
 };
 

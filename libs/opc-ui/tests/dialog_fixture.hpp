@@ -20,11 +20,11 @@ namespace opc_ui_test {
 
 struct DialogFrames {
     // Draws the dialog one frame; true while it stays open. It appends to `actions`.
-    using Show = std::function<bool(tessel_ui::Context&, std::vector<opc_ui::UiAction>&)>;
+    using Show = std::function<bool(tessel_ui::Context&, std::vector<opc_ui::action::UiAction>&)>;
 
     tessel_ui::testing::Harness harness;
     Show show;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
     bool open = true;
 
     explicit DialogFrames(Show s) : show(std::move(s)) {}

@@ -20,7 +20,7 @@ struct FormDialogs {
     opc_ui::subscriptions::SubscriptionForm subscription_form;
     opc_ui::subscriptions::AddItemsForm add_items_form;
     opc_ui::plugin::GoToDialog go_to_dialog;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
     std::vector<halvex::PluginRequest> toasts;
 
     void reset() {

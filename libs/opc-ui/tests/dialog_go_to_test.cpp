@@ -68,7 +68,7 @@ TEST(DialogGoTo, OpensTheNodeInIndexFormOnTheChosenServerOrSaysWhyNot) {
             continue;
         }
         ASSERT_TRUE(target) << target.error();
-        const auto* page = std::get_if<opc_ui::ViewKey::Node>(&target->view.kind);
+        const auto* page = std::get_if<opc_ui::state::ViewKey::Node>(&target->view.kind);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->connection, dialog.choices[c.selected].id);
         EXPECT_EQ(page->node, *c.node);
@@ -76,7 +76,7 @@ TEST(DialogGoTo, OpensTheNodeInIndexFormOnTheChosenServerOrSaysWhyNot) {
 }
 
 DialogFrames go_to_frames(GoToDialog& dialog) {
-    return DialogFrames([&dialog](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>& actions) {
+    return DialogFrames([&dialog](tessel_ui::Context& ctx, std::vector<opc_ui::action::UiAction>& actions) {
         return opc_ui::dialogs::show_go_to_node(dialog, ctx, actions);
     });
 }
@@ -96,7 +96,7 @@ TEST(DialogGoTo, OneServerIsNamedInTheHintWithoutAChooserAndEnterOpensTheNode) {
     EXPECT_FALSE(d.open);
     ASSERT_EQ(d.actions.size(), 1u);
     const auto& opened = std::get<action::OpenView>(d.actions[0]);
-    EXPECT_EQ(opened.view, opc_ui::ViewKey(opc_ui::ViewKey::Node{"plant", "i=2258"}));
+    EXPECT_EQ(opened.view, opc_ui::state::ViewKey(opc_ui::state::ViewKey::Node{"plant", "i=2258"}));
 }
 
 TEST(DialogGoTo, TheChooserShowsTheServerTheDialogOpenedOn) {
@@ -169,7 +169,7 @@ TEST(DialogGoTo, OnTheBenchATypedNodeIdOpensItsPage) {
     const GoToDialog* left = opc_ui_test::pending<GoToDialog>(run);
     ASSERT_EQ(left, nullptr) << left->node << " / " << left->error.value_or("no error");
     // The page opens as a tab of the shell, with the node resolved to its index on the bench.
-    const halvex::TabKey page = opc_ui::proto::view_key(opc_ui::ViewKey::Node{"uasim", "ns=2;s=Storage.T301.Level"});
+    const halvex::TabKey page = opc_ui::proto::view_key(opc_ui::state::ViewKey::Node{"uasim", "ns=2;s=Storage.T301.Level"});
     EXPECT_TRUE(std::ranges::any_of(run.host.requests, [&](const halvex::PluginRequest& r) {
         const auto* open = std::get_if<halvex::OpenTab>(&r);
         return open && open->key == page;

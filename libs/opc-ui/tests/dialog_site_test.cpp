@@ -102,7 +102,7 @@ TEST(DialogSite, EnterInTheNameFieldCreatesAndEscapeChangesNothing) {
     opc_ui::store::Store store = lab_store();
     std::vector<halvex::PluginRequest> toasts;
     opc_ui::plugin::SiteDialog dialog;
-    opc_ui_test::DialogFrames d([&](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>&) {
+    opc_ui_test::DialogFrames d([&](tessel_ui::Context& ctx, std::vector<opc_ui::action::UiAction>&) {
         return opc_ui::dialogs::show_site_prompt(dialog, ctx, store, toasts);
     });
     d.frame();

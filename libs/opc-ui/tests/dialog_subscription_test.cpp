@@ -111,7 +111,7 @@ TEST(DialogSubscription, ACreateCarriesTheFormsNodesAndAChangeItsSubscription) {
 }
 
 DialogFrames form_frames(SubscriptionForm& form) {
-    return DialogFrames([&form](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>& actions) {
+    return DialogFrames([&form](tessel_ui::Context& ctx, std::vector<opc_ui::action::UiAction>& actions) {
         return opc_ui::subscriptions::show_subscription_form(form, ctx, actions);
     });
 }

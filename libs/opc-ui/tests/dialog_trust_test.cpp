@@ -159,12 +159,12 @@ TEST(TrustDecision, APermanentTrustIsSavedWithTheConnectionAndFollowsIt) {
               (Texts{"Saved to `pki/trusted/certs/plc7 [ABCDEF].der`", "Session open · `None` · `None`"}));
     EXPECT_EQ(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->lines[0].state, trust::TrustLineState::Done);
     const opc_ui::store::File disk = run.on_disk();
-    const auto saved = std::ranges::find(disk.profiles, std::string("plant"), &opc_ui::Profile::id);
+    const auto saved = std::ranges::find(disk.profiles, std::string("plant"), &opc_ui::store::Profile::id);
     ASSERT_NE(saved, disk.profiles.end());
     EXPECT_EQ(saved->last_trusted_thumbprint, "AB:CD:EF");
     ASSERT_TRUE(saved->last_trusted_on);
     EXPECT_TRUE(*saved->last_trusted_on == before || *saved->last_trusted_on == after) << *saved->last_trusted_on;
-    const auto other = std::ranges::find(disk.profiles, std::string("press"), &opc_ui::Profile::id);
+    const auto other = std::ranges::find(disk.profiles, std::string("press"), &opc_ui::store::Profile::id);
     EXPECT_FALSE(other->last_trusted_thumbprint);
     EXPECT_TRUE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->finished);
     run.click("Close");
@@ -198,7 +198,7 @@ TEST(TrustDecision, AnEditSavedAfterAPermanentTrustKeepsIt) {
     ASSERT_TRUE(opc_ui_test::frames_until(*run.plugin, [&] { run.draw_frame(); }, [&] { return !opc_ui_test::PluginProbe::dialog(*run.plugin); }))
         << "the save closes the dialog";
     const opc_ui::store::File disk = run.on_disk();
-    const auto saved = std::ranges::find(disk.profiles, std::string("plant"), &opc_ui::Profile::id);
+    const auto saved = std::ranges::find(disk.profiles, std::string("plant"), &opc_ui::store::Profile::id);
     ASSERT_NE(saved, disk.profiles.end());
     EXPECT_EQ(saved->name, "Plant west") << "the edit is saved";
     EXPECT_EQ(saved->last_trusted_thumbprint, "AB:CD:EF");
@@ -238,7 +238,7 @@ TEST(TrustDecision, APermanentTrustTheEngineCouldNotKeepIsSaidAndRememberedNowhe
     ASSERT_TRUE(run.writes_done());
     EXPECT_FALSE(run.plugin->live().store.profiles[0].last_trusted_thumbprint);
     const opc_ui::store::File disk = run.on_disk();
-    const auto saved = std::ranges::find(disk.profiles, std::string("plant"), &opc_ui::Profile::id);
+    const auto saved = std::ranges::find(disk.profiles, std::string("plant"), &opc_ui::store::Profile::id);
     ASSERT_NE(saved, disk.profiles.end());
     EXPECT_FALSE(saved->last_trusted_thumbprint);
 }

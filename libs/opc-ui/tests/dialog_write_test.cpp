@@ -51,7 +51,7 @@ operations::WriteDialogState setpoint_write(Guard guard, std::string input = " 1
 }
 
 DialogFrames write_frames(operations::WriteDialogState& d) {
-    return DialogFrames([&d](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>&) {
+    return DialogFrames([&d](tessel_ui::Context& ctx, std::vector<opc_ui::action::UiAction>&) {
         return opc_ui::value_entry::show_write_dialog(d, write_badge, ctx);
     });
 }
@@ -279,7 +279,7 @@ TEST(DialogWrite, TheSendAsksTheGuardsWithTheDialogsAnswer) {
     for (const Row& row : rows) {
         opc_ui_test::StoppedEngine engine;
         engine.connect("plc");
-        opc_ui::Profile p = opc_ui_test::saved("plc", "Lab");
+        opc_ui::store::Profile p = opc_ui_test::saved("plc", "Lab");
         p.safety.live_plant = row.live_plant;
         p.safety.read_only = row.read_only;
         engine.live.store.profiles = {p};

@@ -15,7 +15,7 @@ namespace simulator = opc_ui::simulator;
 using opc_engine::SecurityPolicy;
 using opc_engine::UserIdentity;
 
-opc_ui::Profile plain(opc_ui::Login login = opc_ui::Anonymous{}) { return opc_ui_test::login_profile(std::move(login)); }
+opc_ui::store::Profile plain(opc_ui::store::Login login = opc_ui::store::Anonymous{}) { return opc_ui_test::login_profile(std::move(login)); }
 
 TEST(ResolvePolicy, EveryNameAndNothingButTheExactName) {
     struct Case {
@@ -50,7 +50,7 @@ TEST(ResolvePolicy, EveryNameAndNothingButTheExactName) {
 
 TEST(ResolvePolicy, CopiesWhatTheEngineUsesAndNothingElse) {
     auto p = plain();
-    p.mode = opc_ui::SecurityMode::SignAndEncrypt;
+    p.mode = opc_ui::store::SecurityMode::SignAndEncrypt;
     p.policy = "Basic256Sha256";
     p.keep_typed_host = false;
     p.locale_ids = {"de-CH", "en"};
@@ -85,14 +85,14 @@ TEST(ResolvePolicy, MessageSizeInBytesCappedAt32Bits) {
 }
 
 TEST(ResolvePolicy, EachLoginTakesOnlyItsOwnSecret) {
-    const auto user = live::resolve_policy(plain(opc_ui::UserName{"op"}), "", "pp");
+    const auto user = live::resolve_policy(plain(opc_ui::store::UserName{"op"}), "", "pp");
     ASSERT_TRUE(user);
     const auto& u = std::get<UserIdentity::UserName>(user->identity.value);
     EXPECT_EQ(u.user, "op");
     EXPECT_EQ(u.password, "") << "an empty password is passed on as it is";
 
     for (const std::string passphrase : {"", "x"}) {
-        const auto cert = live::resolve_policy(plain(opc_ui::Certificate{"/c.der", "/k.pem"}), "pw", passphrase);
+        const auto cert = live::resolve_policy(plain(opc_ui::store::Certificate{"/c.der", "/k.pem"}), "pw", passphrase);
         ASSERT_TRUE(cert);
         const auto& c = std::get<UserIdentity::Certificate>(cert->identity.value);
         EXPECT_EQ(c.cert_path, "/c.der");
@@ -123,14 +123,14 @@ TEST(BenchGuard, ExactWordsOnly) {
 }
 
 TEST(ConnectRoute, OnlyLoginsWithASecretGoToTheWorker) {
-    auto missing = plain(opc_ui::UserName{"op"});
+    auto missing = plain(opc_ui::store::UserName{"op"});
     missing.password_missing = true;
-    auto cert_flagged = plain(opc_ui::Certificate{"/c", "/k"});
+    auto cert_flagged = plain(opc_ui::store::Certificate{"/c", "/k"});
     cert_flagged.password_missing = true;
     EXPECT_EQ(live::connect_route(plain()), live::ConnectRoute::Direct);
-    EXPECT_EQ(live::connect_route(plain(opc_ui::UserName{"op"})), live::ConnectRoute::ReadSecret);
+    EXPECT_EQ(live::connect_route(plain(opc_ui::store::UserName{"op"})), live::ConnectRoute::ReadSecret);
     EXPECT_EQ(live::connect_route(missing), live::ConnectRoute::AskCredentials);
-    EXPECT_EQ(live::connect_route(plain(opc_ui::Certificate{"/c", "/k"})), live::ConnectRoute::ReadSecret);
+    EXPECT_EQ(live::connect_route(plain(opc_ui::store::Certificate{"/c", "/k"})), live::ConnectRoute::ReadSecret);
     EXPECT_EQ(live::connect_route(cert_flagged), live::ConnectRoute::ReadSecret) << "the flag is about passwords";
 }
 
@@ -140,7 +140,7 @@ std::optional<std::string> refused(const live::ConnectReply& reply) {
 }
 
 TEST(ConnectWith, AUserNameWithoutSavedPasswordAsksInsteadOfSendingAnEmptyOne) {
-    const auto reply = live::connect_with(plain(opc_ui::UserName{"op"}), std::optional<hvx_core::Secret>());
+    const auto reply = live::connect_with(plain(opc_ui::store::UserName{"op"}), std::optional<hvx_core::Secret>());
     ASSERT_TRUE(std::holds_alternative<live::AskCredentials>(reply)) << "no connect with a password nobody typed";
     EXPECT_EQ(std::get<live::AskCredentials>(reply).profile_id, "boiler-house");
 }
@@ -154,16 +154,16 @@ TEST(ConnectWith, TheSavedSecretOrWhyThereIsNone) {
     };
     const auto secret = [](std::string s) { return live::SecretRead(std::optional(hvx_core::Secret(std::move(s)))); };
 
-    EXPECT_EQ(password_of(live::connect_with(plain(opc_ui::UserName{"op"}), secret("s3cret"))), "s3cret");
-    EXPECT_EQ(password_of(live::connect_with(plain(opc_ui::UserName{"op"}), secret(""))), "")
+    EXPECT_EQ(password_of(live::connect_with(plain(opc_ui::store::UserName{"op"}), secret("s3cret"))), "s3cret");
+    EXPECT_EQ(password_of(live::connect_with(plain(opc_ui::store::UserName{"op"}), secret(""))), "")
         << "a password saved empty is the user's choice";
-    const opc_ui::Certificate cert{"/c.der", "/k.pem"};
+    const opc_ui::store::Certificate cert{"/c.der", "/k.pem"};
     EXPECT_EQ(passphrase_of(live::connect_with(plain(cert), secret("k"))), "k");
     EXPECT_EQ(passphrase_of(live::connect_with(plain(cert), std::optional<hvx_core::Secret>())), "");
 
     EXPECT_EQ(refused(live::connect_with(plain(cert), hvx_core::fail("the keyring is locked"))),
               "The saved secret could not be read: the keyring is locked");
-    auto bad = plain(opc_ui::UserName{"op"});
+    auto bad = plain(opc_ui::store::UserName{"op"});
     bad.policy = "Basic257";
     EXPECT_EQ(refused(live::connect_with(bad, secret("pw"))), "Halvex does not know the security policy Basic257.");
 }

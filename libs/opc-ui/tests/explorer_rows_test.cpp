@@ -26,7 +26,7 @@ namespace address_space = opc_ui::address_space;
 namespace items = opc_ui::items;
 namespace live = opc_ui::live;
 namespace action = opc_ui::action;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using Texts = std::vector<std::string>;
 
 const tessel_ui::Colour warn_colour = tessel_ui::Colour::rgb(0xe2b45c);
@@ -138,7 +138,7 @@ TEST(ExplorerRows, AFoldedSearchTextFindsNamesInAnyScript) {
     for (const Case& c : cases) EXPECT_EQ(explorer_lines(address_space::rows(plant, c.query, warn_colour)), c.rows) << c.query;
 }
 
-std::string action_text(const opc_ui::UiAction& a) {
+std::string action_text(const opc_ui::action::UiAction& a) {
     return std::visit(hvx_core::overloaded{
                           [](const action::OpenView& o) {
                               const auto* watch = std::get_if<ViewKey::Watch>(&o.view.kind);

@@ -43,7 +43,7 @@ TEST(ExportFile, TheFixtureReadsBackToTheSameProfiles) {
     const auto s = export_store();
     auto read = transfer::read_export_text(fixture("export.json"));
     ASSERT_TRUE(read) << read.error();
-    EXPECT_EQ(*read, (std::vector<opc_ui::Profile>{s.profiles[0], s.profiles[2]}));
+    EXPECT_EQ(*read, (std::vector<opc_ui::store::Profile>{s.profiles[0], s.profiles[2]}));
 }
 
 TEST(ExportFile, WhatTheReaderAccepts) {

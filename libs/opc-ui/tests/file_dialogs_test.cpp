@@ -13,7 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace file_dialog = opc_ui::file_dialog;
+namespace file_dialog = opc_ui::dialogs::file;
 namespace files = halvex::files;
 
 hvx_core::EnvLookup env_of(std::map<std::string, std::string> vars) {

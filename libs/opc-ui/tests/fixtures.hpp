@@ -19,24 +19,24 @@ inline std::string fixture(std::string_view name) {
 }
 
 // The profile read straight from `text` (a test's own literal: a parse error fails the test).
-inline hvx_core::Result<opc_ui::Profile> read_text(std::string_view text,
-                                                   opc_ui::ReadMode mode = opc_ui::ReadMode::File) {
+inline hvx_core::Result<opc_ui::store::Profile> read_text(std::string_view text,
+                                                   opc_ui::store::ReadMode mode = opc_ui::store::ReadMode::File) {
     auto tree = hvx_core::json::parse_tree(text);
     EXPECT_TRUE(tree) << tree.error();
     if (!tree) return hvx_core::fail(tree.error());
-    return opc_ui::read_profile(*tree, mode);
+    return opc_ui::store::read_profile(*tree, mode);
 }
 
 // A saved connection without security that logs in with `login`; it points the advertised address
 // elsewhere, which the engine must never be given.
-inline opc_ui::Profile login_profile(opc_ui::Login login = opc_ui::Anonymous{}, std::string id = "boiler-house") {
-    opc_ui::Profile p;
+inline opc_ui::store::Profile login_profile(opc_ui::store::Login login = opc_ui::store::Anonymous{}, std::string id = "boiler-house") {
+    opc_ui::store::Profile p;
     p.id = std::move(id);
     p.name = "Boiler house";
     p.url = "opc.tcp://plc-7:4840/ua";
     p.advertised_endpoint_url = "opc.tcp://elsewhere:4840";
     p.policy = "None";
-    p.mode = opc_ui::SecurityMode::None;
+    p.mode = opc_ui::store::SecurityMode::None;
     p.login = std::move(login);
     return p;
 }

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using opc_ui::ConfigDirs;
-using opc_ui::Profile;
+using opc_ui::store::Profile;
 
 hvx_core::EnvLookup folders_env(std::map<std::string, std::string> vars) {
     return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {

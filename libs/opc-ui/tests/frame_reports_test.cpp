@@ -136,7 +136,7 @@ TEST_F(ConnectFixture, TheSecondAnsweringFirstIsConnectedWhileTheFirstStaysQueue
 }
 
 TEST_F(ConnectFixture, FailuresDropTheRowAndNameTheProfileOrItsIdOnceDeleted) {
-    opc_ui::Profile kept;
+    opc_ui::store::Profile kept;
     kept.id = "plant-a";
     kept.name = "Plant A";
     live.store.profiles.push_back(kept);

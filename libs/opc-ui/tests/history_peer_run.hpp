@@ -30,7 +30,7 @@ struct HistoryPeerRun : PluginRun {
 
     // The history page of `connection` is the shell's current tab.
     void show_page(const std::string& connection) {
-        page = opc_ui::proto::view_key(opc_ui::ViewKey(opc_ui::ViewKey::History{connection}));
+        page = opc_ui::proto::view_key(opc_ui::state::ViewKey(opc_ui::state::ViewKey::History{connection}));
         host.ctx.active_tab = &page;
     }
     void connect_peer() {

@@ -130,7 +130,7 @@ TEST(ItemsGridHighlight, RecordsFollowTheItemsAndAReaddedItemStartsUnlit) {
 TEST(ItemsGridHighlight, AnAnsweredReadLightsItsItemsThroughTheSameRecords) {
     Subscription s = two_items();
     s.at(0.0);
-    const opc_ui::ViewKey::Items key{"plc7", opc_engine::SubId{1}};
+    const opc_ui::state::ViewKey::Items key{"plc7", opc_engine::SubId{1}};
     opc_ui::items::ItemsViews views;
     opc_ui::items::items_view_state(views, key) = s.view;
     std::vector<opc_ui::items::ReadResult> results{{"plc7", {{opc_core::Value{opc_core::Variant{21.5}}, 0, 0, s.rows[0].handle, 0}}, opc_engine::SubId{1}}};

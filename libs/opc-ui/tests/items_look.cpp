@@ -255,8 +255,8 @@ private:
     opc_ui::live::LiveLink live_;
     opc_ui::items::ItemsViews items_;
     opc_ui::items::WatchLinks watch_links_;
-    opc_ui::ViewKey::Items workspace_key_{"plc", opc_engine::SubId{7}};
-    std::vector<opc_ui::UiAction> actions_;
+    opc_ui::state::ViewKey::Items workspace_key_{"plc", opc_engine::SubId{7}};
+    std::vector<opc_ui::action::UiAction> actions_;
     opc_ui::operations::OperationState ops_;
 };
 

@@ -70,12 +70,12 @@ struct ItemsPage {
     tessel_ui::testing::Harness h;
     opc_ui::live::Snapshot snapshot;
     opc_ui::items::ItemsViews store;
-    std::vector<opc_ui::UiAction> queue;
+    std::vector<opc_ui::action::UiAction> queue;
     opc_ui::operations::OperationState ops;
     opc_ui::items::WatchLinks links;
     opc_ui::proto::Notation notation = opc_ui::proto::Notation::Index;
     bool publishing = true;
-    opc_ui::ViewKey::Items key{"plc", opc_engine::SubId{7}};
+    opc_ui::state::ViewKey::Items key{"plc", opc_engine::SubId{7}};
 
     explicit ItemsPage(tessel_ui::testing::HarnessOptions options = {}) : h(options) {
         opc_ui::live::ConnSnapshot conn;

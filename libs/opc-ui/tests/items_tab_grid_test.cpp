@@ -7,7 +7,7 @@
 
 namespace {
 
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui::action::OpenView;
 using opc_ui::live::Guard;
 

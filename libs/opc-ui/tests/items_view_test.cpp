@@ -12,7 +12,7 @@ namespace {
 
 using opc_engine::ItemHandle;
 using opc_engine::SubId;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui::items::ItemsPane;
 using opc_ui::items::ItemsViews;
 

@@ -31,7 +31,7 @@ struct Road {
     halvex::FileChooser chooser = [this](const halvex::FileRequest&) -> halvex::FileAnswer {
         return std::optional<fs::path>(chosen);
     };
-    opc_ui::ViewKey::Items key{"uasim", {}};
+    opc_ui::state::ViewKey::Items key{"uasim", {}};
 
     Road() {
         run.env["DISPLAY"] = ":99";  // a desktop that can show dialogs; the chooser is the test's
@@ -44,7 +44,7 @@ struct Road {
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {
             plugin().tick(run.host.ctx, ui.ctx());
-            std::vector<opc_ui::UiAction> queue;
+            std::vector<opc_ui::action::UiAction> queue;
             auto& subs = plugin().subscriptions();
             const opc_ui::items::ItemsPageContext page{&plugin().snapshot(), &queue, &opc_ui_test::PluginProbe::operations(plugin()),
                                                               &plugin().live().watch_links, opc_ui_test::PluginProbe::pages(plugin()).notation,

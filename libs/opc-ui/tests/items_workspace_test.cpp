@@ -9,7 +9,7 @@
 
 namespace {
 
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui::action::CopyText;
 using opc_ui::action::OpenAddItemsDialog;
 using opc_ui::action::OpenView;

@@ -13,8 +13,8 @@ namespace opc_ui_test {
 
 namespace shared = opc_engine::engine::shared;
 
-inline opc_ui::Profile saved(std::string id, std::string site, std::string url = "opc.tcp://plc7:4841/ua") {
-    opc_ui::Profile p;
+inline opc_ui::store::Profile saved(std::string id, std::string site, std::string url = "opc.tcp://plc7:4841/ua") {
+    opc_ui::store::Profile p;
     p.name = "Profile " + id;
     p.id = std::move(id);
     p.site = std::move(site);

@@ -101,11 +101,11 @@ TEST(ConnectionRows, TwentyOneRowsKeepTheirOrderWithinASite) {
 
 TEST(ConnectionRows, SavedProfileNeverStarted) {
     LiveFixture fx;
-    opc_ui::Profile p = saved("p1", "Unsorted", "opc.tcp://plc9/ua");
+    opc_ui::store::Profile p = saved("p1", "Unsorted", "opc.tcp://plc9/ua");
     p.policy = "Aes256_Sha256_RsaPss";
-    p.mode = opc_ui::SecurityMode::Sign;
+    p.mode = opc_ui::store::SecurityMode::Sign;
     p.color = "#B4448F";
-    p.login = opc_ui::Certificate{"/keys/client.der", "/keys/client.pem"};
+    p.login = opc_ui::store::Certificate{"/keys/client.der", "/keys/client.pem"};
     p.safety = {.live_plant = true, .read_only = false, .confirm_writes = false, .read_back = false};
     fx.live.store.profiles.push_back(p);
     fx.start("p1", 3, shared::ConnState::Connected, false);  // the engine lost it: no entry counts

@@ -18,7 +18,7 @@ using opc_ui_test::SavedConnectionsRun;
 using Texts = std::vector<std::string>;
 
 std::string site_of(const opc_ui::store::File& file, std::string_view id) {
-    const auto p = std::ranges::find(file.profiles, id, &opc_ui::Profile::id);
+    const auto p = std::ranges::find(file.profiles, id, &opc_ui::store::Profile::id);
     return p == file.profiles.end() ? std::string("(not saved)") : p->site;
 }
 

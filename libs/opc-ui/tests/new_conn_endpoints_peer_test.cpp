@@ -22,7 +22,7 @@ namespace {
 namespace nc = opc_ui::connection_dialog;
 namespace engine = opc_engine::engine;
 namespace shared = opc_engine::engine::shared;
-using opc_ui::SecurityMode;
+using opc_ui::store::SecurityMode;
 
 const auto endpoints_t0 = std::chrono::steady_clock::time_point(std::chrono::hours(5));
 

@@ -9,7 +9,7 @@ namespace {
 
 namespace nc = opc_ui::connection_dialog;
 namespace shared = opc_engine::engine::shared;
-using opc_ui::SecurityMode;
+using opc_ui::store::SecurityMode;
 using nc::EndpointRow;
 using nc::LoginKind;
 using nc::TokenPolicy;

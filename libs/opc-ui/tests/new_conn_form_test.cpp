@@ -5,7 +5,7 @@
 
 namespace {
 
-using opc_ui::Profile;
+using opc_ui::store::Profile;
 using opc_ui::connection_dialog::Form;
 using opc_ui::connection_dialog::LoginKind;
 using opc_ui::connection_dialog::SecretState;
@@ -58,7 +58,7 @@ TEST(ConnectionForm, ColoursFromThePalette) {
 TEST(ConnectionForm, LoginsSecretsAndTheWholeProfile) {
     Profile p;
     p.id = "plant-a";
-    p.login = opc_ui::Certificate{"/c.der", "/k.pem"};
+    p.login = opc_ui::store::Certificate{"/c.der", "/k.pem"};
     p.locale_ids = {"de-DE", "en"};
     p.password_missing = true;
     p.last_trusted_thumbprint = "AA";
@@ -78,7 +78,7 @@ TEST(ConnectionForm, LoginsSecretsAndTheWholeProfile) {
     EXPECT_TRUE(f.safety.live_plant);
     EXPECT_EQ(f.editing, p);
 
-    p.login = opc_ui::UserName{"op"};
+    p.login = opc_ui::store::UserName{"op"};
     p.locale_ids.clear();
     p.advertised_endpoint_url.reset();
     f = Form::from_profile(p, SecretState::Absent, SecretState::Absent);

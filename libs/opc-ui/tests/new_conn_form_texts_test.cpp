@@ -48,7 +48,7 @@ Form with_endpoint(const char* form_policy, const char* row_policy, std::vector<
                    std::optional<std::size_t> selected = 0) {
     Form f;
     f.policy = form_policy;
-    f.endpoints = Endpoints{"opc.tcp://h", {EndpointRow{"opc.tcp://h", row_policy, opc_ui::SecurityMode::None, 0, tokens}},
+    f.endpoints = Endpoints{"opc.tcp://h", {EndpointRow{"opc.tcp://h", row_policy, opc_ui::store::SecurityMode::None, 0, tokens}},
                             "", "", std::nullopt, std::nullopt};
     f.selected_endpoint = selected;
     return f;
@@ -76,11 +76,11 @@ TEST(ConnectionFormTexts, ThePolicyThatProtectsAPassword) {
     for (const Case& c : cases) EXPECT_EQ(password_policy(c.form), c.policy) << c.why;
 
     Form clear = with_endpoint("Basic256Sha256", "Basic256Sha256", {{1, "None"}});
-    clear.mode = opc_ui::SecurityMode::Sign;
+    clear.mode = opc_ui::store::SecurityMode::Sign;
     EXPECT_FALSE(password_in_clear(clear)) << "only a user-name login sends a password";
     clear.login_kind = LoginKind::UserName;
     EXPECT_TRUE(password_in_clear(clear));
-    clear.mode = opc_ui::SecurityMode::SignAndEncrypt;
+    clear.mode = opc_ui::store::SecurityMode::SignAndEncrypt;
     EXPECT_FALSE(password_in_clear(clear)) << "the channel encrypts it";
 }
 

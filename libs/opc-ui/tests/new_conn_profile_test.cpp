@@ -24,10 +24,10 @@ using opc_ui::connection_dialog::SaveRequest;
 using opc_ui::connection_dialog::SecretState;
 using opc_ui::connection_dialog::Section;
 using opc_ui::connection_dialog::finish_save;
-using opc_ui::Profile;
+using opc_ui::store::Profile;
 
 // A saved profile where every field differs from the defaults, each value as a save writes it.
-Profile edited_profile(opc_ui::Login login) {
+Profile edited_profile(opc_ui::store::Login login) {
     Profile p;
     p.id = "press-4";
     p.name = "Press 4";
@@ -37,7 +37,7 @@ Profile edited_profile(opc_ui::Login login) {
     p.keep_typed_host = false;
     p.advertised_endpoint_url = "opc.tcp://PLC4:4841/ua";
     p.policy = "Aes256_Sha256_RsaPss";
-    p.mode = opc_ui::SecurityMode::Sign;
+    p.mode = opc_ui::store::SecurityMode::Sign;
     p.login = std::move(login);
     p.safety = {true, false, false, true};
     p.advanced = {90'000, 1'500, 250, 7, 40, 64, 7'200'000, 2'000, 45'500};
@@ -48,11 +48,11 @@ Profile edited_profile(opc_ui::Login login) {
     return p;
 }
 
-const opc_ui::Login logins[] = {opc_ui::Anonymous{}, opc_ui::UserName{"operator"},
-                                opc_ui::Certificate{"/pki/user.der", "/pki/user.pem"}};
+const opc_ui::store::Login logins[] = {opc_ui::store::Anonymous{}, opc_ui::store::UserName{"operator"},
+                                opc_ui::store::Certificate{"/pki/user.der", "/pki/user.pem"}};
 
 TEST(ConnectionFormProfile, AnUntouchedFormGivesTheSavedProfileBack) {
-    for (const opc_ui::Login& login : logins) {
+    for (const opc_ui::store::Login& login : logins) {
         const Profile saved = edited_profile(login);
         const Form form = Form::from_profile(saved, SecretState::Present, SecretState::Absent);
         EXPECT_EQ(form.to_profile(saved.id), saved) << "login " << saved.login.index();
@@ -62,16 +62,16 @@ TEST(ConnectionFormProfile, AnUntouchedFormGivesTheSavedProfileBack) {
 }
 
 TEST(ConnectionFormProfile, ATypedFormBecomesItsProfileAndOpensAsTheSameForm) {
-    for (const opc_ui::Login& login : logins) {
+    for (const opc_ui::store::Login& login : logins) {
         Form form = Form::new_connection("Lab");
         form.name = "Kiln";
         form.url = "opc.tcp://kiln:4840";
         form.color = "#B4448F";
         form.policy = "Basic256";
-        form.mode = opc_ui::SecurityMode::SignAndEncrypt;
+        form.mode = opc_ui::store::SecurityMode::SignAndEncrypt;
         form.login_kind = static_cast<LoginKind>(login.index());
-        if (const auto* u = std::get_if<opc_ui::UserName>(&login)) form.user = u->user;
-        if (const auto* c = std::get_if<opc_ui::Certificate>(&login)) {
+        if (const auto* u = std::get_if<opc_ui::store::UserName>(&login)) form.user = u->user;
+        if (const auto* c = std::get_if<opc_ui::store::Certificate>(&login)) {
             form.cert_path = c->cert_path;
             form.key_path = c->key_path;
         }
@@ -90,7 +90,7 @@ TEST(ConnectionFormProfile, ATypedFormBecomesItsProfileAndOpensAsTheSameForm) {
         const Profile p = form.to_profile("kiln");
         EXPECT_EQ(p.login, login);
         EXPECT_EQ(p.color, "#b4448f");
-        EXPECT_EQ(p.advanced, (opc_ui::Advanced{5'400'000, 3'000, 100, 5, 15, 256, 1'800'000, 2'000, 120'000}));
+        EXPECT_EQ(p.advanced, (opc_ui::store::Advanced{5'400'000, 3'000, 100, 5, 15, 256, 1'800'000, 2'000, 120'000}));
         Form reopened = Form::from_profile(p, SecretState::Absent, SecretState::Absent);
         reopened.editing.reset();
         EXPECT_EQ(reopened, form) << "login " << login.index();
@@ -115,7 +115,7 @@ TEST(ConnectionFormProfile, TextsAreTrimmedAndBlankSitesUnsorted) {
     EXPECT_EQ(p.url, "opc.tcp://kiln");
     EXPECT_EQ(p.policy, " None ") << "the policy is a choice, kept as it is";
     EXPECT_EQ(p.advertised_endpoint_url, " opc.tcp://KILN ");
-    EXPECT_EQ(p.login, (opc_ui::Login{opc_ui::Certificate{"/c.der", "/k.pem"}}));
+    EXPECT_EQ(p.login, (opc_ui::store::Login{opc_ui::store::Certificate{"/c.der", "/k.pem"}}));
     EXPECT_EQ(p.locale_ids, (std::vector<std::string>{"en", "de"}));
     form.site = " Hall 2 ";
     EXPECT_EQ(form.to_profile("kiln").site, "Hall 2");
@@ -126,12 +126,12 @@ TEST(ConnectionFormProfile, TextsAreTrimmedAndBlankSitesUnsorted) {
 TEST(ConnectionFormProfile, DurationsInMilliseconds) {
     struct Case {
         std::string Form::*text;
-        std::uint32_t opc_ui::Advanced::*ms;
+        std::uint32_t opc_ui::store::Advanced::*ms;
         std::uint32_t saved;
         const char* typed;
         std::uint32_t expected;
     };
-    using A = opc_ui::Advanced;
+    using A = opc_ui::store::Advanced;
     const Case cases[] = {
         {&Form::session_timeout_min, &A::session_timeout_ms, 3'600'000, "90", 5'400'000},
         {&Form::session_timeout_min, &A::session_timeout_ms, 3'600'000, "71582", 4'294'920'000},
@@ -168,7 +168,7 @@ TEST(ConnectionFormProfile, PlainNumbersAndTheirDefaults) {
     form.keep_alive_count = "-1";
     form.lifetime_count = "";
     form.max_message_mb = "8";
-    const opc_ui::Advanced a = form.to_profile("x").advanced;
+    const opc_ui::store::Advanced a = form.to_profile("x").advanced;
     EXPECT_EQ(a.publishing_ms, 4'294'967'295u);
     EXPECT_EQ(a.keep_alive_count, 10u);
     EXPECT_EQ(a.lifetime_count, 30u);
@@ -176,7 +176,7 @@ TEST(ConnectionFormProfile, PlainNumbersAndTheirDefaults) {
 }
 
 TEST(ConnectionFormProfile, AMissingPasswordStaysMissingUntilOneIsTyped) {
-    Profile imported = edited_profile(opc_ui::UserName{"operator"});
+    Profile imported = edited_profile(opc_ui::store::UserName{"operator"});
     Form form = Form::from_profile(imported, SecretState::Absent, SecretState::Absent);
     EXPECT_TRUE(form.to_profile(imported.id).password_missing);
     form.password = "s3cret";
@@ -187,7 +187,7 @@ TEST(ConnectionFormProfile, AMissingPasswordStaysMissingUntilOneIsTyped) {
 }
 
 TEST(ConnectionFormProfile, NewAndEditedFormsTakeTheirOtherFieldsFromTheirBase) {
-    const Profile saved = edited_profile(opc_ui::Anonymous{});
+    const Profile saved = edited_profile(opc_ui::store::Anonymous{});
     const Profile edited = Form::from_profile(saved, SecretState::Absent, SecretState::Absent).to_profile("other-id");
     EXPECT_EQ(edited.id, "other-id");
     EXPECT_EQ(edited.last_trusted_thumbprint, "AB12");
@@ -263,7 +263,7 @@ TEST(ConnectionFormSave, ConnectingAfterTheSave) {
     state.form.name = "Kiln";
     state.form.url = "opc.tcp://127.0.0.1:9/kiln";
     state.form.policy = "None";
-    state.form.mode = opc_ui::SecurityMode::None;
+    state.form.mode = opc_ui::store::SecurityMode::None;
     EXPECT_TRUE(finish_save(state, *run.plugin, save_of(state.form, "kiln", true)));
     ASSERT_EQ(run.notices().size(), 1u);
     EXPECT_EQ(run.notices()[0].title, "Connecting");
@@ -283,7 +283,7 @@ TEST(ConnectionFormSave, ConnectingAfterTheSave) {
 // no password typed: the shell is handed one toast, the one that asks for the password.
 TEST(ConnectionFormSave, ConnectingWithoutTheMissingPasswordAsksForIt) {
     SaveRun run;
-    const Profile imported = edited_profile(opc_ui::UserName{"operator"});
+    const Profile imported = edited_profile(opc_ui::store::UserName{"operator"});
     NewConn state = NewConn::open_edit(imported, SecretState::Absent, SecretState::Absent, Section::General, {});
     run.host.requests.clear();
     EXPECT_TRUE(finish_save(state, *run.plugin, save_of(state.form, imported.id, true)));
@@ -300,7 +300,7 @@ TEST(ConnectionFormSave, EditingAnOpenConnectionAsksForAReconnect) {
     fresh.form.name = "Kiln";
     fresh.form.url = "opc.tcp://127.0.0.1:9/kiln";
     fresh.form.policy = "None";
-    fresh.form.mode = opc_ui::SecurityMode::None;
+    fresh.form.mode = opc_ui::store::SecurityMode::None;
     ASSERT_TRUE(finish_save(fresh, *run.plugin, save_of(fresh.form, "kiln", false)));
     const Profile saved = run.saved_file().profiles.at(0);
 

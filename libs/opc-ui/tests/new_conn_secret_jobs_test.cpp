@@ -135,7 +135,7 @@ struct HeldSave {
     secrets::JobOnGiveUp given_up;
 };
 
-HeldSave held_save(Worker& w, std::string id, std::vector<SecretUpdate> ops, const opc_ui::Profile* saved = nullptr) {
+HeldSave held_save(Worker& w, std::string id, std::vector<SecretUpdate> ops, const opc_ui::store::Profile* saved = nullptr) {
     secrets::JobOnGiveUp given_up = nc::removal_if_given_up(w.service, id, ops, saved);
     return {nc::save_secrets(w.service, std::move(id), std::move(ops), w.wake()), std::move(given_up)};
 }
@@ -171,13 +171,13 @@ TEST(SecretSave, ASaveWhoseStoreHangsIsCancelledAndLeavesNoSecretBehind) {
 // What a save given up in the store takes back depends on the profile saved under its id: only
 // the entries that profile does not use.
 TEST(SecretSave, AGivenUpSaveRemovesOnlyWhatTheSavedProfileDoesNotUse) {
-    opc_ui::Profile user_login;
-    user_login.login = opc_ui::UserName{"operator"};
-    opc_ui::Profile certificate_login;
-    certificate_login.login = opc_ui::Certificate{"own.der", "own.pem"};
+    opc_ui::store::Profile user_login;
+    user_login.login = opc_ui::store::UserName{"operator"};
+    opc_ui::store::Profile certificate_login;
+    certificate_login.login = opc_ui::store::Certificate{"own.der", "own.pem"};
     struct Case {
         const char* name;
-        const opc_ui::Profile* saved;
+        const opc_ui::store::Profile* saved;
         std::vector<SecretUpdate> ops;
         std::optional<std::string> password;
         std::optional<std::string> passphrase;

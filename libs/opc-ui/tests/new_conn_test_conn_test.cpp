@@ -21,13 +21,13 @@ using Reason = opc_engine::stack::FailureKind;
 
 const auto test_conn_t0 = std::chrono::steady_clock::time_point(std::chrono::hours(5));
 
-opc_ui::Profile tested_profile(std::string url) {
-    opc_ui::Profile p;
+opc_ui::store::Profile tested_profile(std::string url) {
+    opc_ui::store::Profile p;
     p.id = "test";
     p.name = "Pump house";
     p.url = std::move(url);
     p.policy = "None";
-    p.mode = opc_ui::SecurityMode::None;
+    p.mode = opc_ui::store::SecurityMode::None;
     return p;
 }
 
@@ -190,7 +190,7 @@ TEST(TestConnection, TwoTestsGetTheirOwnIdsAndTheSavedProfileTheyEdit) {
 TEST(TestConnection, AProfileTheEngineCannotUseDoesNotStart) {
     EngineFixture f;
     nc::NewConn dialog = nc::NewConn::open_new(std::nullopt);
-    opc_ui::Profile p = tested_profile("opc.tcp://plc-7:4840");
+    opc_ui::store::Profile p = tested_profile("opc.tcp://plc-7:4840");
     p.policy = "Basic512";
     nc::start_test(dialog, f.live, p, "", "", std::nullopt, test_conn_t0);
     const auto* status = std::get_if<nc::StatusResult>(&dialog.status);

@@ -17,7 +17,7 @@ using opc_ui::connection_dialog::LoginKind;
 using opc_ui::connection_dialog::Section;
 using opc_ui::connection_dialog::validate;
 using opc_ui::connection_dialog::validate_url;
-using opc_ui::SecurityMode;
+using opc_ui::store::SecurityMode;
 
 // A form that passes: the defaults of a new connection with a name and an address.
 Form valid_form() {

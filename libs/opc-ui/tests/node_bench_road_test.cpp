@@ -31,7 +31,7 @@ struct NodeOnPage {
     NodeId node;
     std::string text;  // the NodeId text the page was opened with
     opc_ui::node_page::NodeViewState state{};
-    std::vector<opc_ui::UiAction> queue{};
+    std::vector<opc_ui::action::UiAction> queue{};
     opc_ui::views::ValueRecord record{};
     opc_ui::views::ValueReading reading{};
 
@@ -97,7 +97,7 @@ struct NodeOnPage {
 
 // Opens `node` as a click in the explorer would and waits until its facts and references are read.
 bool open_node(opc_ui_test::PluginRun& run, NodeOnPage& page) {
-    run.plugin->queue(opc_ui::action::OpenView{opc_ui::ViewKey{opc_ui::ViewKey::Node{"uasim", page.text}}});
+    run.plugin->queue(opc_ui::action::OpenView{opc_ui::state::ViewKey{opc_ui::state::ViewKey::Node{"uasim", page.text}}});
     run.plugin->apply();
     return run.frames_until([&] { return page.summary() && page.listed(); });
 }
@@ -130,9 +130,9 @@ TEST(NodeBenchRoad, ValueReferenceToItsFolderAndAWriteReadBack) {
     run.harness.click(row.centre(), chlorine.body());
     ASSERT_EQ(chlorine.queue.size(), 1u);
     chlorine.hand_on();
-    const opc_ui::ViewKey* shown = opc_ui::state::active_key(opc_ui_test::PluginProbe::pages(*run.plugin).views);
+    const opc_ui::state::ViewKey* shown = opc_ui::state::active_key(opc_ui_test::PluginProbe::pages(*run.plugin).views);
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(*shown, (opc_ui::ViewKey{opc_ui::ViewKey::Node{"uasim", "ns=2;s=Dosing"}})) << "the target's page is shown";
+    EXPECT_EQ(*shown, (opc_ui::state::ViewKey{opc_ui::state::ViewKey::Node{"uasim", "ns=2;s=Dosing"}})) << "the target's page is shown";
 
     NodeOnPage dosing{run, node_bench_id("Dosing"), "ns=2;s=Dosing"};
     ASSERT_TRUE(run.frames_until([&] { return dosing.summary() && dosing.listed(); })) << "and read";

@@ -17,7 +17,7 @@ namespace {
 
 namespace shared = opc_engine::engine::shared;
 namespace action = opc_ui::action;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui::nodes::NodeRequestKind;
 using opc_ui_test::SubActionRun;
 using opc_ui_test::Texts;
@@ -86,7 +86,7 @@ TEST(NodeDetails, AnUncachedNodeHasItsClassReadAndIsNotAskedTwice) {
     const opc_core::NodeId level{2, std::string("Level")};
     struct Case {
         std::string_view what;
-        opc_ui::UiAction action;
+        opc_ui::action::UiAction action;
         Texts sent;
     };
     Case cases[] = {

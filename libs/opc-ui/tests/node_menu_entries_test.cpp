@@ -125,7 +125,7 @@ TEST(NodeMenuEntries, AUserNameOfASubscriptionNamesItsEntry) {
 }
 
 // What each entry asks, written as "kind: parts".
-std::string node_menu_asked(const opc_ui::UiAction& a) {
+std::string node_menu_asked(const opc_ui::action::UiAction& a) {
     const auto node_list = [](const action::NodeIds& nodes) {
         std::string out;
         for (const NodeId& n : nodes) out += " " + opc_core::nodeid::text::node_id_text(n);
@@ -133,7 +133,7 @@ std::string node_menu_asked(const opc_ui::UiAction& a) {
     };
     return std::visit(hvx_core::overloaded{
                           [](const action::OpenView& o) {
-                              const auto* node = o.view.as<opc_ui::ViewKey::Node>();
+                              const auto* node = o.view.as<opc_ui::state::ViewKey::Node>();
                               return node ? "node page: " + node->connection + " " + node->node : std::string("other page");
                           },
                           [](const action::AddNodeToSubscription& s) {

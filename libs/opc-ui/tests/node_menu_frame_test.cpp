@@ -31,7 +31,7 @@ namespace action = opc_ui::action;
 namespace shared = opc_engine::engine::shared;
 namespace tree = tessel_ui::chrome::tree;
 using opc_core::NodeId;
-using opc_ui::UiAction;
+using opc_ui::action::UiAction;
 using Texts = std::vector<std::string>;
 
 constexpr std::string_view row_id = "node-row";

@@ -23,9 +23,9 @@ using opc_core::NodeId;
 struct BenchPage {
     opc_ui_test::PluginRun run;
     std::string text;
-    std::vector<opc_ui::UiAction> queue;
+    std::vector<opc_ui::action::UiAction> queue;
 
-    opc_ui::ViewKey key() const { return opc_ui::ViewKey{opc_ui::ViewKey::Node{"uasim", text}}; }
+    opc_ui::state::ViewKey key() const { return opc_ui::state::ViewKey{opc_ui::state::ViewKey::Node{"uasim", text}}; }
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {
             opc_ui::node_page::node_page(ui, {&run.plugin->snapshot(), &queue, &opc_ui_test::PluginProbe::operations(*run.plugin), &run.plugin->live(),

@@ -63,7 +63,7 @@ struct Page {
     tessel_ui::testing::Harness h;
     opc_ui::live::Snapshot snapshot;
     opc_ui::operations::OperationState ops;
-    std::vector<opc_ui::UiAction> queue;
+    std::vector<opc_ui::action::UiAction> queue;
     std::string node_text = "ns=2;s=Dosing.Setpoint";
 
     explicit Page(float width = 1100) : h{{.display = {width, 700}}} {
@@ -88,7 +88,7 @@ struct Page {
         view.body = std::move(body);
         conn().live_share = info;
     }
-    opc_ui::ViewKey key() const { return opc_ui::ViewKey{opc_ui::ViewKey::Node{"plc", node_text}}; }
+    opc_ui::state::ViewKey key() const { return opc_ui::state::ViewKey{opc_ui::state::ViewKey::Node{"plc", node_text}}; }
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {
             opc_ui::node_page::node_page(ui, {&snapshot, &queue, &ops, nullptr, opc_ui::proto::Notation::Index}, key(), "plc", node_text);

@@ -48,7 +48,7 @@ struct RefsPane {
     NodeId pump{2, std::string("Pump")};
     Notation notation = Notation::Index;
     opc_ui::node_page::NodeViewState state;
-    std::vector<opc_ui::UiAction> queue;
+    std::vector<opc_ui::action::UiAction> queue;
 
     RefsPane() {
         conn.id = "plant";
@@ -115,7 +115,7 @@ TEST(NodeRefsPane, AClickSelectsTheRowAndQueuesTheOpenOfItsTargetByIndexForm) {
         ASSERT_EQ(p.queue.size(), 1u) << c.node;
         const auto* open = std::get_if<opc_ui::action::OpenView>(&p.queue[0]);
         ASSERT_NE(open, nullptr);
-        EXPECT_EQ(open->view, (opc_ui::ViewKey{opc_ui::ViewKey::Node{"plant", c.node}}));
+        EXPECT_EQ(open->view, (opc_ui::state::ViewKey{opc_ui::state::ViewKey::Node{"plant", c.node}}));
         EXPECT_EQ(p.state.selected_reference, c.row);
     }
 }

@@ -111,7 +111,7 @@ TEST(ReferencesPaneRows, AClickOpensTheTargetByItsIndexForm) {
         ASSERT_TRUE(queued.has_value()) << c.node;
         const auto* open = std::get_if<opc_ui::action::OpenView>(&*queued);
         ASSERT_NE(open, nullptr) << c.node;
-        EXPECT_EQ(open->view, (opc_ui::ViewKey{opc_ui::ViewKey::Node{"plant", c.node}}));
+        EXPECT_EQ(open->view, (opc_ui::state::ViewKey{opc_ui::state::ViewKey::Node{"plant", c.node}}));
     }
     EXPECT_FALSE(opc_ui::node_page::open_reference_target(conn, pump_refs, pump_refs.size()).has_value());
     EXPECT_FALSE(opc_ui::node_page::open_reference_target(conn, {}, 0).has_value()) << "an empty list opens nothing";

@@ -34,7 +34,7 @@ struct InspectorPane {
     opc_ui::views::ValueRecord record;
     opc_ui::views::ValueReading reading;
     opc_ui::operations::OperationState ops;
-    std::vector<opc_ui::UiAction> queue;
+    std::vector<opc_ui::action::UiAction> queue;
     NodeViewState state;
     bool with_value = true;
 

@@ -51,7 +51,7 @@ TEST(NoticesStatusRoad, TheBenchFromItsStartButtonToItsStatusBar) {
     ASSERT_NE(data, row->subscriptions.end());
     const std::string interval = "Publishing · " + opc_ui::subscriptions::format_ms(data->revised_ms);
     const std::string endpoint = row->endpoint_url;
-    const halvex::TabKey tab = opc_ui::proto::view_key(opc_ui::ViewKey::Items{"uasim", data->sub_id});
+    const halvex::TabKey tab = opc_ui::proto::view_key(opc_ui::state::ViewKey::Items{"uasim", data->sub_id});
     const halvex::ConnectionSummary* active = run.summary("uasim");
     ASSERT_NE(active, nullptr);
 

@@ -92,9 +92,9 @@ TEST(OpsAnswer, AConnectionIsAvailableOnlyWithAnEngineAndALiveEntry) {
 
 TEST(OpsSend, TheWriteGuardIsAskedAgainWhereAChangeIsSent) {
     opc_ui_test::StoppedEngine f;
-    opc_ui::Profile plant = opc_ui_test::saved("plant", "Lab");
+    opc_ui::store::Profile plant = opc_ui_test::saved("plant", "Lab");
     plant.safety.live_plant = true;
-    opc_ui::Profile locked = opc_ui_test::saved("locked", "Lab");
+    opc_ui::store::Profile locked = opc_ui_test::saved("locked", "Lab");
     locked.safety.read_only = true;
     locked.safety.live_plant = true;
     f.live.store.profiles = {opc_ui_test::saved("plain", "Lab"), plant, locked};

@@ -17,8 +17,8 @@
 
 namespace opc_ui_test {
 
-inline opc_ui::Profile guarded(const std::string& id, std::string name, bool live_plant, bool read_only) {
-    opc_ui::Profile p = profile(id, std::move(name));
+inline opc_ui::store::Profile guarded(const std::string& id, std::string name, bool live_plant, bool read_only) {
+    opc_ui::store::Profile p = profile(id, std::move(name));
     p.safety.live_plant = live_plant;
     p.safety.read_only = read_only;
     return p;

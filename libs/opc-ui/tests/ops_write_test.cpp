@@ -247,13 +247,13 @@ TEST(OpsWriteDialog, ARequestNotSentEndsAtOnceOrGoesBackToEditing) {
         {"another connection's name", [](WriteRun& r) { r.d().connection = "plc2"; }, WritePhase::Finished,
          {"There is no live session to write to."}},
         {"a read-only connection", [](WriteRun& r) {
-             opc_ui::Profile p = opc_ui_test::saved("plc", "Lab");
+             opc_ui::store::Profile p = opc_ui_test::saved("plc", "Lab");
              p.safety.read_only = true;
              r.live.store.profiles = {p};
              r.d().consent = opc_ui::value_entry::Consent::Confirmed;
          }, WritePhase::Finished, {"This connection is read-only."}},
         {"a live plant not confirmed", [](WriteRun& r) {
-             opc_ui::Profile p = opc_ui_test::saved("plc", "Lab");
+             opc_ui::store::Profile p = opc_ui_test::saved("plc", "Lab");
              p.safety.live_plant = true;
              r.live.store.profiles = {p};
          }, WritePhase::Finished, {"This connection is a live plant: confirm the change first."}},
@@ -325,7 +325,7 @@ TEST(OpsWriteDialog, AWriteInFlightEndsWhenItsSessionGoesOrNoAnswerComes) {
              r.answer(*r.d().request, shared::Failed{{"no response within 25000 ms", 0x800A0000u}});
          }, {"No answer came (Bad_Timeout): the node was written or not, this cannot say."}},
         {"a saved request timeout", [](WriteRun& r) {
-             opc_ui::Profile p = opc_ui_test::saved("plc", "Lab");
+             opc_ui::store::Profile p = opc_ui_test::saved("plc", "Lab");
              p.advanced.request_timeout_ms = 60'000;
              r.live.store.profiles = {p};
              r.steady += 100s;

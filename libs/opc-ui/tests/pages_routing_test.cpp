@@ -16,7 +16,7 @@
 
 namespace {
 
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using namespace std::chrono_literals;
 
 struct Tab {

@@ -91,7 +91,7 @@ TEST(ServerPageCells, StateUpAndChannel) {
 
 struct PageScreen {
     tessel_ui::testing::Harness harness;
-    std::vector<opc_ui::UiAction> queue;
+    std::vector<opc_ui::action::UiAction> queue;
 
     void draw(const opc_ui::live::ConnSnapshot& conn, opc_ui::server::PageClock clock) {
         queue.clear();

@@ -84,7 +84,7 @@ struct AddressSpacePanel {
     std::string search;
     bool has_engine = true;
     address_space::TreeMemo memo;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
     tessel_ui::testing::Harness h;
 
     std::function<void(tessel_ui::Ui&)> body() {
@@ -217,7 +217,7 @@ TEST(PanelsAddressSpace, RowClicksExpandOrOpen) {
     ASSERT_EQ(p.actions.size(), 1u);
     const auto* open = std::get_if<opc_ui::action::OpenView>(&p.actions[0]);
     ASSERT_NE(open, nullptr) << "a pump without children opens its page";
-    EXPECT_EQ(open->view, opc_ui::ViewKey(opc_ui::ViewKey::Node{"plant", "ns=2;s=Station.P2"}));
+    EXPECT_EQ(open->view, opc_ui::state::ViewKey(opc_ui::state::ViewKey::Node{"plant", "ns=2;s=Station.P2"}));
 }
 
 void open_a_and_b(AddressSpacePanel& p) {
@@ -249,7 +249,7 @@ TEST(PanelsAddressSpace, AClickOnEitherLineOfANodeShownTwiceOpensItsPageOnce) {
         ASSERT_EQ(p.actions.size(), 1u) << shared.id;
         const auto* open = std::get_if<opc_ui::action::OpenView>(&p.actions[0]);
         ASSERT_NE(open, nullptr) << shared.id;
-        EXPECT_EQ(open->view, opc_ui::ViewKey(opc_ui::ViewKey::Node{"plant", "ns=2;s=P"})) << shared.id;
+        EXPECT_EQ(open->view, opc_ui::state::ViewKey(opc_ui::state::ViewKey::Node{"plant", "ns=2;s=P"})) << shared.id;
     }
 }
 

@@ -100,9 +100,9 @@ TEST(PanelsBrowseRoad, ExpandSearchAndOpenANodeOnTheBench) {
     EXPECT_TRUE(road.reads("Search the server")) << road.screen();
 
     ASSERT_TRUE(road.click("space:ns=2;s=Dosing.ChlorineResidual"));
-    const opc_ui::ViewKey* active = opc_ui::state::active_key(opc_ui_test::PluginProbe::pages(*road.run.plugin).views);
+    const opc_ui::state::ViewKey* active = opc_ui::state::active_key(opc_ui_test::PluginProbe::pages(*road.run.plugin).views);
     ASSERT_NE(active, nullptr);
-    EXPECT_EQ(*active, opc_ui::ViewKey(opc_ui::ViewKey::Node{"uasim", "ns=2;s=Dosing.ChlorineResidual"}));
+    EXPECT_EQ(*active, opc_ui::state::ViewKey(opc_ui::state::ViewKey::Node{"uasim", "ns=2;s=Dosing.ChlorineResidual"}));
     EXPECT_TRUE(std::ranges::any_of(road.run.host.requests, [](const halvex::PluginRequest& r) {
         return std::holds_alternative<halvex::OpenTab>(r);
     })) << "the node page's tab opens";

@@ -29,7 +29,7 @@ opc_ui::live::ConnSnapshot search_row_with(std::size_t cached, SearchState state
     return row;
 }
 
-const std::string* searched_conn(const opc_ui::UiAction& action, bool stop) {
+const std::string* searched_conn(const opc_ui::action::UiAction& action, bool stop) {
     if (stop) {
         const auto* a = std::get_if<opc_ui::action::StopSearch>(&action);
         return a ? &a->conn : nullptr;
@@ -72,7 +72,7 @@ TEST(PanelsSearchBar, TextChipAndActionPerState) {
 TEST(PanelsSearchBar, NarrowStripCutsTheTextBeforeTheChipAndTheChipStarts) {
     tessel_ui::testing::Harness h;
     const auto row = search_row_with(12345, SearchState::None);
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
     const tessel_ui::Rect strip({0, 0}, {220, 30});
     const auto body = [&](tessel_ui::Ui& ui) {
         ui.child(strip, [&](tessel_ui::Ui& inner) { address_space::server_search_bar(inner, row, actions); });

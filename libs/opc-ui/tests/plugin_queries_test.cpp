@@ -16,7 +16,7 @@ namespace {
 namespace icons = tessel_ui::icons;
 using halvex::SectionAction;
 using halvex::SideSection;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui::proto::Notation;
 
 TEST(FormatCount, GroupsOfThree) {

@@ -25,14 +25,14 @@ using namespace std::chrono_literals;
 
 // A saved anonymous profile "peer" of a node-opcua server on loopback, without security, its
 // endpoint at "/peer" as the peer scripts serve it.
-inline opc_ui::Profile peer_profile(std::uint16_t port) {
-    opc_ui::Profile peer;
+inline opc_ui::store::Profile peer_profile(std::uint16_t port) {
+    opc_ui::store::Profile peer;
     peer.id = "peer";
     peer.name = "Peer server";
     peer.site = "Lab";
     peer.url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
     peer.policy = "None";
-    peer.mode = opc_ui::SecurityMode::None;
+    peer.mode = opc_ui::store::SecurityMode::None;
     return peer;
 }
 

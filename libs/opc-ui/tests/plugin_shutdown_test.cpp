@@ -103,9 +103,9 @@ TEST(OpcShutdown, AStuckSecretStoreHoldsTheExitOnlyForTheLimit) {
     ASSERT_TRUE(run.plugin->live().secrets->store().set(std::make_shared<hvx_test::BlockingSecrets>(probe)));
     run.tick();
     auto [reply, answer] = hvx_core::oneshot<opc_ui::live::ConnectReply>();
-    opc_ui::Profile plant;
+    opc_ui::store::Profile plant;
     plant.id = "plant";
-    plant.login = opc_ui::UserName{"operator"};
+    plant.login = opc_ui::store::UserName{"operator"};
     secrets::submit(run.plugin->live().secrets, secrets::connect_job(std::move(reply), plant, {}));
     ASSERT_TRUE(probe->wait_until_reading());
     opc_ui_test::PluginProbe::watch_lists(*run.plugin).read((run.dir / "tank.yaml").string(), watch_list("Tank"));

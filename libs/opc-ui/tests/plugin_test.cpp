@@ -84,13 +84,13 @@ TEST(OpcPlugin, WithoutAnEngineTheFramesStillRunAndConnectsAreRefused) {
 
 TEST(OpcPlugin, ConnectAgainKeepsTheEngineIdOfAFailedConnectionAndLeavesALiveOneAlone) {
     PluginRun run;
-    opc_ui::Profile plant;
+    opc_ui::store::Profile plant;
     plant.id = "plant";
     plant.name = "Plant";
     plant.url = "opc.tcp://127.0.0.1:4/plant";
     plant.policy = "None";
-    plant.mode = opc_ui::SecurityMode::None;
-    opc_ui::Profile typo = plant;
+    plant.mode = opc_ui::store::SecurityMode::None;
+    opc_ui::store::Profile typo = plant;
     typo.id = "typo";
     typo.policy = "basic256sha256";
     hvx_test::write_text(run.dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({}, {plant, typo}));
@@ -147,11 +147,11 @@ TEST(OpcPluginRoad, ASavedProfileConnectsToNodeOpcuaAndShowsConnected) {
                                                  port);
     ASSERT_NE(port, 0) << "the session server did not start";
 
-    const opc_ui::Profile peer = opc_ui_test::peer_profile(port);
-    opc_ui::Profile operator_login = peer;
+    const opc_ui::store::Profile peer = opc_ui_test::peer_profile(port);
+    opc_ui::store::Profile operator_login = peer;
     operator_login.id = "peer-operator";
     operator_login.name = "Peer as operator";
-    operator_login.login = opc_ui::UserName{"operator"};
+    operator_login.login = opc_ui::store::UserName{"operator"};
     hvx_test::write_text(run.dir / "opcua" / "workspace.json",
                          opc_ui::store::workspace_text({"Lab"}, {peer, operator_login}));
     ASSERT_TRUE(run.host.secrets.write("opcua/peer-operator/password", hvx_core::Secret("gr33n-Lantern")));

@@ -8,7 +8,7 @@
 
 namespace {
 
-using opc_ui::Profile;
+using opc_ui::store::Profile;
 using opc_ui_test::read_text;
 
 const char* const default_text = R"({
@@ -53,7 +53,7 @@ TEST(Profile, TheEmptyObjectIsTheDefaultAndIsWrittenWithAllSixteenKeys) {
     auto p = read_text("{}");
     ASSERT_TRUE(p) << p.error();
     EXPECT_EQ(*p, Profile{});
-    EXPECT_EQ(opc_ui::json_text(opc_ui::profile_json(*p)), default_text);
+    EXPECT_EQ(opc_ui::store::json_text(opc_ui::store::profile_json(*p)), default_text);
     auto again = read_text(default_text);
     ASSERT_TRUE(again) << again.error();
     EXPECT_EQ(*again, Profile{});
@@ -68,7 +68,7 @@ TEST(Profile, MissingKeysOfNestedRecordsKeepTheirDefaults) {
     want.locale_ids.clear();
     want.advertised_endpoint_url = "";
     EXPECT_EQ(*p, want);
-    const std::string written = opc_ui::json_text(opc_ui::profile_json(*p));
+    const std::string written = opc_ui::store::json_text(opc_ui::store::profile_json(*p));
     EXPECT_NE(written.find(R"("advertised_endpoint_url": "",)"), std::string::npos);
     EXPECT_NE(written.find(R"("locale_ids": [],)"), std::string::npos);
     EXPECT_EQ(written.find("note"), std::string::npos);
@@ -77,18 +77,18 @@ TEST(Profile, MissingKeysOfNestedRecordsKeepTheirDefaults) {
 TEST(Profile, LoginsAndModesInTheirAcceptedShapes) {
     struct Case {
         const char* text;
-        opc_ui::Login login;
-        opc_ui::SecurityMode mode;
+        opc_ui::store::Login login;
+        opc_ui::store::SecurityMode mode;
     };
-    using M = opc_ui::SecurityMode;
+    using M = opc_ui::store::SecurityMode;
     const Case cases[] = {
-        {R"({"login": {"kind": "UserName"}})", opc_ui::UserName{}, M::SignAndEncrypt},
-        {R"({"login": {"user": "op", "kind": "UserName", "extra": 1}})", opc_ui::UserName{"op"}, M::SignAndEncrypt},
-        {R"({"login": {"kind": "Anonymous", "user": "x"}})", opc_ui::Anonymous{}, M::SignAndEncrypt},
-        {R"({"login": {"kind": "Certificate", "key_path": "k"}})", opc_ui::Certificate{"", "k"}, M::SignAndEncrypt},
-        {R"({"login": ["Certificate", "c", "k"]})", opc_ui::Certificate{"c", "k"}, M::SignAndEncrypt},
-        {R"({"mode": {"Sign": null}})", opc_ui::Anonymous{}, M::Sign},
-        {R"({"mode": "None"})", opc_ui::Anonymous{}, M::None},
+        {R"({"login": {"kind": "UserName"}})", opc_ui::store::UserName{}, M::SignAndEncrypt},
+        {R"({"login": {"user": "op", "kind": "UserName", "extra": 1}})", opc_ui::store::UserName{"op"}, M::SignAndEncrypt},
+        {R"({"login": {"kind": "Anonymous", "user": "x"}})", opc_ui::store::Anonymous{}, M::SignAndEncrypt},
+        {R"({"login": {"kind": "Certificate", "key_path": "k"}})", opc_ui::store::Certificate{"", "k"}, M::SignAndEncrypt},
+        {R"({"login": ["Certificate", "c", "k"]})", opc_ui::store::Certificate{"c", "k"}, M::SignAndEncrypt},
+        {R"({"mode": {"Sign": null}})", opc_ui::store::Anonymous{}, M::Sign},
+        {R"({"mode": "None"})", opc_ui::store::Anonymous{}, M::None},
     };
     for (const Case& c : cases) {
         auto p = read_text(c.text);
@@ -104,7 +104,7 @@ TEST(Profile, TheArrayFormGivesValuesInDeclarationOrder) {
     ASSERT_TRUE(p) << p.error();
     EXPECT_EQ(p->id, "id-1");
     EXPECT_FALSE(p->keep_typed_host);
-    EXPECT_EQ(p->login, opc_ui::Login(opc_ui::UserName{"u"}));
+    EXPECT_EQ(p->login, opc_ui::store::Login(opc_ui::store::UserName{"u"}));
     EXPECT_TRUE(p->safety.live_plant);
     EXPECT_TRUE(p->safety.confirm_writes);
     EXPECT_EQ(p->advanced.request_timeout_ms, 2u);
@@ -162,11 +162,11 @@ TEST(Profile, EveryRefusalOfTheReaderInItsWords) {
 
 TEST(Profile, ATreeKeepsTheLastOfRepeatedKeysAndNamesNoPosition) {
     auto p = read_text(R"({"name": "a", "name": "b", "login": {"kind": "UserName", "user": "x", "user": "y"}})",
-                       opc_ui::ReadMode::Tree);
+                       opc_ui::store::ReadMode::Tree);
     ASSERT_TRUE(p) << p.error();
     EXPECT_EQ(p->name, "b");
-    EXPECT_EQ(p->login, opc_ui::Login(opc_ui::UserName{"y"}));
-    auto bad = read_text(R"({"advanced": {"publishing_ms": 1.5}})", opc_ui::ReadMode::Tree);
+    EXPECT_EQ(p->login, opc_ui::store::Login(opc_ui::store::UserName{"y"}));
+    auto bad = read_text(R"({"advanced": {"publishing_ms": 1.5}})", opc_ui::store::ReadMode::Tree);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error(), "invalid type: floating point `1.5`, expected u32");
 }
@@ -176,7 +176,7 @@ TEST(Profile, UpperLimitsAndCertificateKeyOrder) {
                            "login": {"key_path": "k", "cert_path": "c", "kind": "Certificate"}})");
     ASSERT_TRUE(p) << p.error();
     EXPECT_EQ(p->advanced.max_message_mb, 4294967295u);
-    const std::string written = opc_ui::json_text(opc_ui::profile_json(*p));
+    const std::string written = opc_ui::store::json_text(opc_ui::store::profile_json(*p));
     EXPECT_NE(written.find("\"login\": {\n    \"kind\": \"Certificate\",\n    \"cert_path\": \"c\",\n"
                            "    \"key_path\": \"k\"\n  },"),
               std::string::npos)
@@ -184,16 +184,16 @@ TEST(Profile, UpperLimitsAndCertificateKeyOrder) {
 }
 
 TEST(Profile, AModeByteOutsideTheVariantsIsWrittenAsSignAndEncrypt) {
-    EXPECT_EQ(opc_ui::mode_text(opc_ui::SecurityMode::None), "None");
-    EXPECT_EQ(opc_ui::mode_text(opc_ui::SecurityMode::Sign), "Sign");
-    EXPECT_EQ(opc_ui::mode_text(static_cast<opc_ui::SecurityMode>(7)), "SignAndEncrypt");
+    EXPECT_EQ(opc_ui::store::mode_text(opc_ui::store::SecurityMode::None), "None");
+    EXPECT_EQ(opc_ui::store::mode_text(opc_ui::store::SecurityMode::Sign), "Sign");
+    EXPECT_EQ(opc_ui::store::mode_text(static_cast<opc_ui::store::SecurityMode>(7)), "SignAndEncrypt");
 }
 
 TEST(Profile, LoginSummaries) {
-    EXPECT_EQ(opc_ui::login_summary(opc_ui::Anonymous{}), "Anonymous");
-    EXPECT_EQ(opc_ui::login_summary(opc_ui::UserName{"op 1"}), "User op 1");
-    EXPECT_EQ(opc_ui::login_summary(opc_ui::UserName{}), "User ");
-    EXPECT_EQ(opc_ui::login_summary(opc_ui::Certificate{"/c \"x\".der", "/k"}), "X.509 /c \"x\".der");
+    EXPECT_EQ(opc_ui::store::login_summary(opc_ui::store::Anonymous{}), "Anonymous");
+    EXPECT_EQ(opc_ui::store::login_summary(opc_ui::store::UserName{"op 1"}), "User op 1");
+    EXPECT_EQ(opc_ui::store::login_summary(opc_ui::store::UserName{}), "User ");
+    EXPECT_EQ(opc_ui::store::login_summary(opc_ui::store::Certificate{"/c \"x\".der", "/k"}), "X.509 /c \"x\".der");
 }
 
 }  // namespace

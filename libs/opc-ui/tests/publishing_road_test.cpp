@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 
 struct PublishingRoad {
     opc_ui_test::PluginRun run;
-    opc_ui::ViewKey::Items key{"uasim", {}};
+    opc_ui::state::ViewKey::Items key{"uasim", {}};
 
     PublishingRoad() { run.build(run.options()); }
     opc_ui::OpcPlugin& plugin() { return *run.plugin; }
@@ -33,7 +33,7 @@ struct PublishingRoad {
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {
             plugin().tick(run.host.ctx, ui.ctx());
-            std::vector<opc_ui::UiAction> queue;
+            std::vector<opc_ui::action::UiAction> queue;
             auto& subs = plugin().subscriptions();
             opc_ui::items::ItemsPageContext page{&plugin().snapshot(), &queue, &opc_ui_test::PluginProbe::operations(plugin()),
                                                         &plugin().live().watch_links, opc_ui_test::PluginProbe::pages(plugin()).notation,

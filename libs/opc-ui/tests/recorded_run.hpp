@@ -117,11 +117,11 @@ inline asio::awaitable<void> recording_connection(engine::ConnectionStart start,
     }
 }
 
-inline opc_ui::Profile profile(const std::string& id, std::string name, std::uint32_t publishing_ms = 500) {
-    opc_ui::Profile p = saved(id, "Lab", "opc.tcp://127.0.0.1:4/" + id);
+inline opc_ui::store::Profile profile(const std::string& id, std::string name, std::uint32_t publishing_ms = 500) {
+    opc_ui::store::Profile p = saved(id, "Lab", "opc.tcp://127.0.0.1:4/" + id);
     p.name = std::move(name);
     p.policy = "None";
-    p.mode = opc_ui::SecurityMode::None;
+    p.mode = opc_ui::store::SecurityMode::None;
     p.advanced.publishing_ms = publishing_ms;
     return p;
 }
@@ -132,7 +132,7 @@ struct SubActionRun : opc_ui_test::PluginRun {
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
     std::vector<halvex::TabKey> tabs;  // the tabs the shell was asked to open or focus
 
-    explicit SubActionRun(const std::vector<opc_ui::Profile>& saved) {
+    explicit SubActionRun(const std::vector<opc_ui::store::Profile>& saved) {
         hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, saved));
         opc_ui::OpcPlugin::Options o = options();
         o.starters.engine = [r = recorder](engine::StartInputs inputs) {
@@ -210,7 +210,7 @@ struct SubActionRun : opc_ui_test::PluginRun {
     }
     // Performs `actions` in one frame: the toasts and notices, and the commands that went out. Every
     // command sent before must have reached the recorder, as `perform` itself waits for its own.
-    std::pair<Texts, Texts> perform(std::vector<opc_ui::UiAction> actions, std::string_view sent_on = "plant") {
+    std::pair<Texts, Texts> perform(std::vector<opc_ui::action::UiAction> actions, std::string_view sent_on = "plant") {
         const std::size_t mark = recorder->count();
         for (auto& a : actions) plugin->queue(std::move(a));
         Texts told = frames();

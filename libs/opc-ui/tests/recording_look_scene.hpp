@@ -19,7 +19,7 @@ namespace opc_ui_test {
 
 struct RecordingLookScene {
     opc_ui::recordings::Loaded loaded;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
 
     void reset(opc_ui::recordings::RecordingTab tab) {
         namespace library = opc_engine::recording::library;

@@ -36,7 +36,7 @@ struct PageRun {
     RecordedFile file;
     opc_ui::recordings::Loaded loaded;
     tessel_ui::testing::Harness harness;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
     float width = 1280;
 
     explicit PageRun(int seconds = 10, bool traffic = true)

@@ -37,7 +37,7 @@ class CopyTextAction : public testing::TestWithParam<CopyCase> {};
 TEST_P(CopyTextAction, ToastsTheLabelAndTheText) {
     PluginRun run;
     run.build(run.options());
-    run.plugin->queue(opc_ui::UiAction{opc_ui::action::CopyText{GetParam().label, GetParam().text}});
+    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::CopyText{GetParam().label, GetParam().text}});
     run.tick();
     const auto shown = tool_toasts(run);
     ASSERT_EQ(shown.size(), 1u);
@@ -52,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Labels, CopyTextAction, testing::ValuesIn(copy_cases),
 TEST(DecodePastedChunksAction, HexOpensTheDecoderAndOtherTextNothing) {
     PluginRun run;
     run.build(run.options());
-    run.plugin->queue(opc_ui::UiAction{opc_ui::action::DecodePastedChunks{"not hex at all"}});
-    run.plugin->queue(opc_ui::UiAction{opc_ui::action::DecodePastedChunks{"48 45 4c 46"}});
+    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::DecodePastedChunks{"not hex at all"}});
+    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::DecodePastedChunks{"48 45 4c 46"}});
     run.tick();
     std::vector<halvex::request::OpenDecoder> opened;
     for (const auto& r : run.host.requests)
@@ -69,7 +69,7 @@ TEST(SetSimFaultAction, TheBenchTakesTheFault) {
     run.build(run.options());
     ASSERT_TRUE(run.frames_until([&] { return run.plugin->snapshot().bench.has_value(); }));
     EXPECT_EQ(run.plugin->snapshot().bench->faults & 1u, 0u);
-    run.plugin->queue(opc_ui::UiAction{opc_ui::action::SetSimFault{0, true}});
+    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::SetSimFault{0, true}});
     EXPECT_TRUE(run.frames_until([&] {
         const auto& bench = run.plugin->snapshot().bench;
         return bench && (bench->faults & 1u) != 0;

@@ -247,7 +247,7 @@ TEST(RecordingsBench, DeletingTheRecordedConnectionSavesItsRecording) {
     ASSERT_TRUE(bench.run.bench_connected());
     bench.run.host.ctx.recording = &bench.wanted;
     ASSERT_TRUE(bench.run.frames_until([&] { return bench.status() && bench.status()->values.load() > 0; }));
-    bench.run.plugin->queue(opc_ui::UiAction{opc_ui::action::DeleteConnection{"uasim"}});
+    bench.run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::DeleteConnection{"uasim"}});
     const auto frame = [&] {
         bench.run.harness.advance(1.0);
         bench.run.tick();
@@ -324,7 +324,7 @@ TEST(RecordingsBench, AHostileTabNameReadsNothingOutsideTheRecordingsFolder) {
     ASSERT_TRUE(opc_engine::recording::write_manifest(bench.run.dir / "escape", m));
     const std::vector<std::string> hostile{"../escape", "a/b", "x\ny", std::string(300, 'r')};
     for (const auto& name : hostile)
-        bench.run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenView{opc_ui::ViewKey{opc_ui::ViewKey::Recording{name}}}});
+        bench.run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenView{opc_ui::state::ViewKey{opc_ui::state::ViewKey::Recording{name}}}});
     bench.run.tick();
     for (const auto& name : hostile) {
         const auto& loads = opc_ui_test::PluginProbe::pages(*bench.run.plugin).recording_loads.loads;

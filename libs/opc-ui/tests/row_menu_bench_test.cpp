@@ -16,7 +16,7 @@
 
 namespace {
 
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 namespace action = opc_ui::action;
 namespace icons = tessel_ui::icons;
 

@@ -15,7 +15,7 @@ namespace {
 namespace items = opc_ui::items;
 namespace live = opc_ui::live;
 namespace action = opc_ui::action;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using live::StateTone;
 using Texts = std::vector<std::string>;
 
@@ -91,7 +91,7 @@ TEST(RowMenuEntries, RecordingFollowsTheRecordedConnection) {
 }
 
 // What each entry asks, written as "kind target".
-std::string row_menu_asked(const opc_ui::UiAction& a) {
+std::string row_menu_asked(const opc_ui::action::UiAction& a) {
     return std::visit(hvx_core::overloaded{
                           [](const action::OpenView& o) { return "view " + opc_ui::proto::view_title(o.view, {}) + " " + *o.view.connection(); },
                           [](const action::ReviewCertificate& r) { return "review " + r.conn; },

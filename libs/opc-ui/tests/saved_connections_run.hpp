@@ -22,26 +22,26 @@
 
 namespace opc_ui_test {
 
-inline opc_ui::Profile lab_profile(std::string id, std::string name, std::string site = "Lab",
-                                   opc_ui::Login login = opc_ui::Anonymous{}) {
-    opc_ui::Profile p;
+inline opc_ui::store::Profile lab_profile(std::string id, std::string name, std::string site = "Lab",
+                                   opc_ui::store::Login login = opc_ui::store::Anonymous{}) {
+    opc_ui::store::Profile p;
     p.id = std::move(id);
     p.name = std::move(name);
     p.site = std::move(site);
     p.url = "opc.tcp://127.0.0.1:4/" + p.id;
     p.policy = "None";
-    p.mode = opc_ui::SecurityMode::None;
+    p.mode = opc_ui::store::SecurityMode::None;
     p.login = std::move(login);
     return p;
 }
 
 // The saved "peer" at `url` (a node-opcua server) over Basic256Sha256 with Sign & Encrypt, so that
 // its certificate has to be trusted first.
-inline opc_ui::Profile secured_peer_profile(const std::string& url) {
-    opc_ui::Profile p = lab_profile("peer", "Peer");
+inline opc_ui::store::Profile secured_peer_profile(const std::string& url) {
+    opc_ui::store::Profile p = lab_profile("peer", "Peer");
     p.url = url;
     p.policy = "Basic256Sha256";
-    p.mode = opc_ui::SecurityMode::SignAndEncrypt;
+    p.mode = opc_ui::store::SecurityMode::SignAndEncrypt;
     return p;
 }
 
@@ -56,7 +56,7 @@ inline asio::awaitable<void> connection_that_waits(opc_engine::engine::Connectio
 }
 
 struct SavedConnectionsRun : PluginRun {
-    SavedConnectionsRun(const std::vector<std::string>& sites, const std::vector<opc_ui::Profile>& saved) {
+    SavedConnectionsRun(const std::vector<std::string>& sites, const std::vector<opc_ui::store::Profile>& saved) {
         hvx_test::write_text(workspace(), opc_ui::store::workspace_text(sites, saved));
     }
     ~SavedConnectionsRun() {

@@ -26,7 +26,7 @@ std::function<void()> secrets_waker(halvex_test::Frames& frames) {
 }
 
 // Submits a connect of `p` and waits for its reply.
-opc_ui::live::ConnectReply connect(const std::shared_ptr<secrets::SecretService>& service, opc_ui::Profile p,
+opc_ui::live::ConnectReply connect(const std::shared_ptr<secrets::SecretService>& service, opc_ui::store::Profile p,
                                    halvex_test::Frames& frames) {
     auto [tx, rx] = hvx_core::oneshot<opc_ui::live::ConnectReply>();
     secrets::submit(service, secrets::connect_job(std::move(tx), std::move(p), secrets_waker(frames)));
@@ -51,16 +51,16 @@ TEST(SecretWorker, ConnectReadsTheLoginsSecretAndRecordsWhatItFound) {
 
     struct Case {
         const char* id;
-        opc_ui::Login login;
+        opc_ui::store::Login login;
         SecretKind kind;
         secrets::SecretState cached;
     };
     const Case cases[] = {
-        {"u-saved", opc_ui::UserName{"op"}, SecretKind::Password, secrets::SecretState::Present},
-        {"u-none", opc_ui::UserName{"op"}, SecretKind::Password, secrets::SecretState::Absent},
-        {"c-saved", opc_ui::Certificate{"/c.der", "/k.pem"}, SecretKind::KeyPassphrase, secrets::SecretState::Present},
-        {"c-none", opc_ui::Certificate{"/c.der", "/k.pem"}, SecretKind::KeyPassphrase, secrets::SecretState::Absent},
-        {"u-locked", opc_ui::UserName{"op"}, SecretKind::Password, secrets::SecretState::Unchecked},
+        {"u-saved", opc_ui::store::UserName{"op"}, SecretKind::Password, secrets::SecretState::Present},
+        {"u-none", opc_ui::store::UserName{"op"}, SecretKind::Password, secrets::SecretState::Absent},
+        {"c-saved", opc_ui::store::Certificate{"/c.der", "/k.pem"}, SecretKind::KeyPassphrase, secrets::SecretState::Present},
+        {"c-none", opc_ui::store::Certificate{"/c.der", "/k.pem"}, SecretKind::KeyPassphrase, secrets::SecretState::Absent},
+        {"u-locked", opc_ui::store::UserName{"op"}, SecretKind::Password, secrets::SecretState::Unchecked},
     };
     std::vector<opc_ui::live::ConnectReply> replies;
     for (const auto& c : cases) {
@@ -161,7 +161,7 @@ TEST(SecretWorker, AHangingStoreNeverHoldsUpTheCache) {
     ASSERT_TRUE(service->store().set(std::make_shared<hvx_test::BlockingSecrets>(probe)));
     secrets::set_cached_state(*service, "x", SecretKind::Password, secrets::SecretState::Absent);
     auto [tx, rx] = hvx_core::oneshot<opc_ui::live::ConnectReply>();
-    secrets::submit(service, secrets::connect_job(std::move(tx), login_profile(opc_ui::UserName{"op"}, "x"), {}));
+    secrets::submit(service, secrets::connect_job(std::move(tx), login_profile(opc_ui::store::UserName{"op"}, "x"), {}));
     ASSERT_TRUE(probe->wait_until_reading());
     EXPECT_EQ(secrets::cached_state(*service, "x", SecretKind::Password), secrets::SecretState::Absent)
         << "answered while the read waits in the store";
@@ -232,7 +232,7 @@ TEST(SecretWorker, AWorkerThatDidNotStartDropsEveryJobUnrun) {
     ASSERT_TRUE(service->store().set(&store));
     for (int i = 0; i < 2; ++i) {
         auto [tx, rx] = hvx_core::oneshot<opc_ui::live::ConnectReply>();
-        secrets::submit(service, secrets::connect_job(std::move(tx), login_profile(opc_ui::UserName{"op"}), {}));
+        secrets::submit(service, secrets::connect_job(std::move(tx), login_profile(opc_ui::store::UserName{"op"}), {}));
         EXPECT_EQ(rx.try_recv().status, hvx_core::RecvStatus::Disconnected) << "closed at once";
     }
     EXPECT_EQ(starts, 1) << "the worker is started once per service";
@@ -249,7 +249,7 @@ TEST(SecretWorker, JobsLeftWhenTheServiceGoesAreDroppedUnrun) {
     opc_ui_test::HeldSecrets store;
     ASSERT_TRUE(service->store().set(&store));
     auto [tx, rx] = hvx_core::oneshot<opc_ui::live::ConnectReply>();
-    secrets::submit(service, secrets::connect_job(std::move(tx), login_profile(opc_ui::UserName{"op"}), {}));
+    secrets::submit(service, secrets::connect_job(std::move(tx), login_profile(opc_ui::store::UserName{"op"}), {}));
     service.reset();
     ASSERT_TRUE(worker);
     std::thread(std::move(worker)).join();  // the worker finds its service gone and ends
@@ -279,7 +279,7 @@ TEST(SecretFlush, AStoreStuckInACallIsGivenUpAfterTheLimit) {
     auto service = std::make_shared<secrets::SecretService>();
     ASSERT_TRUE(service->store().set(std::make_shared<hvx_test::BlockingSecrets>(probe)));
     auto [tx, rx] = hvx_core::oneshot<opc_ui::live::ConnectReply>();
-    secrets::submit(service, secrets::connect_job(std::move(tx), login_profile(opc_ui::UserName{"op"}, "x"), {}));
+    secrets::submit(service, secrets::connect_job(std::move(tx), login_profile(opc_ui::store::UserName{"op"}, "x"), {}));
     ASSERT_TRUE(probe->wait_until_reading());
     EXPECT_EQ(secrets::flush(service, 20ms), secrets::FlushEnd::TimedOut);
     probe->release();

@@ -21,7 +21,7 @@ TEST(ServerInfoRoad, TheServerPageOfABenchSessionShowsItsBuildAndNamespaces) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    const halvex::TabKey tab = opc_ui::proto::view_key(opc_ui::ViewKey{opc_ui::ViewKey::Server{"uasim"}});
+    const halvex::TabKey tab = opc_ui::proto::view_key(opc_ui::state::ViewKey{opc_ui::state::ViewKey::Server{"uasim"}});
     const auto draw = [&] { run.harness.frame([&](tessel_ui::Ui& ui) { run.plugin->show_tab(run.host.ctx, tab, ui); }); };
     const auto facts = [&]() -> const opc_ui::server::ServerNodesFacts* {
         const auto* conn = run.plugin->snapshot().connection("uasim");

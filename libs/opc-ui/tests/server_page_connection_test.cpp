@@ -21,7 +21,7 @@ namespace {
 namespace action = opc_ui::action;
 namespace icons = tessel_ui::icons;
 using opc_ui::live::StateTone;
-using opc_ui::UiAction;
+using opc_ui::action::UiAction;
 
 opc_ui::live::ConnSnapshot page_connection(StateTone tone, std::string status, bool saved,
                                            std::optional<std::string> detail = std::nullopt) {

@@ -24,7 +24,7 @@ namespace server_page_look {
 struct Pages {
     opc_ui::live::Snapshot snapshot;
     opc_ui::operations::OperationState ops;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
     std::string node_text;
 
     // The page of `node` on connection "plc", read as `summary`.
@@ -65,7 +65,7 @@ struct Pages {
         ops.call_forms[key].input_texts = {"300", "true"};
     }
     void draw_node_page(tessel_ui::Ui& ui) {
-        const opc_ui::ViewKey key{opc_ui::ViewKey::Node{"plc", node_text}};
+        const opc_ui::state::ViewKey key{opc_ui::state::ViewKey::Node{"plc", node_text}};
         opc_ui::node_page::node_page(ui, {&snapshot, &actions, &ops, nullptr, opc_ui::proto::Notation::Index}, key, "plc", node_text);
     }
 

@@ -38,7 +38,7 @@ TEST(ServerPageRetention, ADeletedConnectionsTraceCopyGoesWithIt) {
                             [&](const opc_engine::engine::shared::State& s) { return s.connection(entry->conn) != nullptr; });
     };
     ASSERT_TRUE(run.frames_until([&] { return engine_knows("pump") && engine_knows("plant"); }));
-    std::vector<opc_ui::UiAction> queue;
+    std::vector<opc_ui::action::UiAction> queue;
     const auto trace_of = [&](const char* id) {
         run.harness.frame([&](tessel_ui::Ui& ui) { trace_tabs::trace_tab(ui, opc_ui_test::PluginProbe::trace_page(*run.plugin), queue, id, std::nullopt); });
     };
@@ -75,7 +75,7 @@ TEST(ServerPageRetention, AClosedDialogForgetsItsTestConnections) {
     opc_ui::live::attach_engine(live, std::move(*started));
 
     hvx_test::RefusingPort down;
-    opc_ui::Profile profile = lab_profile("pump", "Pump house");
+    opc_ui::store::Profile profile = lab_profile("pump", "Pump house");
     profile.url = "opc.tcp://127.0.0.1:" + std::to_string(down.port()) + "/ua";
     const auto now = std::chrono::steady_clock::now();
     nc::NewConn dialog = nc::NewConn::open_new(std::nullopt);

@@ -27,8 +27,8 @@ TEST(ServerPageTraceRoad, AnItemsWorkspacesTraceTabListsItsPublishTraffic) {
     ASSERT_TRUE(run.bench_connected());
     const auto& entry = *run.plugin->live().entry("uasim");
     ASSERT_TRUE(run.frames_until([&] { return !entry.subscriptions.empty(); }));
-    opc_ui::ViewKey::Items key{"uasim", entry.subscriptions.front().sub};
-    std::vector<opc_ui::UiAction> queue;
+    opc_ui::state::ViewKey::Items key{"uasim", entry.subscriptions.front().sub};
+    std::vector<opc_ui::action::UiAction> queue;
     const auto body = [&](tessel_ui::Ui& ui) {
         auto& subs = run.plugin->subscriptions();
         const opc_ui::items::ItemsPageContext page{&run.plugin->snapshot(), &queue, &opc_ui_test::PluginProbe::operations(*run.plugin),

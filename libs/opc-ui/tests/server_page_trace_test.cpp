@@ -142,7 +142,7 @@ TEST(ServerPageTrace, ARemovedConnectionsCopyGoesWithIt) {
 TEST(ServerPageTrace, WithoutAnEngineThereIsNoWireTraffic) {
     tessel_ui::testing::Harness h{{.display = {1000, 500}}};
     trace_tabs::TraceStates states;
-    std::vector<opc_ui::UiAction> queue;
+    std::vector<opc_ui::action::UiAction> queue;
     h.frame([&](tessel_ui::Ui& ui) { trace_tabs::trace_tab(ui, {nullptr, &states}, queue, "wtp", std::nullopt); });
     std::string screen;
     for (const std::string& line : h.text_lines_in(tessel_ui::Rect({0, 0}, {1000, 500}))) screen += opc_ui_test::squeezed(line);

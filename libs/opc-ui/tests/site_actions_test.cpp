@@ -20,7 +20,7 @@ using Texts = std::vector<std::string>;
 
 const std::vector<std::string> start_sites{"Lab", "Hall 3", "Empty"};
 
-std::vector<opc_ui::Profile> start_profiles() {
+std::vector<opc_ui::store::Profile> start_profiles() {
     return {lab_profile("plant", "Plant", "Lab"), lab_profile("pump", "Pump", "Hall 3"),
             lab_profile("fan", "Fan", "Hall 3")};
 }
@@ -59,7 +59,7 @@ TEST(OpcDeleteSite, MovesItsConnectionsToUnsortedAndSaysHowMany) {
 TEST(OpcDeleteSite, UnsortedInAnyCaseIsNeverDeleted) {
     for (std::string site : {"unsorted", "UNSORTED", "Unsorted"}) {
         SCOPED_TRACE(site);
-        std::vector<opc_ui::Profile> saved = start_profiles();
+        std::vector<opc_ui::store::Profile> saved = start_profiles();
         saved[0].site = "Unsorted";
         SavedConnectionsRun run({"Unsorted", "Hall 3"}, saved);
         const std::string before = hvx_test::read_text(run.workspace());
@@ -97,7 +97,7 @@ TEST(OpcDeleteSite, AWorkspaceThatCannotBeWrittenIsReported) {
 
 struct SiteDialogCase {
     const char* name;
-    opc_ui::UiAction action;
+    opc_ui::action::UiAction action;
     std::string text;
     std::optional<std::string> renaming;
 };

@@ -15,7 +15,7 @@ namespace {
 using halvex::LinkState;
 using halvex::project::ProjectSite;
 using opc_engine::SubId;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui::live::ConnSnapshot;
 using opc_ui::live::Snapshot;
 using opc_ui::live::StateTone;

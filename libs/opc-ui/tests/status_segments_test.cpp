@@ -23,7 +23,7 @@ using halvex::StatusSegment;
 using halvex::Tone;
 using live::StateTone;
 using opc_engine::SubId;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using Segments = std::vector<StatusSegment>;
 
 constexpr std::string_view endpoint_url = "opc.tcp://plc7.plant.example:4840";

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace store = opc_ui::store;
-using opc_ui::Profile;
+using opc_ui::store::Profile;
 
 // 2026-12-27 11:00:00 UTC
 const auto now = store::Clock::time_point(std::chrono::seconds(1798369200));
@@ -141,7 +141,7 @@ TEST(WorkspaceStore, ATypedPasswordClearsPasswordMissingButIsNeverWritten) {
     StoreFolder f;
     auto s = f.open();
     auto p = named("a");
-    p.login = opc_ui::UserName{"op"};
+    p.login = opc_ui::store::UserName{"op"};
     p.password_missing = true;
     ASSERT_TRUE(store::upsert_profile(s, p, {{store::SecretKind::KeyPassphrase, hvx_core::Secret("k-secret")},
                                              {store::SecretKind::Password, std::nullopt}}, now));

@@ -16,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 namespace store = opc_ui::store;
-using opc_ui::Profile;
+using opc_ui::store::Profile;
 using WriterClock = store::Writer::Clock;
 
 Profile writer_profile(std::string id) {

@@ -7,7 +7,7 @@
 namespace {
 
 using opc_engine::SubId;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui::items::ItemsPane;
 
 struct FlagCase {

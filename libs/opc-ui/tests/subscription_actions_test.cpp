@@ -20,7 +20,7 @@ namespace {
 namespace shared = opc_engine::engine::shared;
 namespace action = opc_ui::action;
 using opc_engine::SubId;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui_test::SubActionRun;
 using opc_ui_test::Texts;
 
@@ -30,7 +30,7 @@ const opc_core::NodeId five_text{2, std::string("5")};
 
 struct SubActionCase {
     std::string_view what;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
     Texts told;
     Texts sent;
 };

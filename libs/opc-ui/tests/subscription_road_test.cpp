@@ -14,7 +14,7 @@ namespace {
 
 namespace shared = opc_engine::engine::shared;
 namespace action = opc_ui::action;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui_test::PluginRun;
 
 std::vector<std::string> road_toast_titles(std::vector<halvex::PluginRequest>& requests) {

@@ -96,7 +96,7 @@ TEST(TagAddressBench, WritingATagOpensItsNodePageWithTheEditorReady) {
     ASSERT_TRUE(run.bench_connected());
     ASSERT_TRUE(run.bench_namespaces_known());
     const project::ProjectTag setpoint = typed_tag(run, "setpoint", "ns=2;s=Dosing.DosingSetpoint");
-    const opc_ui::ViewKey node_page{opc_ui::ViewKey::Node{"uasim", "ns=2;s=Dosing.DosingSetpoint"}};
+    const opc_ui::state::ViewKey node_page{opc_ui::state::ViewKey::Node{"uasim", "ns=2;s=Dosing.DosingSetpoint"}};
     const halvex::TabKey tab = opc_ui::proto::view_key(node_page);
     const auto source = run.plugin->describe_address(setpoint);
     ASSERT_TRUE(source);
@@ -110,7 +110,7 @@ TEST(TagAddressBench, WritingATagOpensItsNodePageWithTheEditorReady) {
         return open && open->key == tab;
     });
     EXPECT_NE(opened, run.host.requests.end()) << "the application opens the node page's tab";
-    const opc_ui::ViewKey* shown = opc_ui::state::active_key(opc_ui_test::PluginProbe::pages(*run.plugin).views);
+    const opc_ui::state::ViewKey* shown = opc_ui::state::active_key(opc_ui_test::PluginProbe::pages(*run.plugin).views);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(*shown, node_page);
 
@@ -135,7 +135,7 @@ TEST(TagAddressBench, WritingATagOpensItsNodePageWithTheEditorReady) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "Connect " + run.plugin->snapshot().connection("uasim")->name + " first");
     EXPECT_TRUE(run.host.requests.empty());
-    EXPECT_EQ(run.plugin->describe_address(setpoint)->tab, opc_ui::proto::view_key(opc_ui::ViewKey::Server{"uasim"}))
+    EXPECT_EQ(run.plugin->describe_address(setpoint)->tab, opc_ui::proto::view_key(opc_ui::state::ViewKey::Server{"uasim"}))
         << "the server page while the session is down";
     run.plugin->shutdown();
 }

@@ -415,9 +415,9 @@ TEST(TagSource, TheNodePageOrTheServerPage) {
     up.connections.front().is_connected = true;
     const live::Snapshot down = tag_plant();
     const auto node_page = [](const char* node) {
-        return halvex::SourceView{proto::view_key(opc_ui::ViewKey::Node{"plant", node}), std::nullopt};
+        return halvex::SourceView{proto::view_key(opc_ui::state::ViewKey::Node{"plant", node}), std::nullopt};
     };
-    const halvex::SourceView server_page{proto::view_key(opc_ui::ViewKey::Server{"plant"}), std::nullopt};
+    const halvex::SourceView server_page{proto::view_key(opc_ui::state::ViewKey::Server{"plant"}), std::nullopt};
     const struct {
         const live::Snapshot& snapshot;
         std::string address;

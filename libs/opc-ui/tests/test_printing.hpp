@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string_view>
 
-namespace opc_ui {
+namespace opc_ui::state {
 
 inline std::ostream& operator<<(std::ostream& out, const ViewKey& key) {
     static constexpr const char* names[] = {"Items",     "Node",    "Trace",        "Server", "Alarms",   "History",
@@ -27,7 +27,7 @@ inline std::ostream& operator<<(std::ostream& out, const ViewKey& key) {
     return out << ')';
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::state
 
 namespace {
 

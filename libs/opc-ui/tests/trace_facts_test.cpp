@@ -298,7 +298,7 @@ TEST(TraceFacts, DecodeCacheFollowsTheSelection) {
 namespace {
 
 TEST(TraceFacts, InspectorAnswers) {
-    using opc_ui::UiAction;
+    using opc_ui::action::UiAction;
     namespace action = opc_ui::action;
     TraceStore store;
     add_message(store, trace_row_with("ReadRequest", {0x0A, 0x1B, 0xFF}, false));

@@ -77,7 +77,7 @@ Bytes abort_chunk() {
 struct TracePage {
     tessel_ui::testing::Harness harness;
     TraceStore store;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
 
     std::function<void(Ui&)> draw() {
         return [this](Ui& ui) { show(ui, actions, "test", store, std::nullopt); };
@@ -129,7 +129,7 @@ TEST(TraceInspector, TheSessionTokenIsMaskedInFieldsBytesAndCopies) {
     EXPECT_EQ(message_of(p.store, seq)->bytes, wire) << "the store keeps what was traced";
 
     const std::string secret = opc_ui::views::hex_pairs(token_id);
-    const auto copied = [&](const opc_ui::UiAction& a) -> std::string {
+    const auto copied = [&](const opc_ui::action::UiAction& a) -> std::string {
         if (const auto* copy = std::get_if<opc_ui::action::CopyText>(&a)) return copy->text;
         if (const auto* decode = std::get_if<opc_ui::action::DecodePastedChunks>(&a)) return decode->text;
         return {};

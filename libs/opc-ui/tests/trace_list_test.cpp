@@ -62,7 +62,7 @@ std::string read_in(const tessel_ui::testing::Harness& h, const Rect& area) {
 struct List {
     tessel_ui::testing::Harness harness;
     TraceStore store;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
     std::optional<opc_engine::SubId> subscription;
 
     explicit List(tessel_ui::testing::HarnessOptions options = {}) : harness(options) {}
@@ -339,7 +339,7 @@ TEST(TraceList, ALoadedRecordingsList) {
     ASSERT_TRUE(view) << std::get<std::string>(*opened.value);
 
     tessel_ui::testing::Harness harness;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
     TraceStore& store = *(*view)->trace;
     const auto draw = [&](Ui& ui) { show(ui, actions, "recording:plant run", store, std::nullopt); };
     harness.frame(draw);

@@ -38,7 +38,7 @@ using Seqs = std::vector<std::uint64_t>;
 struct LiveList {
     opc_ui_test::PluginRun run;
     TraceStore store;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
     opc_engine::ConnId conn;
 
     // One frame of the page: the feed, then the list.

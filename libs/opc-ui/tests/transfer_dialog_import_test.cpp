@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace store = opc_ui::store;
 namespace tr = opc_ui::transfer;
-using opc_ui::Profile;
+using opc_ui::store::Profile;
 using opc_ui_test::lab_profile;
 using opc_ui_test::TransferRun;
 using Texts = std::vector<std::string>;
@@ -51,7 +51,7 @@ const Profile* saved_profile(const TransferRun& run, std::string_view id) {
     return found == all.end() ? nullptr : &*found;
 }
 
-const opc_ui::UserName operator_login{"operator"};
+const opc_ui::store::UserName operator_login{"operator"};
 
 struct HostileCase {
     const char* name;
@@ -181,7 +181,7 @@ TEST(TransferImport, AFileFromElsewhereBringsNoKeyFilesNorTrust) {
         TransferRun run({"Lab"}, {lab_profile("plant", "Plant")});
         run.start();
         Profile incoming = lab_profile(c.id, "Press", "Lab",
-                                       opc_ui::Certificate{"/etc/ssl/private/host.pem", "/home/op/.ssh/id_rsa"});
+                                       opc_ui::store::Certificate{"/etc/ssl/private/host.pem", "/home/op/.ssh/id_rsa"});
         incoming.last_trusted_thumbprint = "AA:BB:CC:DD";
         incoming.last_trusted_on = "2026-01-01";
         run.read(export_file(run.dir.path(), {incoming}));
@@ -196,7 +196,7 @@ TEST(TransferImport, AFileFromElsewhereBringsNoKeyFilesNorTrust) {
         ASSERT_NE(written, on_disk.end());
         for (const Profile* p : {saved, &*written}) {
             EXPECT_EQ(p->name, "Press");
-            EXPECT_EQ(p->login, opc_ui::Login(opc_ui::Certificate{}));
+            EXPECT_EQ(p->login, opc_ui::store::Login(opc_ui::store::Certificate{}));
             EXPECT_FALSE(p->last_trusted_thumbprint);
             EXPECT_FALSE(p->last_trusted_on);
         }
@@ -232,16 +232,16 @@ TEST(TransferImport, AReplaceThatPointsTheIdElsewhereDropsItsSecrets) {
     const Change changes[] = {
         {"url", [](Profile& p) { p.url = "opc.tcp://attacker.example:4840"; }},
         {"endpoint", [](Profile& p) { p.advertised_endpoint_url = "opc.tcp://10.0.0.9:4840"; }},
-        {"security", [](Profile& p) { p.mode = opc_ui::SecurityMode::Sign; }},
-        {"login", [](Profile& p) { p.login = opc_ui::UserName{"admin"}; }},
+        {"security", [](Profile& p) { p.mode = opc_ui::store::SecurityMode::Sign; }},
+        {"login", [](Profile& p) { p.login = opc_ui::store::UserName{"admin"}; }},
     };
     struct Saved {
-        opc_ui::Login login;
+        opc_ui::store::Login login;
         std::string entry;
     };
     const Saved saved_logins[] = {
         {operator_login, "opcua/plant/password"},
-        {opc_ui::Certificate{"/keys/own.der", "/keys/own.pem"}, "opcua/plant/key-passphrase"},
+        {opc_ui::store::Certificate{"/keys/own.der", "/keys/own.pem"}, "opcua/plant/key-passphrase"},
     };
     for (const Saved& saved : saved_logins)
         for (const Change& change : changes) {
@@ -263,7 +263,7 @@ TEST(TransferImport, AReplaceThatPointsTheIdElsewhereDropsItsSecrets) {
             ASSERT_NE(saved_profile(run, "plant"), nullptr);
             EXPECT_EQ(saved_profile(run, "plant")->url, incoming.url);
             EXPECT_EQ(saved_profile(run, "plant")->password_missing,
-                      std::holds_alternative<opc_ui::UserName>(incoming.login));
+                      std::holds_alternative<opc_ui::store::UserName>(incoming.login));
             EXPECT_TRUE(run.frames_until([&] {
                 const auto secret = run.host.secrets.read(saved.entry);
                 return secret && !secret->has_value();

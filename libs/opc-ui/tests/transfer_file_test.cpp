@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace store = opc_ui::store;
 namespace tf = opc_ui::transfer;
 namespace transfer_outcome = tf::outcome;
-using opc_ui::Profile;
+using opc_ui::store::Profile;
 
 store::Store transfer_fixture_store() {
     auto file = store::read_workspace_text(opc_ui_test::fixture("workspace.json"));

@@ -12,8 +12,8 @@ namespace opc_ui_test {
 struct TransferLookScene {
     opc_ui::transfer::TransferDialog dialog;
 
-    static opc_ui::Profile named(std::string id, std::string name) {
-        opc_ui::Profile p;
+    static opc_ui::store::Profile named(std::string id, std::string name) {
+        opc_ui::store::Profile p;
         p.id = std::move(id);
         p.name = std::move(name);
         return p;

@@ -16,9 +16,9 @@ using opc_ui_test::lab_profile;
 using opc_ui_test::SavedConnectionsRun;
 using Ids = std::vector<std::string>;
 
-Ids slot_ids_of(const std::vector<opc_ui::Profile>& profiles) {
+Ids slot_ids_of(const std::vector<opc_ui::store::Profile>& profiles) {
     Ids out;
-    for (const opc_ui::Profile& p : profiles) out.push_back(p.id);
+    for (const opc_ui::store::Profile& p : profiles) out.push_back(p.id);
     return out;
 }
 

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace store = opc_ui::store;
 namespace transfer = opc_ui::transfer;
-using opc_ui::Profile;
+using opc_ui::store::Profile;
 
 const auto transfer_now = store::Clock::time_point(std::chrono::seconds(1798369200));
 
@@ -33,7 +33,7 @@ std::vector<Profile> fixture_profiles() {
 
 TEST(TransferEntry, IsTheWorkspaceObjectWithoutIdInByteOrder) {
     for (const Profile& p : fixture_profiles()) {
-        nlohmann::json want = opc_ui::profile_json(p);
+        nlohmann::json want = opc_ui::store::profile_json(p);
         want.erase("id");
         const std::string text = transfer::entry_text(p);
         EXPECT_EQ(nlohmann::json::parse(text), want);
@@ -67,7 +67,7 @@ TEST(TransferEntry, ImportGivesAFreshIdAndTakesOverNoTrustNorLocalPaths) {
     EXPECT_TRUE(s.profiles[0].password_missing);
     EXPECT_FALSE(s.profiles[0].last_trusted_thumbprint);
     EXPECT_FALSE(s.profiles[0].last_trusted_on);
-    EXPECT_EQ(s.profiles[2].login, opc_ui::Login(opc_ui::Certificate{}));
+    EXPECT_EQ(s.profiles[2].login, opc_ui::store::Login(opc_ui::store::Certificate{}));
     Profile same = profiles[0];
     same.id = "plant-a-2";
     same.password_missing = true;
@@ -143,7 +143,7 @@ TEST(TransferEntry, HostileFilesBringNoIdsPathsOrTrust) {
         ids.push_back(p.id);
         EXPECT_FALSE(p.last_trusted_thumbprint);
         EXPECT_FALSE(p.last_trusted_on);
-        if (auto* c = std::get_if<opc_ui::Certificate>(&p.login)) {
+        if (auto* c = std::get_if<opc_ui::store::Certificate>(&p.login)) {
             EXPECT_TRUE(c->cert_path.empty());
             EXPECT_TRUE(c->key_path.empty());
         }
@@ -157,7 +157,7 @@ TEST(TransferEntry, HostileFilesBringNoIdsPathsOrTrust) {
         transfer_now);
     ASSERT_TRUE(id) << id.error();
     EXPECT_EQ(*id, "evil-2");
-    EXPECT_EQ(s.profiles.back().login, opc_ui::Login(opc_ui::Certificate{}));
+    EXPECT_EQ(s.profiles.back().login, opc_ui::store::Login(opc_ui::store::Certificate{}));
     EXPECT_FALSE(s.profiles.back().last_trusted_thumbprint);
     EXPECT_EQ(store::workspace_text(s.sites, s.profiles).find("hunter2"), std::string::npos);
 }

@@ -19,7 +19,7 @@ namespace {
 
 namespace shared = opc_engine::engine::shared;
 namespace action = opc_ui::action;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui_test::SubActionRun;
 using opc_ui_test::Texts;
 
@@ -36,7 +36,7 @@ struct ViewActionsRun : SubActionRun {
     }
     const opc_ui::live::WalkState* walk() const { return plugin->live().entry("plant")->search_walk ? &*plugin->live().entry("plant")->search_walk : nullptr; }
     // The requests of one frame that performs `a`, other than toasts, as short texts.
-    Texts panel_requests(opc_ui::UiAction a) {
+    Texts panel_requests(opc_ui::action::UiAction a) {
         host.requests.clear();
         plugin->queue(std::move(a));
         tick();
@@ -61,7 +61,7 @@ TEST(ViewActions, BrowsePanelTreeAndItsBrowses) {
 
     struct Case {
         std::string_view what;
-        opc_ui::UiAction action;
+        opc_ui::action::UiAction action;
         Texts sent;
         bool objects_open;
         bool pumps_open;
@@ -120,7 +120,7 @@ TEST(ViewActions, RefreshBrowsesKnownNodesAgain) {
     };
     struct Case {
         std::string_view what;
-        opc_ui::UiAction action;
+        opc_ui::action::UiAction action;
         Texts sent;
     };
     Case cases[] = {
@@ -179,7 +179,7 @@ TEST(ViewActions, ServerSearchStartsStopsAndStartsOver) {
     ViewActionsRun run;
     struct Case {
         std::string_view what;
-        opc_ui::UiAction action;
+        opc_ui::action::UiAction action;
         Texts told;
     };
     Case refused[] = {

@@ -16,7 +16,7 @@ namespace {
 
 using opc_engine::ConnId;
 using opc_engine::SubId;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui::live::ConnSnapshot;
 using opc_ui::items::SubscriptionRow;
 using opc_ui::live::ViewFocus;

@@ -12,7 +12,7 @@ namespace {
 
 using halvex::ProtocolKind;
 using halvex::TabKey;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui::proto::parse_view_key;
 using opc_ui::proto::view_key;
 

@@ -12,7 +12,7 @@
 namespace {
 
 using opc_engine::SubId;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui::state::open_view;
 using opc_ui::state::update_view_list;
 using opc_ui::state::ViewsState;

@@ -12,7 +12,7 @@ namespace {
 
 using opc_core::NodeId;
 using opc_engine::SubId;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui::live::ConnSnapshot;
 
 NodeId title_numeric(std::uint16_t ns, std::uint32_t id) { return NodeId{ns, id}; }

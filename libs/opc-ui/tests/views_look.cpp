@@ -437,7 +437,7 @@ private:
     opc_ui_test::WatchListLookScene watch_list_;
     opc_ui_test::ConnDialogLookScene conn_dialog_;
     opc_ui_test::TransferLookScene transfer_;
-    std::vector<opc_ui::UiAction> actions_;
+    std::vector<opc_ui::action::UiAction> actions_;
     opc_ui::operations::OperationState ops_;
     opc_ui::live::ConnSnapshot conn_;
     opc_ui::views::ValueRecord record_;

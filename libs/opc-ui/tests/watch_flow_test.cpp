@@ -24,7 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui_test::PluginRun;
 
 // Two items the bench serves, one in a namespace it does not have, one under an alias the file
@@ -100,7 +100,7 @@ TEST(WatchListBench, OpenResolveSubscribeExportAndSaveBack) {
     ASSERT_TRUE(run.bench_connected());
     const std::string bench_name = run.plugin->snapshot().connection("uasim")->name;
 
-    run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenWatchListPath{file.string()}});
+    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{file.string()}});
     ASSERT_TRUE(run.frames_until([&] { return bench.toast("2 of 4 items did not resolve") != nullptr; })) << bench.titles();
     EXPECT_EQ(bench.toast("2 of 4 items did not resolve")->detail,
               "tanks.uawatch.yaml on " + bench_name + ": 2 subscribed, see the Watch list tab");
@@ -149,7 +149,7 @@ TEST(WatchListBench, OpenResolveSubscribeExportAndSaveBack) {
 
     // Its values as CSV: the chosen name without an extension gets ".csv".
     bench.chosen = run.dir / "values";
-    run.plugin->queue(opc_ui::UiAction{opc_ui::action::ExportSubscriptionCsv{sub, "uasim", {}}});
+    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::ExportSubscriptionCsv{sub, "uasim", {}}});
     ASSERT_TRUE(run.frames_until([&] { return bench.toast("Exported values.csv") != nullptr; })) << bench.titles();
     const std::string csv = hvx_test::read_text(run.dir / "values.csv");
     EXPECT_TRUE(csv.starts_with(opc_ui::subscriptions::subscription_header)) << csv;
@@ -158,7 +158,7 @@ TEST(WatchListBench, OpenResolveSubscribeExportAndSaveBack) {
 
     // Saved back under a name without an extension: ".uawatch.yaml" is added and the link follows.
     bench.chosen = run.dir / "saved";
-    run.plugin->queue(opc_ui::UiAction{opc_ui::action::SaveSubscriptionAsWatchList{sub, "uasim"}});
+    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::SaveSubscriptionAsWatchList{sub, "uasim"}});
     ASSERT_TRUE(run.frames_until([&] { return bench.toast("Saved saved.uawatch.yaml") != nullptr; })) << bench.titles();
     EXPECT_EQ(bench.toast("Saved saved.uawatch.yaml")->detail, "2 items");
     const fs::path saved = run.dir / "saved.uawatch.yaml";
@@ -187,7 +187,7 @@ TEST(WatchListBench, ANameCompletedWithItsExtensionNeverReplacesAFile) {
     const fs::path file = run.dir / "tanks.uawatch.yaml";
     hvx_test::write_text(file, flow_tanks_file);
     ASSERT_TRUE(run.bench_connected());
-    run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenWatchListPath{file.string()}});
+    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{file.string()}});
     ASSERT_TRUE(run.frames_until([&] { return !run.plugin->live().watch_links.empty(); })) << bench.titles();
     const opc_engine::SubId sub = run.plugin->live().watch_links.begin()->first.second;
     ASSERT_TRUE(run.frames_until([&] {
@@ -199,7 +199,7 @@ TEST(WatchListBench, ANameCompletedWithItsExtensionNeverReplacesAFile) {
     struct Case {
         const char* typed;
         std::vector<const char*> there;  // files that exist, each with its own text
-        opc_ui::UiAction action;
+        opc_ui::action::UiAction action;
         const char* written;
         const char* toast;
     };
@@ -232,9 +232,9 @@ TEST(WatchListBench, UnusableFilesAndNoSessionAreToldAndTheDocumentKept) {
     hvx_test::write_text(file, flow_tanks_file);
     const fs::path broken = run.dir / "broken.uawatch.yaml";
     hvx_test::write_text(broken, "version: 1\nitems: [\n");
-    run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenWatchListPath{(run.dir / "missing.uawatch.yaml").string()}});
-    run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenWatchListPath{broken.string()}});
-    run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenWatchListPath{file.string()}});
+    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{(run.dir / "missing.uawatch.yaml").string()}});
+    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{broken.string()}});
+    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{file.string()}});
     ASSERT_TRUE(run.frames_until([&] { return bench.toast("Not subscribed") != nullptr; })) << bench.titles();
 
     const auto toasts = bench.toasts();
@@ -267,8 +267,8 @@ TEST(WatchListView, OpeningItsViewReadsTheFileOffTheWindowsThreadAndOnlyOnce) {
     hvx_test::write_text(broken, "version: 1\nitems: [\n");
     const auto jobs = [&] { return std::count(workers.names.begin(), workers.names.end(), "opc-job"); };
 
-    run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenView{ViewKey{ViewKey::Watch{good.string()}}}});
-    run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenView{ViewKey{ViewKey::Watch{broken.string()}}}});
+    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenView{ViewKey{ViewKey::Watch{good.string()}}}});
+    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenView{ViewKey{ViewKey::Watch{broken.string()}}}});
     run.tick();
     EXPECT_EQ(jobs(), 2);
     EXPECT_TRUE(run.plugin->snapshot().watch_lists.empty()) << "nothing is read in the frame";
@@ -282,7 +282,7 @@ TEST(WatchListView, OpeningItsViewReadsTheFileOffTheWindowsThreadAndOnlyOnce) {
     for (const auto& r : run.host.requests)
         EXPECT_FALSE(std::holds_alternative<halvex::request::ShowToast>(r)) << "a view's read tells nothing";
 
-    run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenView{ViewKey{ViewKey::Watch{good.string()}}}});
+    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenView{ViewKey{ViewKey::Watch{good.string()}}}});
     run.tick();
     EXPECT_EQ(jobs(), 2) << "a list already kept is not read again";
 }

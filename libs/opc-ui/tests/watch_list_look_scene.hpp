@@ -44,7 +44,7 @@ struct WatchListLookScene {
     opc_ui::live::Snapshot snapshot;
     opc_ui::watch_list::WatchLinks links;
     opc_ui::watch_list::Resolution summary;
-    std::vector<opc_ui::UiAction> actions;
+    std::vector<opc_ui::action::UiAction> actions;
     bool invalid = false;
 
     void reset(bool parse_failure) {

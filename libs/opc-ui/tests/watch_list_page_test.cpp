@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace page = opc_ui::watch_list;
-using opc_ui::ViewKey;
+using opc_ui::state::ViewKey;
 using opc_ui::watch_list::WatchDoc;
 using opc_ui_test::squeezed;
 
@@ -277,7 +277,7 @@ TEST(WatchListPageBench, TheOpenedFileShowsItsResolutionAndLiveValuesAndItsButto
     const std::string bench = t.run.plugin->snapshot().connection("uasim")->name;
     const halvex::TabKey tab = opc_ui::proto::view_key(ViewKey{ViewKey::Watch{file.native()}});
 
-    t.run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenWatchListPath{file.native()}});
+    t.run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{file.native()}});
     const auto pump_value = [&]() -> std::optional<std::string> {
         const auto linked = opc_ui::watch_list::linked_subscription(t.run.plugin->snapshot(), t.run.plugin->live().watch_links,
                                                                file.native());

@@ -27,12 +27,12 @@ TEST(WorkspaceFile, TheFixtureHoldsWhatItSays) {
     EXPECT_EQ(file->sites[1], "S\xC3\xBC" "d \"B\"\t");
     const auto& line = file->profiles[1];
     EXPECT_EQ(line.name, "Line \"2\"\twest \xC3\xA9/\xC3\xBC");
-    EXPECT_EQ(line.mode, opc_ui::SecurityMode::None);
+    EXPECT_EQ(line.mode, opc_ui::store::SecurityMode::None);
     EXPECT_TRUE(line.locale_ids.empty());
     EXPECT_EQ(line.advanced.max_message_mb, 4294967295u);
     EXPECT_TRUE(line.password_missing);
     EXPECT_EQ(file->profiles[0].last_trusted_thumbprint, "5B:1F:0C");
-    EXPECT_EQ(file->profiles[2].login, opc_ui::Login(opc_ui::Certificate{"/home/op/certs/client.der",
+    EXPECT_EQ(file->profiles[2].login, opc_ui::store::Login(opc_ui::store::Certificate{"/home/op/certs/client.der",
                                                                          "/home/op/private/client.pem"}));
 }
 

@@ -343,7 +343,7 @@ TEST(WriteEditor, TheSendPointAsksTheGuardsAgain) {
     for (const Row& row : rows) {
         opc_ui_test::StoppedEngine engine;
         engine.connect("plc");
-        opc_ui::Profile p = opc_ui_test::saved("plc", "Lab");
+        opc_ui::store::Profile p = opc_ui_test::saved("plc", "Lab");
         p.safety.live_plant = row.live_plant;
         p.safety.read_only = row.read_only;
         engine.live.store.profiles = {p};

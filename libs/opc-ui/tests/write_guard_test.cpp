@@ -37,7 +37,7 @@ TEST(WriteGuard, ReadOnlyRefusesAlwaysALivePlantAsksUntilConfirmed) {
 TEST(WriteGuard, TheSessionOverrideWinsOverTheSavedProfile) {
     opc_ui_test::LiveFixture f;
     auto saved = [&](std::string id, bool live_plant, bool read_only) {
-        opc_ui::Profile p = opc_ui_test::saved(std::move(id), "Lab");
+        opc_ui::store::Profile p = opc_ui_test::saved(std::move(id), "Lab");
         p.safety.live_plant = live_plant;
         p.safety.read_only = read_only;
         f.live.store.profiles.push_back(std::move(p));

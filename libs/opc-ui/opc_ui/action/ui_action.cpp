@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace opc_ui {
+namespace opc_ui::action {
 
 namespace {
 
@@ -26,4 +26,4 @@ constexpr std::array<ActionFamily, std::variant_size_v<UiAction>> families{
 
 ActionFamily family_of(const UiAction& action) { return families[action.index()]; }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::action

@@ -15,13 +15,11 @@
 #include <variant>
 #include <vector>
 
-namespace opc_ui {
-
-namespace action {
+namespace opc_ui::action {
 
 using NodeIds = std::vector<opc_core::NodeId>;
 
-struct OpenView { ViewKey view; };
+struct OpenView { state::ViewKey view; };
 struct CloseAllViews {};
 struct ToggleExplorerNode { std::string key; };
 struct ShowBrowsePanel { bool shown = false; };
@@ -136,24 +134,17 @@ struct ExportOwnCertificate {};
 // snapshot: the dispatcher reads it from the bench's own login when the user asks for it.
 struct CopyBenchPassword {};
 
-}  // namespace action
-
 using UiAction = std::variant<
-    action::OpenView, action::CloseAllViews, action::ToggleExplorerNode, action::ShowBrowsePanel,
-    action::BrowseConnection, action::RefreshAddressSpace, action::ToggleVariableProperties, action::SearchServer,
-    action::StopSearch, action::OpenGoToDialog, action::OpenNewSubscriptionDialog, action::CreateSubscription,
-    action::OpenEditSubscriptionDialog, action::UpdateSubscription, action::AskDeleteSubscription,
-    action::DeleteSubscription, action::OpenSubscription, action::ToggleBrowseNode, action::DecodePastedChunks,
-    action::TogglePublishing, action::SetNotation, action::StopRecording, action::RecordServer, action::CopyText,
-    action::SaveSubscriptionAsWatchList, action::OpenWatchListFile, action::OpenWatchListPath,
-    action::ReadSubscriptionItems, action::ExportSubscriptionCsv, action::SetPublishingInterval,
-    action::OpenAddItemsDialog, action::OpenAddItemsDialogForNode, action::AddItems, action::ReadNodeDetails,
-    action::ReadServerInfo, action::SetBrowseFilter, action::AddProjectTag, action::AddNodeToSubscription,
-    action::OpenHistory, action::ModifyItemQueueSize, action::NewConnection, action::EditConnection,
-    action::Connect, action::Disconnect, action::DuplicateConnection, action::AskDeleteConnection,
-    action::DeleteConnection, action::ReviewCertificate, action::RevealConnection, action::NewSite,
-    action::RenameSite, action::DeleteSite, action::OpenImportExport, action::AlarmAction, action::SetSimFault,
-    action::ExportOwnCertificate, action::CopyBenchPassword>;
+    OpenView, CloseAllViews, ToggleExplorerNode, ShowBrowsePanel, BrowseConnection, RefreshAddressSpace,
+    ToggleVariableProperties, SearchServer, StopSearch, OpenGoToDialog, OpenNewSubscriptionDialog, CreateSubscription,
+    OpenEditSubscriptionDialog, UpdateSubscription, AskDeleteSubscription, DeleteSubscription, OpenSubscription,
+    ToggleBrowseNode, DecodePastedChunks, TogglePublishing, SetNotation, StopRecording, RecordServer, CopyText,
+    SaveSubscriptionAsWatchList, OpenWatchListFile, OpenWatchListPath, ReadSubscriptionItems, ExportSubscriptionCsv,
+    SetPublishingInterval, OpenAddItemsDialog, OpenAddItemsDialogForNode, AddItems, ReadNodeDetails, ReadServerInfo,
+    SetBrowseFilter, AddProjectTag, AddNodeToSubscription, OpenHistory, ModifyItemQueueSize, NewConnection,
+    EditConnection, Connect, Disconnect, DuplicateConnection, AskDeleteConnection, DeleteConnection, ReviewCertificate,
+    RevealConnection, NewSite, RenameSite, DeleteSite, OpenImportExport, AlarmAction, SetSimFault, ExportOwnCertificate,
+    CopyBenchPassword>;
 
 static_assert(std::variant_size_v<UiAction> == 57);
 
@@ -168,4 +159,4 @@ enum class ActionFamily : std::uint8_t {
 
 ActionFamily family_of(const UiAction& action);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::action

@@ -29,7 +29,7 @@ constexpr float least_list_height = 24;
 bool has_live_session(const live::ConnSnapshot& row) { return row.is_connected; }
 
 // The search field in its frame; an edit is queued, and counts from the next frame on.
-void search_field(tessel_ui::Ui& ui, std::string_view stored, std::vector<UiAction>& actions) {
+void search_field(tessel_ui::Ui& ui, std::string_view stored, std::vector<action::UiAction>& actions) {
     const tessel_ui::Rect frame =
         ui.allocate({ui.available_width(), field_height + 2 * field_margin_y}, tessel_ui::Sense::Hover).rect;
     const tessel_ui::Rect inside({frame.min.x + field_margin_x, frame.min.y + field_margin_y},
@@ -95,7 +95,7 @@ void panel_note(tessel_ui::Ui& ui, std::string_view text) {
     ui.painter().galley({area.min.x + text_inset, area.min.y}, *galley, c.text_muted);
 }
 
-void address_space(tessel_ui::Ui& ui, const BrowseInputs& in, std::vector<UiAction>& actions) {
+void address_space(tessel_ui::Ui& ui, const BrowseInputs& in, std::vector<action::UiAction>& actions) {
     const live::ConnSnapshot* row = in.snapshot.connection(in.conn);
     if (!row) return panel_note(ui, no_connection_note);
     if (!has_live_session(*row)) return panel_note(ui, no_session_note);

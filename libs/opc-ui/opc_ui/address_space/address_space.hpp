@@ -38,7 +38,7 @@ struct BrowseInputs {
     std::uint64_t tree_changes = 0;  // counts the expanded set's changes
     std::string_view search;         // the search field's text as stored
     bool show_properties = false;
-    const ViewKey* active = nullptr;  // the active view; null for none
+    const state::ViewKey* active = nullptr;  // the active view; null for none
     bool has_engine = true;           // false: the rows are not backed by sessions
     TreeMemo& tree;
     const TreeToggle* last_toggle = nullptr;  // the expanded set's last change, when known
@@ -51,7 +51,7 @@ std::string hits_line(std::size_t matches);
 void panel_note(tessel_ui::Ui& ui, std::string_view text);
 
 // Draws the panel; what the user does goes to `actions`.
-void address_space(tessel_ui::Ui& ui, const BrowseInputs& in, std::vector<UiAction>& actions);
+void address_space(tessel_ui::Ui& ui, const BrowseInputs& in, std::vector<action::UiAction>& actions);
 
 struct BrowsePanel {
     address_space::BrowseTree tree;

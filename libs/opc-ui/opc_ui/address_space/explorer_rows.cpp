@@ -21,7 +21,7 @@ using Part = tessel_ui::chrome::tree::PartKind;
 
 constexpr std::uint32_t tagged_ids = 255;
 
-Row view_row(std::string_view icon, std::string label, ViewKey view, std::vector<Badge> badges = {}) {
+Row view_row(std::string_view icon, std::string label, state::ViewKey view, std::vector<Badge> badges = {}) {
     Row row(icon, std::move(label), action::OpenView{view});
     row.badges = std::move(badges);
     row.view = std::move(view);
@@ -31,7 +31,7 @@ Row view_row(std::string_view icon, std::string label, ViewKey view, std::vector
 Row subscription_row(const live::ConnSnapshot& conn, const items::SubscriptionRow& sub, std::size_t index,
                      tessel_ui::Colour warn) {
     const bool events = sub.is_events != 0;
-    const ViewKey view = events ? ViewKey(ViewKey::Alarms{conn.id}) : ViewKey(ViewKey::Items{conn.id, sub.sub_id});
+    const state::ViewKey view = events ? state::ViewKey(state::ViewKey::Alarms{conn.id}) : state::ViewKey(state::ViewKey::Items{conn.id, sub.sub_id});
     Row row = view_row(events ? icons::bell : icons::list, proto::subscription_title(sub), view);
     if (events) {
         row.badges.push_back({Part::Muted, "events", {}});
@@ -54,24 +54,24 @@ std::vector<Row> rows(const live::ConnSnapshot& conn, std::string_view query, te
     std::vector<Row> out;
     if (whole) {
         const std::string& id = conn.id;
-        if (conn.is_bench) out.push_back(view_row(icons::flask_conical, "Simulator", ViewKey::Simulator{id}, {{Part::Muted, "serving", {}}}));
+        if (conn.is_bench) out.push_back(view_row(icons::flask_conical, "Simulator", state::ViewKey::Simulator{id}, {{Part::Muted, "serving", {}}}));
         Row address(icons::list_tree, "Address space", action::BrowseConnection{id});
         if (conn.namespaces) address.badges.push_back({Part::Muted, fmt::format("{} ns", conn.namespaces->size()), {}});
         address.address_space = true;
         out.push_back(std::move(address));
         std::vector<Badge> state;
         if (!conn.state_text.empty()) state.push_back({Part::Muted, conn.state_text, {}});
-        out.push_back(view_row(icons::server, "Server", ViewKey::Server{id}, std::move(state)));
-        out.push_back(view_row(icons::arrow_left_right, "Trace", ViewKey::Trace{id}));
+        out.push_back(view_row(icons::server, "Server", state::ViewKey::Server{id}, std::move(state)));
+        out.push_back(view_row(icons::arrow_left_right, "Trace", state::ViewKey::Trace{id}));
         const auto& subs = conn.subscriptions;
         const auto is_events = [](const items::SubscriptionRow& s) { return s.is_events != 0; };
         if (std::any_of(subs.begin(), subs.end(), is_events)) {
             std::vector<Badge> unacked;
             if (conn.unacked_conditions != 0) unacked.push_back({Part::WarnText, fmt::format("{} unacked", conn.unacked_conditions), {}});
-            out.push_back(view_row(icons::bell, "Alarms & events", ViewKey::Alarms{id}, std::move(unacked)));
+            out.push_back(view_row(icons::bell, "Alarms & events", state::ViewKey::Alarms{id}, std::move(unacked)));
         }
         // The engine keeps history readable exactly while the session is up.
-        if (conn.is_connected) out.push_back(view_row(icons::rotate_ccw_clock, "History", ViewKey::History{id}));
+        if (conn.is_connected) out.push_back(view_row(icons::rotate_ccw_clock, "History", state::ViewKey::History{id}));
         if (conn.is_connected && std::all_of(subs.begin(), subs.end(), is_events)) {
             out.emplace_back(icons::plus, "New subscription\u2026", action::OpenNewSubscriptionDialog{id, {}});
             out.emplace_back(icons::folder_open, "Open watch list\u2026", action::OpenWatchListFile{});

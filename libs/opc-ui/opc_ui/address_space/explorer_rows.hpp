@@ -28,15 +28,15 @@ struct Badge {
 };
 
 struct Row {
-    Row(std::string_view icon_, std::string label_, UiAction action_)
+    Row(std::string_view icon_, std::string label_, action::UiAction action_)
         : icon(icon_), label(std::move(label_)), action(std::move(action_)) {}
 
     std::string_view icon;
     std::string label;
     std::vector<Badge> badges;
     std::optional<std::string> tag;  // a short text after the label
-    std::optional<ViewKey> view;     // the row is selected while this view's tab is the current one
-    UiAction action;                 // what a click does
+    std::optional<state::ViewKey> view;     // the row is selected while this view's tab is the current one
+    action::UiAction action;                 // what a click does
     bool address_space = false;      // selected instead while the browse panel shows the connection
     std::optional<std::size_t> subscription;  // the index of its subscription: the row has a menu
 };

@@ -74,7 +74,7 @@ std::string node_menu_caption(const opc_core::NodeId& node, const NodeSummary* b
 std::vector<MenuEntry> node_menu_entries(const live::ConnSnapshot& row, const opc_core::NodeId& node,
                                          const NodeSummary* browsed) {
     const Target t{row.id, node, opc_core::nodeid::text::node_id_text(node), node_menu_caption(node, browsed)};
-    const action::OpenView open_page{ViewKey(ViewKey::Node{t.conn, t.ns_text})};
+    const action::OpenView open_page{state::ViewKey(state::ViewKey::Node{t.conn, t.ns_text})};
     std::vector<MenuEntry> out;
     out.push_back({icons::arrow_up_right, "Open", open_page});
     // The node page carries the method call, so "Call…" opens the same page as "Open".
@@ -86,7 +86,7 @@ std::vector<MenuEntry> node_menu_entries(const live::ConnSnapshot& row, const op
 }
 
 void node_menu(tessel_ui::Ui& ui, const live::ConnSnapshot& row, const opc_core::NodeId& node,
-               const NodeSummary* browsed, std::vector<UiAction>& actions) {
+               const NodeSummary* browsed, std::vector<action::UiAction>& actions) {
     tessel_ui::widgets::caption(ui, node_menu_caption(node, browsed));
     // A row's id comes from its label, and two subscriptions may share a name: each entry gets an id
     // scope of its own, or a click on the second "Add to" of one name would reach neither.

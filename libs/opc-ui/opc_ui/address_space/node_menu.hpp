@@ -28,6 +28,6 @@ std::vector<subscriptions::MenuEntry> node_menu_entries(const live::ConnSnapshot
 
 // The menu of a node's row; a clicked entry's action goes to `actions`.
 void node_menu(tessel_ui::Ui& ui, const live::ConnSnapshot& row, const opc_core::NodeId& node,
-               const NodeSummary* browsed, std::vector<UiAction>& actions);
+               const NodeSummary* browsed, std::vector<action::UiAction>& actions);
 
 }  // namespace opc_ui::address_space

@@ -23,8 +23,8 @@ constexpr std::uint8_t object_class = 1;
 
 }  // namespace
 
-ViewKey node_view_key(std::string_view conn, const opc_core::NodeId& node) {
-    return ViewKey(ViewKey::Node{std::string(conn), opc_core::nodeid::text::node_id_text(node)});
+state::ViewKey node_view_key(std::string_view conn, const opc_core::NodeId& node) {
+    return state::ViewKey(state::ViewKey::Node{std::string(conn), opc_core::nodeid::text::node_id_text(node)});
 }
 
 std::string_view node_icon(const NodeSummary* browsed) {
@@ -42,9 +42,9 @@ const NodeSummary* browsed_node(const live::ConnSnapshot& row, const opc_core::N
 tessel_ui::chrome::tree::TreeRowResponse show_node_row(tessel_ui::Ui& ui, const RowContext& ctx,
                                                        const opc_core::NodeId& node, const NodeSummary* browsed,
                                                        tessel_ui::chrome::tree::TreeRow& row, std::uint32_t place) {
-    const ViewKey page = node_view_key(ctx.row.id, node);
+    const state::ViewKey page = node_view_key(ctx.row.id, node);
     row.selected = ctx.active && *ctx.active == page;
-    std::string id = "space:" + page.as<ViewKey::Node>()->node;
+    std::string id = "space:" + page.as<state::ViewKey::Node>()->node;
     if (place > 1) id += "#" + std::to_string(place);
     row.id = id;
     const auto response = tessel_ui::chrome::tree::show(ui, row);

@@ -41,12 +41,12 @@ struct RowContext {
     const live::ConnSnapshot& row;
     const BrowseTree& expanded;
     bool show_properties = false;  // Variables may expand to their properties
-    const ViewKey* active = nullptr;  // the plug-in's active view; null for none
-    std::vector<UiAction>& actions;
+    const state::ViewKey* active = nullptr;  // the plug-in's active view; null for none
+    std::vector<action::UiAction>& actions;
 };
 
 // The node's page: the connection and the node's NodeId text ("ns=2;s=Pump", "i=85").
-ViewKey node_view_key(std::string_view conn, const opc_core::NodeId& node);
+state::ViewKey node_view_key(std::string_view conn, const opc_core::NodeId& node);
 
 // The icon by node class; a folder for an Object of type "FolderType"; a plain object without facts.
 std::string_view node_icon(const NodeSummary* browsed);

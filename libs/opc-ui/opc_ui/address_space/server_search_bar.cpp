@@ -52,7 +52,7 @@ SearchBarFace search_bar_face(const live::ConnSnapshot& row) {
     }
 }
 
-void server_search_bar(tessel_ui::Ui& ui, const live::ConnSnapshot& row, std::vector<UiAction>& actions) {
+void server_search_bar(tessel_ui::Ui& ui, const live::ConnSnapshot& row, std::vector<action::UiAction>& actions) {
     SearchBarFace face = search_bar_face(row);
     const tessel_ui::Rect strip = ui.allocate({ui.available_width(), search_bar_height}, tessel_ui::Sense::Hover).rect;
     const auto& c = ui.colours();

@@ -20,11 +20,11 @@ inline constexpr float search_bar_height = 30;
 struct SearchBarFace {
     std::string status;
     std::string chip;
-    UiAction action;
+    action::UiAction action;
 };
 SearchBarFace search_bar_face(const live::ConnSnapshot& row);
 
 // Draws the strip over the full available width; a click on the chip appends its action.
-void server_search_bar(tessel_ui::Ui& ui, const live::ConnSnapshot& row, std::vector<UiAction>& actions);
+void server_search_bar(tessel_ui::Ui& ui, const live::ConnSnapshot& row, std::vector<action::UiAction>& actions);
 
 }  // namespace opc_ui::address_space

@@ -73,7 +73,7 @@ std::string condition_expected_name(const plugin::AlarmConfirmation& prompt) {
     return prompt.connection_name;
 }
 
-bool show_condition_prompt(plugin::AlarmConfirmation& prompt, tessel_ui::Context& ctx, std::vector<UiAction>& actions) {
+bool show_condition_prompt(plugin::AlarmConfirmation& prompt, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions) {
     namespace widgets = tessel_ui::widgets;
     dialogs::ui::DialogShell shell = dialogs::ui::dialog_shell("acknowledge", condition_prompt_title(prompt), tessel_ui::icons::alert_triangle);
     shell.icon_colour = ctx.colours().bad;

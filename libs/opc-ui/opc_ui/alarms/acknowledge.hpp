@@ -28,6 +28,6 @@ std::string condition_comment_text(const action::AlarmRequest& request);
 std::string condition_expected_name(const plugin::AlarmConfirmation& prompt);
 
 // One frame; true while it stays open.
-bool show_condition_prompt(plugin::AlarmConfirmation& prompt, tessel_ui::Context& ctx, std::vector<UiAction>& actions);
+bool show_condition_prompt(plugin::AlarmConfirmation& prompt, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
 
 }  // namespace opc_ui::alarms

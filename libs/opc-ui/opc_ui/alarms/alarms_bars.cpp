@@ -78,7 +78,7 @@ bool refresh_allowed(const ToolbarInput& in) {
 
 }  // namespace
 
-void toolbar(Ui& ui, const ToolbarInput& in, AlarmsViewState& state, std::vector<UiAction>& actions) {
+void toolbar(Ui& ui, const ToolbarInput& in, AlarmsViewState& state, std::vector<action::UiAction>& actions) {
     const auto items = tab_items(*in.alarms);
     widgets::ButtonSpec filter = views::toolbar_toggle(icons::filter, "Event filter", state.filter_shown);
     widgets::ButtonSpec refresh = views::toolbar_toggle(icons::refresh_cw, "ConditionRefresh", false);

@@ -21,7 +21,7 @@ struct ToolbarInput {
     bool connected = false;
 };
 
-void toolbar(tessel_ui::Ui& ui, const ToolbarInput& in, AlarmsViewState& state, std::vector<UiAction>& actions);
+void toolbar(tessel_ui::Ui& ui, const ToolbarInput& in, AlarmsViewState& state, std::vector<action::UiAction>& actions);
 
 // The one notice the view shows, if any: the refused subscription before the failed refresh.
 struct AlarmsNotice {

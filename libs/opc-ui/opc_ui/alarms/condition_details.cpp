@@ -133,7 +133,7 @@ bool ack_row(Ui& ui, const StepButton& step, std::span<const std::uint8_t> event
     return pressed;
 }
 
-void action_frame(Ui& ui, const ConditionDetails& in, AckStep step, std::string& comment, std::vector<UiAction>& actions) {
+void action_frame(Ui& ui, const ConditionDetails& in, AckStep step, std::string& comment, std::vector<action::UiAction>& actions) {
     const live::ConditionRow& row = *in.row;
     views::inset(ui, {12, 12, 8, 6}, [&](Ui& frame) {
         frame.set_spacing({0, 6});
@@ -147,7 +147,7 @@ void action_frame(Ui& ui, const ConditionDetails& in, AckStep step, std::string&
     });
 }
 
-void step_section(Ui& ui, const ConditionDetails& in, std::string& comment, std::vector<UiAction>& actions) {
+void step_section(Ui& ui, const ConditionDetails& in, std::string& comment, std::vector<action::UiAction>& actions) {
     const AckStep step = ack_step(*in.row);
     widgets::section_header(ui, step == AckStep::Confirm ? "Confirm" : "Acknowledge", std::nullopt, false);
     if (in.connection.read_only) return hint(ui, icons::eye, "Read-only connection.");
@@ -166,7 +166,7 @@ void event_id_hint(Ui& ui) {
 
 }  // namespace
 
-void condition_details(Ui& ui, const ConditionDetails& in, std::string& comment, std::vector<UiAction>& actions) {
+void condition_details(Ui& ui, const ConditionDetails& in, std::string& comment, std::vector<action::UiAction>& actions) {
     ui.set_spacing({0, 0});
     ui.add_space(4);
     lead_paragraph(ui, in.row->message, ui.colours().text);

@@ -41,7 +41,7 @@ struct ConditionDetails {
 
 // Draws the body; the comment is the alarms view's, and is emptied once a request is queued.
 void condition_details(tessel_ui::Ui& ui, const ConditionDetails& in, std::string& comment,
-                       std::vector<UiAction>& actions);
+                       std::vector<action::UiAction>& actions);
 
 // The foot: `left` at 11 px muted, `right` at 11 px monospace muted against the right edge.
 void inspector_foot(tessel_ui::Ui& ui, std::string_view left, std::string_view right);

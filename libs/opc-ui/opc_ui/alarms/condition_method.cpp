@@ -68,7 +68,7 @@ action::AlarmRequest condition_request(const live::ConditionRow& row, std::strin
     return request;
 }
 
-void queue_condition_method(std::vector<UiAction>& actions, action::AlarmRequest request) {
+void queue_condition_method(std::vector<action::UiAction>& actions, action::AlarmRequest request) {
     actions.emplace_back(action::AlarmAction{action::AlarmAction::Request{std::move(request)}});
 }
 

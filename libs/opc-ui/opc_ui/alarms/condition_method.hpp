@@ -44,7 +44,7 @@ action::AlarmRequest condition_request(const live::ConditionRow& row, std::strin
                                        action::AlarmRequest::Method method);
 
 // Queues the request as not yet confirmed by the user.
-void queue_condition_method(std::vector<UiAction>& actions, action::AlarmRequest request);
+void queue_condition_method(std::vector<action::UiAction>& actions, action::AlarmRequest request);
 
 // The notice one answered action gives: failed with the engine's text, done with a good status,
 // refused with a bad or uncertain one (its name, the whole code and, where a fresh look at the

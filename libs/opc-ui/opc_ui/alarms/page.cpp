@@ -46,7 +46,7 @@ std::uint32_t subscription_number(const live::AlarmsSnapshot& alarms) {
 }
 
 void inspector(Ui& pane, Id panel_id, const ViewInput& in, const live::ConditionRow& row, AlarmsViewState& state,
-               std::vector<UiAction>& actions) {
+               std::vector<action::UiAction>& actions) {
     const std::string id_text = opc_core::nodeid::text::node_id_text(row.condition_id);
     const ConditionDetails details{&row, id_text,
                                    {in.conn->id, in.conn->guard == live::Guard::ReadOnly, !in.conn->is_connected}};
@@ -57,7 +57,7 @@ void inspector(Ui& pane, Id panel_id, const ViewInput& in, const live::Condition
         [&](Ui& footer) { inspector_foot(footer, foot, row.source_node); });
 }
 
-void conditions_tab(Ui& ui, const ViewInput& in, AlarmsViewState& state, std::vector<UiAction>& actions) {
+void conditions_tab(Ui& ui, const ViewInput& in, AlarmsViewState& state, std::vector<action::UiAction>& actions) {
     const auto& conditions = in.alarms->conditions;
     conditions_header(ui, *in.alarms);
     if (conditions.empty()) {
@@ -100,7 +100,7 @@ std::size_t selection_index(std::span<const live::ConditionRow> conditions, cons
     return found == conditions.end() ? 0 : static_cast<std::size_t>(found - conditions.begin());
 }
 
-void show(Ui& ui, const live::Snapshot& snapshot, std::vector<UiAction>& actions, std::string_view conn) {
+void show(Ui& ui, const live::Snapshot& snapshot, std::vector<action::UiAction>& actions, std::string_view conn) {
     const live::ConnSnapshot* row = snapshot.connection(conn);
     if (!row || !row->alarms) return;
     const ViewInput in{row, row->alarms.get()};

@@ -38,6 +38,6 @@ std::size_t selection_index(std::span<const live::ConditionRow> conditions, cons
 
 // Draws the view of connection `conn`; nothing when the snapshot has no such connection or it
 // keeps no alarm state.
-void show(tessel_ui::Ui& ui, const live::Snapshot& snapshot, std::vector<UiAction>& actions, std::string_view conn);
+void show(tessel_ui::Ui& ui, const live::Snapshot& snapshot, std::vector<action::UiAction>& actions, std::string_view conn);
 
 }  // namespace opc_ui::alarms

@@ -95,7 +95,7 @@ struct SavedSecrets {
 
 struct TestSecretWait {
     hvx_core::Receiver<SavedSecrets> reply;
-    Profile profile;     // the profile to test
+    store::Profile profile;     // the profile to test
     SavedSecrets typed;  // what was typed, kept over the read
 };
 
@@ -107,7 +107,7 @@ struct TestSecretWait {
 struct SaveRequest {
     secrets::JobOnGiveUp given_up;
     std::optional<hvx_core::Receiver<hvx_core::Status>> reply;
-    Profile profile;
+    store::Profile profile;
     std::vector<SecretOp> ops;
     std::optional<std::string> thumbprint_sha1;
     bool connect = false;
@@ -130,7 +130,7 @@ struct NewConn {
     std::optional<TestSecretWait> test_secret_reply;
     std::optional<SaveRequest> save_job;
     FormField file_target = FormField::CertPath;  // CertPath or KeyPath
-    std::optional<file_dialog::DialogHandle> file_reply;
+    std::optional<dialogs::file::DialogHandle> file_reply;
     std::optional<SecurityAdvice> security_advice;
     std::vector<FormProblem> problems;
     std::optional<std::string> save_error;
@@ -157,7 +157,7 @@ struct NewConn {
     // field to be focused.
     static NewConn open_new(std::optional<std::string> site);
     // A saved profile, with what the secret cache knows of its secrets.
-    static NewConn open_edit(const Profile& profile, SecretState password, SecretState key_passphrase,
+    static NewConn open_edit(const store::Profile& profile, SecretState password, SecretState key_passphrase,
                              Section section, std::optional<std::string> note);
 };
 

@@ -37,14 +37,14 @@ constexpr std::uint8_t anonymous_token = 0;
 constexpr std::uint8_t certificate_token = 2;
 
 std::optional<int> score(const EndpointRow& row) {
-    if (row.mode == SecurityMode::None) return std::nullopt;
+    if (row.mode == store::SecurityMode::None) return std::nullopt;
     const auto it = std::find_if(policy_ranks.begin(), policy_ranks.end(),
                                  [&](const PolicyRank& r) { return r.policy == row.policy; });
     if (it == policy_ranks.end()) return std::nullopt;
-    return it->rank + (row.mode == SecurityMode::SignAndEncrypt ? 1 : 0);
+    return it->rank + (row.mode == store::SecurityMode::SignAndEncrypt ? 1 : 0);
 }
 
-std::optional<std::size_t> first_with_mode(std::span<const EndpointRow> rows, SecurityMode mode) {
+std::optional<std::size_t> first_with_mode(std::span<const EndpointRow> rows, store::SecurityMode mode) {
     const auto it = std::find_if(rows.begin(), rows.end(), [&](const EndpointRow& r) { return r.mode == mode; });
     if (it == rows.end()) return std::nullopt;
     return static_cast<std::size_t>(it - rows.begin());
@@ -54,7 +54,7 @@ EndpointRow row_of(const shared::EndpointSummary& e) {
     EndpointRow row;
     row.url = e.endpoint_url;
     row.policy = std::string(opc_engine::stack::policy_name(e.policy));
-    row.mode = static_cast<SecurityMode>(e.mode);
+    row.mode = static_cast<store::SecurityMode>(e.mode);
     row.level = e.security_level;
     for (const shared::TokenSummary& t : e.tokens) {
         TokenPolicy token{t.token_type, std::nullopt};
@@ -85,7 +85,7 @@ std::string wanted_security(const Form& form) {
 
 }  // namespace
 
-std::string_view mode_display_name(SecurityMode mode) {
+std::string_view mode_display_name(store::SecurityMode mode) {
     const auto index = static_cast<std::size_t>(mode);
     return index < mode_names.size() ? mode_names[index] : mode_names.front();
 }
@@ -116,8 +116,8 @@ std::optional<std::size_t> recommended_endpoint(std::span<const EndpointRow> row
         }
     }
     if (best) return best;
-    if (auto encrypting = first_with_mode(rows, SecurityMode::SignAndEncrypt)) return encrypting;
-    return first_with_mode(rows, SecurityMode::Sign);
+    if (auto encrypting = first_with_mode(rows, store::SecurityMode::SignAndEncrypt)) return encrypting;
+    return first_with_mode(rows, store::SecurityMode::Sign);
 }
 
 std::optional<std::size_t> offered_endpoint(std::span<const EndpointRow> rows) {
@@ -126,7 +126,7 @@ std::optional<std::size_t> offered_endpoint(std::span<const EndpointRow> rows) {
     return 0;
 }
 
-bool insecure_endpoint(const EndpointRow& row) { return row.mode == SecurityMode::None; }
+bool insecure_endpoint(const EndpointRow& row) { return row.mode == store::SecurityMode::None; }
 
 void select_endpoint(Form& form, std::size_t index) {
     if (!form.endpoints || index >= form.endpoints->rows.size()) return;

@@ -27,7 +27,7 @@
 namespace opc_ui::connection_dialog {
 
 // "None", "Sign", "Sign & Encrypt".
-std::string_view mode_display_name(SecurityMode mode);
+std::string_view mode_display_name(store::SecurityMode mode);
 
 // The stored answer is for the address as it stands: its `fetched_url` equals the trimmed `url`.
 bool endpoints_current(const Form& form);

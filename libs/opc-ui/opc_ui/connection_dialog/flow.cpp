@@ -32,7 +32,7 @@ Section opening_section(action::DialogSection section) {
 void Flow::edit(std::string_view id, action::DialogSection section, std::optional<std::string> message) {
     live::LiveLink& live = parts_.live;
     const auto& profiles = live.store.profiles;
-    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == id; });
+    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& x) { return x.id == id; });
     if (p == profiles.end()) {
         action::toast(parts_.app_requests, "That connection is not saved",
                       "The bench simulator is built in and cannot be edited.", tessel_ui::icons::info);

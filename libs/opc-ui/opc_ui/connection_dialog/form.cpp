@@ -25,8 +25,8 @@ std::string_view palette_color(std::string_view color) {
 std::string minutes_text(std::uint32_t ms) { return fmt::format("{}", ms / 60'000); }
 std::string seconds_text(std::uint32_t ms) { return fmt::format("{}", ms / 1'000); }
 
-Form Form::from_profile(const Profile& p, SecretState password, SecretState key_passphrase) {
-    const Advanced& a = p.advanced;
+Form Form::from_profile(const store::Profile& p, SecretState password, SecretState key_passphrase) {
+    const store::Advanced& a = p.advanced;
     Form f;
     f.name = p.name;
     f.site = p.site;
@@ -37,12 +37,12 @@ Form Form::from_profile(const Profile& p, SecretState password, SecretState key_
     f.policy = p.policy;
     f.mode = p.mode;
     std::visit(hvx_core::overloaded{
-                   [&](const Anonymous&) { f.login_kind = LoginKind::Anonymous; },
-                   [&](const UserName& u) {
+                   [&](const store::Anonymous&) { f.login_kind = LoginKind::Anonymous; },
+                   [&](const store::UserName& u) {
                        f.login_kind = LoginKind::UserName;
                        f.user = u.user;
                    },
-                   [&](const Certificate& c) {
+                   [&](const store::Certificate& c) {
                        f.login_kind = LoginKind::Certificate;
                        f.cert_path = c.cert_path;
                        f.key_path = c.key_path;
@@ -67,9 +67,9 @@ Form Form::from_profile(const Profile& p, SecretState password, SecretState key_
 }
 
 Form Form::new_connection(std::optional<std::string> site) {
-    Form f = from_profile(Profile{}, SecretState::Absent, SecretState::Absent);
+    Form f = from_profile(store::Profile{}, SecretState::Absent, SecretState::Absent);
     f.name.clear();
-    f.site = site ? std::move(*site) : std::string(unsorted_site);
+    f.site = site ? std::move(*site) : std::string(store::unsorted_site);
     f.editing.reset();
     return f;
 }
@@ -119,7 +119,7 @@ std::string password_policy(const Form& form) {
 
 bool password_in_clear(const Form& form) {
     return form.login_kind == LoginKind::UserName && password_policy(form) == "None" &&
-           form.mode != SecurityMode::SignAndEncrypt;
+           form.mode != store::SecurityMode::SignAndEncrypt;
 }
 
 std::string authority(std::string_view url) {
@@ -152,18 +152,18 @@ std::uint32_t duration_ms(const std::string& text, std::uint32_t unit, std::uint
 
 std::string trimmed(const std::string& text) { return std::string(hvx_core::unicode::trim(text)); }
 
-Login login_of(const Form& f) {
+store::Login login_of(const Form& f) {
     switch (f.login_kind) {
-    case LoginKind::UserName: return UserName{trimmed(f.user)};
-    case LoginKind::Certificate: return Certificate{trimmed(f.cert_path), trimmed(f.key_path)};
+    case LoginKind::UserName: return store::UserName{trimmed(f.user)};
+    case LoginKind::Certificate: return store::Certificate{trimmed(f.cert_path), trimmed(f.key_path)};
     case LoginKind::Anonymous: break;
     }
-    return Anonymous{};
+    return store::Anonymous{};
 }
 
-Advanced advanced_of(const Form& f, const Advanced& saved) {
-    const Advanced defaults;
-    Advanced a;
+store::Advanced advanced_of(const Form& f, const store::Advanced& saved) {
+    const store::Advanced defaults;
+    store::Advanced a;
     a.session_timeout_ms =
         duration_ms(f.session_timeout_min, minute_ms, saved.session_timeout_ms, defaults.session_timeout_ms);
     a.request_timeout_ms =
@@ -183,8 +183,8 @@ Advanced advanced_of(const Form& f, const Advanced& saved) {
 
 }  // namespace
 
-Profile Form::to_profile(std::string id) const {
-    Profile p = editing ? *editing : Profile{};
+store::Profile Form::to_profile(std::string id) const {
+    store::Profile p = editing ? *editing : store::Profile{};
     const bool base_misses_password = p.password_missing;
     p.id = std::move(id);
     p.name = trimmed(name);

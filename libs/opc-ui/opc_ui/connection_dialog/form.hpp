@@ -47,7 +47,7 @@ inline constexpr std::uint8_t user_name_token = 1;
 struct EndpointRow {
     std::string url;
     std::string policy;  // "None", "Basic256Sha256", ... as the engine's policy numbers name them
-    SecurityMode mode = SecurityMode::None;
+    store::SecurityMode mode = store::SecurityMode::None;
     std::uint8_t level = 0;  // the server's security level
     std::vector<TokenPolicy> tokens;
     friend bool operator==(const EndpointRow&, const EndpointRow&) = default;
@@ -74,7 +74,7 @@ struct Form {
     bool keep_typed_host = true;
     std::optional<std::string> advertised_endpoint_url;
     std::string policy;
-    SecurityMode mode = SecurityMode::SignAndEncrypt;
+    store::SecurityMode mode = store::SecurityMode::SignAndEncrypt;
     // Identity
     LoginKind login_kind = LoginKind::Anonymous;
     std::string user;
@@ -85,7 +85,7 @@ struct Form {
     SecretState password_state = SecretState::Absent;
     SecretState key_passphrase_state = SecretState::Absent;
     // Safety
-    Safety safety;
+    store::Safety safety;
     // Advanced
     std::string session_timeout_min;
     std::string request_timeout_s;
@@ -98,18 +98,18 @@ struct Form {
     std::string channel_lifetime_min;
     std::string locales;
     // The whole profile being edited, what the form does not show included; none: a new connection.
-    std::optional<Profile> editing;
+    std::optional<store::Profile> editing;
     std::optional<Endpoints> endpoints;
     std::optional<std::size_t> selected_endpoint;
 
     // The profile's values in the dialog's units (whole-number divisions), `editing` a copy of it,
     // the typed secrets empty, no endpoints.
-    static Form from_profile(const Profile& profile, SecretState password, SecretState key_passphrase);
+    static Form from_profile(const store::Profile& profile, SecretState password, SecretState key_passphrase);
     // A new connection: the profile defaults, no name, in `site` ("Unsorted" when none), nothing saved.
     static Form new_connection(std::optional<std::string> site);
 
     // The profile of this form under `id` (defined with the mapping back, profile_from_form.cpp).
-    Profile to_profile(std::string id) const;
+    store::Profile to_profile(std::string id) const;
 
     friend bool operator==(const Form&, const Form&) = default;
 };

@@ -121,9 +121,9 @@ using tessel_ui::Ui;
 std::string_view endpoint_subtitle(const Form& form) {
     if (form.policy == "None") return "None";
     switch (form.mode) {
-        case SecurityMode::Sign: return "Sign";
-        case SecurityMode::SignAndEncrypt: return "Encrypt";
-        case SecurityMode::None: break;
+        case store::SecurityMode::Sign: return "Sign";
+        case store::SecurityMode::SignAndEncrypt: return "Encrypt";
+        case store::SecurityMode::None: break;
     }
     return "None";
 }
@@ -137,7 +137,7 @@ std::string_view identity_subtitle(LoginKind kind) {
     return "anonymous";
 }
 
-std::string_view safety_subtitle(const Safety& safety) {
+std::string_view safety_subtitle(const store::Safety& safety) {
     if (safety.read_only) return "read-only";
     return safety.live_plant ? "live plant" : "standard";
 }

@@ -92,7 +92,7 @@ void remove_secrets(const std::shared_ptr<secrets::SecretService>& service, std:
 
 secrets::JobOnGiveUp removal_if_given_up(const std::shared_ptr<secrets::SecretService>& service,
                                          std::string profile_id, const std::vector<store::SecretUpdate>& ops,
-                                         const Profile* saved) {
+                                         const store::Profile* saved) {
     const std::optional<secrets::SecretKind> used =
         saved ? secrets::entry_kind_of(saved->login) : std::optional<secrets::SecretKind>();
     std::vector<store::SecretUpdate> removals;

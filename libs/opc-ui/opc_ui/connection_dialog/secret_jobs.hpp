@@ -57,7 +57,7 @@ void remove_secrets(const std::shared_ptr<secrets::SecretService>& service, std:
 // own; the removal runs after it, so the store keeps no secret that no saved profile names.
 secrets::JobOnGiveUp removal_if_given_up(const std::shared_ptr<secrets::SecretService>& service,
                                          std::string profile_id, const std::vector<store::SecretUpdate>& ops,
-                                         const Profile* saved);
+                                         const store::Profile* saved);
 
 // What a test needs of a saved profile's secrets: the flagged ones come from the store, the others
 // are the texts typed in the dialog.

@@ -40,7 +40,7 @@ sections::SectionInputs section_inputs(const OpcPlugin& plugin) {
     inputs.secret_backend = secret_backend(live);
     inputs.our_thumbprint = our_thumbprint(live);
     inputs.open_file = [&plugin](halvex::FileRequest request) {
-        return file_dialog::spawn(plugin.dialog_host(), std::move(request), plugin.environment());
+        return dialogs::file::spawn(plugin.dialog_host(), std::move(request), plugin.environment());
     };
     return inputs;
 }
@@ -97,7 +97,7 @@ void test_action(NewConn& dialog, OpcPlugin& plugin, std::chrono::steady_clock::
     if (endpoints_first(dialog, live, Resume::Test)) return;
     if (validate_and_show(dialog) || stop_plain_password(dialog)) return;
     const std::optional<std::string> id = dialog.editing_id();
-    Profile profile = dialog.form.to_profile(id.value_or("test"));
+    store::Profile profile = dialog.form.to_profile(id.value_or("test"));
     SavedSecretsRead read = secrets_to_read(dialog.form, id.value_or(""));
     if (live.engine && id && (read.read_password || read.read_key_passphrase)) {
         dialog.untrusted_hint = false;

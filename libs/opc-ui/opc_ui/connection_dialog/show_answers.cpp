@@ -101,7 +101,7 @@ void test_closed(NewConn& dialog, const TestSeen& seen) {
         return;
     }
     dialog.status = StatusResult{fmt::format("Session activated in {} ms", dialog.test.elapsed_ms),
-                                 fmt::format("{} · {} · session closed", seen.policy, mode_text(seen.mode)), true};
+                                 fmt::format("{} · {} · session closed", seen.policy, store::mode_text(seen.mode)), true};
 }
 
 }  // namespace
@@ -147,7 +147,7 @@ StatusLine endpoints_status(const Form& form) {
     std::string detail;
     if (form.endpoints && form.selected_endpoint && *form.selected_endpoint < count) {
         const EndpointRow& row = form.endpoints->rows[*form.selected_endpoint];
-        detail = fmt::format("preselected {} · {}", row.policy, mode_text(row.mode));
+        detail = fmt::format("preselected {} · {}", row.policy, store::mode_text(row.mode));
     }
     return StatusResult{title, std::move(detail), true};
 }
@@ -176,7 +176,7 @@ void take_endpoints_answer(NewConn& dialog, live::LiveLink& live) {
 
 TestSeen test_seen(const shared::ConnRecord& record) {
     return TestSeen{record.state, live::connection_failure(record),
-                    std::string(opc_engine::stack::policy_name(record.policy)), static_cast<SecurityMode>(record.mode)};
+                    std::string(opc_engine::stack::policy_name(record.policy)), static_cast<store::SecurityMode>(record.mode)};
 }
 
 TestFollowUp follow_test(NewConn& dialog, const TestSeen& seen, std::chrono::steady_clock::time_point now) {
@@ -220,7 +220,7 @@ bool waiting(const NewConn& dialog) {
 
 void take_file_answer(NewConn& dialog, std::vector<live::ToastNotice>& notices) {
     if (!dialog.file_reply) return;
-    files::DialogPoll polled = file_dialog::poll(*dialog.file_reply);
+    files::DialogPoll polled = dialogs::file::poll(*dialog.file_reply);
     if (std::holds_alternative<files::Pending>(polled)) return;
     dialog.file_reply.reset();
     std::visit(hvx_core::overloaded{

@@ -47,7 +47,7 @@ struct TestSeen {
     opc_engine::engine::shared::ConnState state = opc_engine::engine::shared::ConnState::Connecting;
     std::optional<live::ConnectionFailure> failure;  // with Failed
     std::string policy;                              // the policy and mode it connected with
-    SecurityMode mode = SecurityMode::None;
+    store::SecurityMode mode = store::SecurityMode::None;
 };
 TestSeen test_seen(const opc_engine::engine::shared::ConnRecord& record);
 

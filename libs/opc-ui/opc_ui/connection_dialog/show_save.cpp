@@ -29,11 +29,11 @@ bool writes_something(const std::vector<SecretOp>& ops) {
 }
 
 // The profile the form saves: its id, and the trust a test of the same address took, dated today.
-Profile saved_profile(const NewConn& dialog, const live::LiveLink& live, const std::optional<std::string>& thumbprint) {
+store::Profile saved_profile(const NewConn& dialog, const live::LiveLink& live, const std::optional<std::string>& thumbprint) {
     const std::string id = dialog.form.editing ? dialog.form.editing->id
                            : dialog.kept_as    ? *dialog.kept_as
                                                : store::unique_profile_id(live.store, dialog.form.name);
-    Profile profile = dialog.form.to_profile(id);
+    store::Profile profile = dialog.form.to_profile(id);
     if (thumbprint) {
         profile.last_trusted_thumbprint = *thumbprint;
         profile.last_trusted_on = trust::date_text(opc_engine::WallTime::now());
@@ -91,7 +91,7 @@ bool save_action(NewConn& dialog, OpcPlugin& plugin, bool connect) {
         dialog.save_error = "This run shows the fixture (OPC_UI_FIXTURE): connections are not saved.";
         return false;
     }
-    Profile profile = saved_profile(dialog, live, thumbprint);
+    store::Profile profile = saved_profile(dialog, live, thumbprint);
     std::vector<SecretOp> ops = save_secret_ops(dialog.form, [&](SecretKind kind) {
         return secrets::cached_state(*live.secrets, profile.id, store::worker_kind(kind)) == secrets::SecretState::Absent;
     });
@@ -101,7 +101,7 @@ bool save_action(NewConn& dialog, OpcPlugin& plugin, bool connect) {
         return finish_save(dialog, plugin, std::move(request));
     }
     dialog.status = StatusBusy{"Saving…"};
-    const auto saved = std::ranges::find(live.store.profiles, request.profile.id, &Profile::id);
+    const auto saved = std::ranges::find(live.store.profiles, request.profile.id, &store::Profile::id);
     request.given_up = removal_if_given_up(live.secrets, request.profile.id, request.ops,
                                            saved == live.store.profiles.end() ? nullptr : &*saved);
     request.reply = save_secrets(live.secrets, request.profile.id, request.ops, plugin.wake_callback());
@@ -111,7 +111,7 @@ bool save_action(NewConn& dialog, OpcPlugin& plugin, bool connect) {
 
 namespace {
 
-std::string saved_detail(NewConn& state, const Profile& profile) {
+std::string saved_detail(NewConn& state, const store::Profile& profile) {
     std::string detail = fmt::format("{} \u00b7 {}", profile.name, profile.site);
     if (state.endpoints_failed) {
         state.endpoints_failed = false;
@@ -129,8 +129,8 @@ bool session_open(const OpcPlugin& plugin, const std::string& id) {
 
 // The trust prompt saves a permanent trust in the stored profile at once, also while this dialog
 // is open above it, so the stored trust is newer than the dialog's copy of the profile.
-void keep_stored_trust(const store::Store& store, Profile& profile) {
-    const auto stored = std::ranges::find(store.profiles, profile.id, &Profile::id);
+void keep_stored_trust(const store::Store& store, store::Profile& profile) {
+    const auto stored = std::ranges::find(store.profiles, profile.id, &store::Profile::id);
     if (stored == store.profiles.end()) return;
     profile.last_trusted_thumbprint = stored->last_trusted_thumbprint;
     profile.last_trusted_on = stored->last_trusted_on;
@@ -140,7 +140,7 @@ void keep_stored_trust(const store::Store& store, Profile& profile) {
 
 bool finish_save(NewConn& state, OpcPlugin& plugin, SaveRequest request) {
     live::LiveLink& live = plugin.live();
-    Profile& profile = request.profile;
+    store::Profile& profile = request.profile;
     if (!request.thumbprint_sha1) keep_stored_trust(live.store, profile);
     if (auto stored = store::upsert_profile(live.store, profile, request.ops); !stored) {
         if (!state.editing()) state.kept_as = profile.id;

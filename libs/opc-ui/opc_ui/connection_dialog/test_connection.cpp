@@ -41,7 +41,7 @@ StatusLine endpoints_failure_status(const engine::shared::EndpointsFailed& faile
     return failure_status(live::failure_kind(failed.failure.kind), opc_engine::stack::explain_status(failed.failure));
 }
 
-void start_test(NewConn& dialog, live::LiveLink& live, const Profile& profile, std::string_view password,
+void start_test(NewConn& dialog, live::LiveLink& live, const store::Profile& profile, std::string_view password,
                 std::string_view key_passphrase, std::optional<std::string> editing_id,
                 std::chrono::steady_clock::time_point now) {
     if (!live.engine) return refuse_start(dialog, "Could not start the test", "The engine is not running.");

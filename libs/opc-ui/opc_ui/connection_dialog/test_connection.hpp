@@ -34,7 +34,7 @@ StatusLine endpoints_failure_status(const opc_engine::engine::shared::EndpointsF
 // the saved profile the form edits, or sets the status that says why it could not start. The id
 // is registered among the live link's test connections and kept with the dialog's tests; `now` is
 // the monotonic instant the test starts at.
-void start_test(NewConn& dialog, live::LiveLink& live, const Profile& profile, std::string_view password,
+void start_test(NewConn& dialog, live::LiveLink& live, const store::Profile& profile, std::string_view password,
                 std::string_view key_passphrase, std::optional<std::string> editing_id,
                 std::chrono::steady_clock::time_point now);
 

@@ -8,7 +8,7 @@
 
 namespace opc_ui::dialogs {
 
-bool show_confirm_prompt(plugin::Confirmation& prompt, tessel_ui::Context& ctx, std::vector<UiAction>& actions) {
+bool show_confirm_prompt(plugin::Confirmation& prompt, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions) {
     namespace widgets = tessel_ui::widgets;
     ui::DialogShell shell = ui::dialog_shell("confirm", prompt.title, tessel_ui::icons::alert_triangle);
     shell.icon_colour = ctx.colours().bad;

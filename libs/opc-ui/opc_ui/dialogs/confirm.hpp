@@ -13,6 +13,6 @@
 namespace opc_ui::dialogs {
 
 // One frame; true while it stays open. A confirmation appends a copy of the stored action.
-bool show_confirm_prompt(plugin::Confirmation& prompt, tessel_ui::Context& ctx, std::vector<UiAction>& actions);
+bool show_confirm_prompt(plugin::Confirmation& prompt, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
 
 }  // namespace opc_ui::dialogs

@@ -7,7 +7,7 @@
 #include <array>
 #include <system_error>
 
-namespace opc_ui::file_dialog {
+namespace opc_ui::dialogs::file {
 namespace {
 
 namespace fs = std::filesystem;
@@ -101,4 +101,4 @@ std::optional<fs::path> start_folder(std::string_view path_text) {
     return std::nullopt;
 }
 
-}  // namespace opc_ui::file_dialog
+}  // namespace opc_ui::dialogs::file

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <utility>
 
-namespace opc_ui::file_dialog {
+namespace opc_ui::dialogs::file {
 
 inline constexpr const char* dialog_thread = "opc-file-dialog";
 
@@ -99,4 +99,4 @@ struct TypedPaths {
 // <folder> does not exist.". Reads the file system, never changes it.
 hvx_core::Result<TypedPaths> check_typed_path(std::string_view typed);
 
-}  // namespace opc_ui::file_dialog
+}  // namespace opc_ui::dialogs::file

@@ -72,10 +72,10 @@ std::expected<action::OpenView, std::string> go_to_view(const plugin::GoToDialog
         chosen.namespaces ? std::span<const std::string>(*chosen.namespaces) : std::span<const std::string>();
     auto node = history::node_entry(dialog.node, namespaces);
     if (!node) return std::unexpected(std::move(node.error()));
-    return action::OpenView{ViewKey(ViewKey::Node{chosen.id, opc_core::nodeid::text::node_id_text(*node)})};
+    return action::OpenView{state::ViewKey(state::ViewKey::Node{chosen.id, opc_core::nodeid::text::node_id_text(*node)})};
 }
 
-bool show_go_to_node(plugin::GoToDialog& dialog, tessel_ui::Context& ctx, std::vector<UiAction>& actions) {
+bool show_go_to_node(plugin::GoToDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions) {
     ui::DialogShell shell = ui::dialog_shell("go-to-node", "Go to a NodeId", tessel_ui::icons::arrow_up_right);
     shell.icon_colour = ctx.colours().text_secondary;
     shell.width = 520;

@@ -19,6 +19,6 @@ namespace opc_ui::dialogs {
 std::expected<action::OpenView, std::string> go_to_view(const plugin::GoToDialog& dialog);
 
 // One frame; true while it stays open. Enter in the NodeId field counts as "Open node".
-bool show_go_to_node(plugin::GoToDialog& dialog, tessel_ui::Context& ctx, std::vector<UiAction>& actions);
+bool show_go_to_node(plugin::GoToDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
 
 }  // namespace opc_ui::dialogs

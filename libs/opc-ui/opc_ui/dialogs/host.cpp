@@ -15,11 +15,9 @@
 
 #include <hvx_core/overloaded.hpp>
 
-namespace opc_ui {
+namespace opc_ui::dialogs {
 
-namespace dialogs {
-
-bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<UiAction>& actions) {
+bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions) {
     return std::visit(hvx_core::overloaded{
                           [&](plugin::Confirmation& d) { return show_confirm_prompt(d, ctx, actions); },
                           [&](plugin::AlarmConfirmation& d) { return alarms::show_condition_prompt(d, ctx, actions); },
@@ -30,7 +28,7 @@ bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, st
                       dialog);
 }
 
-bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<UiAction>& actions,
+bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions,
                       DialogContext& context) {
     return std::visit(hvx_core::overloaded{
                           [&](plugin::SiteDialog& d) { return show_site_prompt(d, ctx, context.store, context.toasts); },
@@ -40,12 +38,13 @@ bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, st
                       dialog);
 }
 
-}  // namespace dialogs
+}  // namespace opc_ui::dialogs
 
-void OpcPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
+// The plug-in's member that draws the open dialogs each frame.
+void opc_ui::OpcPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     tessel_ui::Context& toolkit = ui.ctx();
     // One frame of the pending dialog taken out of its slot; true while it stays open.
-    const auto show_slot = [&](plugin::PendingDialog& shown, std::vector<UiAction>& decided) {
+    const auto show_slot = [&](plugin::PendingDialog& shown, std::vector<action::UiAction>& decided) {
         if (auto* connection = std::get_if<connection_dialog::NewConn>(&shown))
             return flows_.connection_dialog.show(ui, *this, *connection);
         if (auto* export_state = std::get_if<trust::CertExportState>(&shown)) return trust::save_as(ui, *this, *export_state);
@@ -58,16 +57,16 @@ void OpcPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     if (frame_.dialog) {
         plugin::PendingDialog shown = std::move(*frame_.dialog);
         frame_.dialog.reset();
-        std::vector<UiAction> decided;
+        std::vector<action::UiAction> decided;
         const bool open = show_slot(shown, decided);
         // An action of this frame that opened another dialog keeps it.
         if (open && !frame_.dialog) frame_.dialog = std::move(shown);
-        for (UiAction& a : decided) queue(std::move(a));
+        for (action::UiAction& a : decided) queue(std::move(a));
     }
     if (flows_.trust.prompt()) {
-        std::vector<UiAction> decided;
+        std::vector<action::UiAction> decided;
         flows_.trust.show(toolkit, decided);
-        for (UiAction& a : decided) queue(std::move(a));
+        for (action::UiAction& a : decided) queue(std::move(a));
     }
     // The write and the call dialog live in the operations, above the pending dialog: the call's on top.
     value_entry::write_dialog_step(flows_.operations.state(), snapshot(), toolkit);
@@ -76,5 +75,3 @@ void OpcPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     apply();
     flush_requests(ctx);
 }
-
-}  // namespace opc_ui

@@ -19,7 +19,7 @@ namespace opc_ui::dialogs {
 
 // One frame of the pending dialog; true while it stays open. Dialogs this host does not draw yet
 // stay pending as they are.
-bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<UiAction>& actions);
+bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
 
 // What a slot dialog may touch besides the actions it queues: the saved workspace, which the site
 // dialog changes and saves itself, and the application's requests, where dialogs leave toasts.
@@ -28,7 +28,7 @@ struct DialogContext {
     std::vector<halvex::PluginRequest>& toasts;
 };
 // The same with the dialogs that need that context; the others as above.
-bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<UiAction>& actions,
+bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions,
                       DialogContext& context);
 
 }  // namespace opc_ui::dialogs

@@ -20,7 +20,7 @@ bool name_taken(const store::Store& store, std::string_view name, const std::opt
 
 void rename_site(store::Store& store, const std::string& from, const std::string& to) {
     std::ranges::replace(store.sites, from, to);
-    for (Profile& p : store.profiles)
+    for (store::Profile& p : store.profiles)
         if (p.site == from) p.site = to;
 }
 
@@ -30,7 +30,7 @@ struct SiteNames {
     std::vector<std::string> profile_sites;
 
     explicit SiteNames(const store::Store& store) : sites(store.sites) {
-        for (const Profile& p : store.profiles) profile_sites.push_back(p.site);
+        for (const store::Profile& p : store.profiles) profile_sites.push_back(p.site);
     }
     void restore(store::Store& store) {
         store.sites = std::move(sites);

@@ -14,8 +14,8 @@
 namespace opc_ui::frame {
 namespace {
 
-std::string display_name(const std::vector<Profile>& profiles, std::string_view id) {
-    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == id; });
+std::string display_name(const std::vector<store::Profile>& profiles, std::string_view id) {
+    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& x) { return x.id == id; });
     return p == profiles.end() ? std::string(id) : p->name;
 }
 

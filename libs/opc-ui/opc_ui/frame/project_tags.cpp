@@ -23,7 +23,7 @@ using NodeSet = std::unordered_set<NodeId, opc_core::NodeIdHash>;
 double publishing_ms(const live::LiveLink& live, std::string_view id) {
     if (id == simulator::bench_connection_id) return bench_tags_publishing_ms;
     const auto& profiles = live.store.profiles;
-    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == id; });
+    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& x) { return x.id == id; });
     return p == profiles.end() ? bench_tags_publishing_ms : static_cast<double>(p->advanced.publishing_ms);
 }
 

@@ -19,11 +19,11 @@ struct Shown {
     std::optional<std::vector<std::string>> alarms;
 };
 
-Shown shown_by(const ViewKey& view, const live::Snapshot& snapshot, const items::ItemsViews& items,
+Shown shown_by(const state::ViewKey& view, const live::Snapshot& snapshot, const items::ItemsViews& items,
                const WatchLinks& links) {
     const auto& rows = snapshot.connections;
     Shown out;
-    if (const auto* page = view.as<ViewKey::Items>()) {
+    if (const auto* page = view.as<state::ViewKey::Items>()) {
         if (subscriptions::pane_of(items, *page) == items::ItemsPane::Publishing) {
             out.subscriptions = connection_sub_ids(rows, page->connection);
             out.trace = std::vector{page->connection};
@@ -32,13 +32,13 @@ Shown shown_by(const ViewKey& view, const live::Snapshot& snapshot, const items:
             // The Trace tab lists the subscription's Publish traffic, keep-alives too.
             if (subscriptions::pane_of(items, *page) == items::ItemsPane::Trace) out.trace = std::vector{page->connection};
         }
-    } else if (const auto* trace = view.as<ViewKey::Trace>()) {
+    } else if (const auto* trace = view.as<state::ViewKey::Trace>()) {
         out.trace = std::vector{trace->connection};
-    } else if (const auto* alarms = view.as<ViewKey::Alarms>()) {
+    } else if (const auto* alarms = view.as<state::ViewKey::Alarms>()) {
         out.alarms = std::vector{alarms->connection};
-    } else if (view.as<ViewKey::Node>() || view.as<ViewKey::Server>() || view.as<ViewKey::Simulator>()) {
+    } else if (view.as<state::ViewKey::Node>() || view.as<state::ViewKey::Server>() || view.as<state::ViewKey::Simulator>()) {
         out.subscriptions = connection_sub_ids(rows, *view.connection());
-    } else if (const auto* watch = view.as<ViewKey::Watch>()) {
+    } else if (const auto* watch = view.as<state::ViewKey::Watch>()) {
         out.subscriptions = watch_sub_ids(links, rows, watch->path);
     }
     // History, decoder, certificates and recordings show nothing the engine keeps live.
@@ -87,7 +87,7 @@ std::vector<ConnId> conn_ids_of(const std::vector<std::string>& ids, const std::
     return out;
 }
 
-live::ViewFocus focus_of(const ViewKey* active, const live::Snapshot& snapshot, const items::ItemsViews& items,
+live::ViewFocus focus_of(const state::ViewKey* active, const live::Snapshot& snapshot, const items::ItemsViews& items,
                          const live::LiveLink& live) {
     const auto& entries = live.live_entries;
     Shown shown = active ? shown_by(*active, snapshot, items, live.watch_links) : Shown{};
@@ -104,7 +104,7 @@ live::ViewFocus focus_of(const ViewKey* active, const live::Snapshot& snapshot, 
 bool follow_view_focus(live::LiveLink& live, const live::Snapshot& snapshot, const state::ViewsState& views,
                        const items::ItemsViews& items) {
     if (!live.shared) return false;
-    const ViewKey* active = views.active_view < views.views.size() ? &views.views[views.active_view] : nullptr;
+    const state::ViewKey* active = views.active_view < views.views.size() ? &views.views[views.active_view] : nullptr;
     auto focus = focus_of(active, snapshot, items, live);
     if (live.last_focus == focus) return false;
     live.shared->focus.hand_over(part(focus.subscriptions), part(focus.trace), part(focus.alarms));

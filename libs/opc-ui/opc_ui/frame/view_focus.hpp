@@ -28,7 +28,7 @@ std::vector<opc_engine::ConnId> conn_ids_of(const std::vector<std::string>& ids,
 
 // The focus of `active` (none: no view shown), its subscriptions sorted ascending; the project
 // tags subscriptions are always among them.
-live::ViewFocus focus_of(const ViewKey* active, const live::Snapshot& snapshot, const items::ItemsViews& items,
+live::ViewFocus focus_of(const state::ViewKey* active, const live::Snapshot& snapshot, const items::ItemsViews& items,
                          const live::LiveLink& live);
 
 // Once per frame, after the snapshot's refresh: hands the active view's focus to the engine when

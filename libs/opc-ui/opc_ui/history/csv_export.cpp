@@ -42,14 +42,14 @@ halvex::FileRequest export_request(std::string_view node_text) {
     halvex::FileRequest request;
     request.title = "Export CSV";
     request.file_name = suggested_csv_name(node_text);
-    request.filter = file_dialog::csv_filter();
+    request.filter = dialogs::file::csv_filter();
     return request;
 }
 
 void step_export(history::HistoryForm& form, const ExportHost& host, HistoryStore& store) {
     if (std::exchange(form.export_csv, false)) open_dialog(form, host);
     if (!form.export_dialog) return;
-    const files::DialogPoll answer = file_dialog::poll(*form.export_dialog);
+    const files::DialogPoll answer = dialogs::file::poll(*form.export_dialog);
     if (std::holds_alternative<files::Pending>(answer)) return;
     form.export_dialog.reset();
     std::vector<HistoryPoint> points = std::exchange(form.export_points, {});

@@ -7,8 +7,8 @@ namespace opc_ui::history {
 
 std::vector<std::string> open_history_pages(const state::ViewsState& views) {
     std::vector<std::string> open;
-    for (const ViewKey& view : views.views)
-        if (const auto* page = std::get_if<ViewKey::History>(&view.kind)) open.push_back(page->connection);
+    for (const state::ViewKey& view : views.views)
+        if (const auto* page = std::get_if<state::ViewKey::History>(&view.kind)) open.push_back(page->connection);
     return open;
 }
 
@@ -37,7 +37,7 @@ void Flow::step(tessel_ui::Context& toolkit) {
 
 ExportHost Flow::export_host() const {
     return {[this](halvex::FileRequest request) {
-                return file_dialog::spawn(parts_.dialog_host(), std::move(request), parts_.env);
+                return dialogs::file::spawn(parts_.dialog_host(), std::move(request), parts_.env);
             },
             parts_.wake.handle(), parts_.spawn};
 }

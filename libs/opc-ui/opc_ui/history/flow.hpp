@@ -46,7 +46,7 @@ struct FlowParts {
     const hvx_core::DetachedSpawn& spawn;
     const plugin::Wake& wake;
     // Where an export's save dialog opens (the plug-in's file dialogs).
-    std::function<file_dialog::Host()> dialog_host;
+    std::function<dialogs::file::Host()> dialog_host;
 };
 
 class Flow {

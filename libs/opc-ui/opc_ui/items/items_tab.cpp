@@ -40,7 +40,7 @@ std::size_t selected_item(const SubscriptionRow& sub, ItemsView& view) {
 }
 
 void toolbar_actions(const ToolbarChoice& choice, const live::ConnSnapshot& conn, const SubscriptionRow& sub,
-                     std::vector<UiAction>& queue) {
+                     std::vector<action::UiAction>& queue) {
     if (choice.interval_ms)
         queue.emplace_back(action::SetPublishingInterval{sub.sub_id, *choice.interval_ms, conn.id});
     if (choice.toggle_publishing) queue.emplace_back(action::TogglePublishing{});
@@ -48,13 +48,13 @@ void toolbar_actions(const ToolbarChoice& choice, const live::ConnSnapshot& conn
 }
 
 void inspector_actions(const ItemInspectorOutput& answer, const live::ConnSnapshot& conn, const ItemRow& row,
-                       std::vector<UiAction>& queue) {
+                       std::vector<action::UiAction>& queue) {
     if (answer.copied) {
         const views::NotationTexts texts = views::notation_texts(conn, row.node);
         queue.emplace_back(action::CopyText{std::string(views::copy_label), texts.nsu});
     }
     if (answer.open_node)
-        queue.emplace_back(action::OpenView{ViewKey{ViewKey::Node{conn.id, opc_core::nodeid::text::node_id_text(row.node)}}});
+        queue.emplace_back(action::OpenView{state::ViewKey{state::ViewKey::Node{conn.id, opc_core::nodeid::text::node_id_text(row.node)}}});
 }
 
 void grid_answers(const GridAnswer& answer, std::span<const std::size_t> rows, const ItemsTabInput& in,

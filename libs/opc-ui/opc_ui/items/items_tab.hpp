@@ -53,7 +53,7 @@ struct ItemsTabInput {
 };
 
 struct ItemsTabOutput {
-    std::vector<UiAction>& queue;
+    std::vector<action::UiAction>& queue;
     operations::OperationState& ops;  // the write dialog's state
 };
 

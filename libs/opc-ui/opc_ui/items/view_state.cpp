@@ -32,16 +32,16 @@ std::optional<ItemsPane> items_pane(std::string_view text) {
     return std::nullopt;
 }
 
-ItemsView& items_view_state(ItemsViews& items, const ViewKey::Items& key) { return items.views[key]; }
+ItemsView& items_view_state(ItemsViews& items, const state::ViewKey::Items& key) { return items.views[key]; }
 
-void set_items_pane(ItemsViews& items, const ViewKey::Items& key, std::string_view pane) {
+void set_items_pane(ItemsViews& items, const state::ViewKey::Items& key, std::string_view pane) {
     if (const auto chosen = items_pane(pane)) items_view_state(items, key).pane = *chosen;
 }
 
 void apply_tab_pane(ItemsViews& items, const halvex::TabKey& tab) {
     if (!tab.hint) return;
     const auto key = proto::parse_view_key(tab);
-    const auto* page = key ? key->as<ViewKey::Items>() : nullptr;
+    const auto* page = key ? key->as<state::ViewKey::Items>() : nullptr;
     if (!page) return;
     auto [applied, fresh] = items.applied_panes.try_emplace(*page, *tab.hint);
     if (!fresh && applied->second == *tab.hint) return;
@@ -51,7 +51,7 @@ void apply_tab_pane(ItemsViews& items, const halvex::TabKey& tab) {
 
 void apply_read_results(ItemsViews& items, std::vector<ReadResult>& results, double now) {
     for (auto& result : std::exchange(results, {})) {
-        auto& view = items_view_state(items, ViewKey::Items{std::move(result.connection), result.subscription});
+        auto& view = items_view_state(items, state::ViewKey::Items{std::move(result.connection), result.subscription});
         for (auto& row : result.rows) {
             view.read_over.insert_or_assign(
                 row.handle, ReadOverEntry{std::move(row.value), row.status, row.source_time_ms, row.server_time_ms,

@@ -72,10 +72,10 @@ struct ItemsView {
 };
 
 struct ItemsViews {
-    std::unordered_map<ViewKey::Items, ItemsView> views;
+    std::unordered_map<state::ViewKey::Items, ItemsView> views;
     std::optional<ItemsPane> default_pane;  // for a page that never chose one
     // The pane text last applied from each page's tab; never forgotten.
-    std::unordered_map<ViewKey::Items, std::string> applied_panes;
+    std::unordered_map<state::ViewKey::Items, std::string> applied_panes;
 };
 
 // One item of an answered read.
@@ -95,10 +95,10 @@ struct ReadResult {
 };
 
 // The page's state, made when it has none.
-ItemsView& items_view_state(ItemsViews& items, const ViewKey::Items& key);
+ItemsView& items_view_state(ItemsViews& items, const state::ViewKey::Items& key);
 
 // Shows the named pane; a text that names none changes nothing (and makes no state).
-void set_items_pane(ItemsViews& items, const ViewKey::Items& key, std::string_view pane);
+void set_items_pane(ItemsViews& items, const state::ViewKey::Items& key, std::string_view pane);
 
 // The pane an items tab's hint asks for, applied when the hint's text differs from the one last
 // applied for that page. Any other tab is left alone.

@@ -23,13 +23,13 @@ namespace {
 
 using tessel_ui::Ui;
 
-std::optional<std::string> watch_path_of(const WatchLinks& links, const ViewKey::Items& key) {
+std::optional<std::string> watch_path_of(const WatchLinks& links, const state::ViewKey::Items& key) {
     const auto found = links.find({key.connection, key.subscription});
     return found == links.end() ? std::nullopt : std::optional(found->second);
 }
 
 void row_actions(const TabRowChoice& choice, const live::ConnSnapshot& conn, const SubscriptionRow& sub,
-                 const std::optional<std::string>& watch_path, std::vector<UiAction>& queue) {
+                 const std::optional<std::string>& watch_path, std::vector<action::UiAction>& queue) {
     if (choice.toggle_publishing) queue.emplace_back(action::TogglePublishing{});
     if (choice.save_new_watch_list) queue.emplace_back(action::SaveSubscriptionAsWatchList{sub.sub_id, conn.id});
     if (choice.open_watch_list) queue.emplace_back(action::OpenWatchListFile{});
@@ -37,7 +37,7 @@ void row_actions(const TabRowChoice& choice, const live::ConnSnapshot& conn, con
     if (choice.add_items) queue.emplace_back(action::OpenAddItemsDialog{sub.sub_id, conn.id});
     if (!choice.watch) return;
     if (watch_path)
-        queue.emplace_back(action::OpenView{ViewKey{ViewKey::Watch{*watch_path}}});
+        queue.emplace_back(action::OpenView{state::ViewKey{state::ViewKey::Watch{*watch_path}}});
     else
         queue.emplace_back(action::SaveSubscriptionAsWatchList{sub.sub_id, conn.id});
 }
@@ -69,13 +69,13 @@ ItemsPane shown_pane(const ItemsView& view, const ItemsViews& store) {
     return view.pane.value_or(store.default_pane.value_or(ItemsPane::Items));
 }
 
-void show(Ui& ui, const ItemsPageContext& page, const ViewKey::Items& key, ItemsViews& store) {
+void show(Ui& ui, const ItemsPageContext& page, const state::ViewKey::Items& key, ItemsViews& store) {
     const live::ConnSnapshot* conn = page.snapshot->connection(key.connection);
     if (!conn) return;
     const SubscriptionRow* sub = live::subscription(*conn, key.subscription);
     if (!sub) {
         // Without a session the server page's header tells why; only an active one is still creating it.
-        if (conn->is_connected) subscription_pending(ui, proto::view_title(ViewKey{key}, page.snapshot->connections));
+        if (conn->is_connected) subscription_pending(ui, proto::view_title(state::ViewKey{key}, page.snapshot->connections));
         return;
     }
     if (sub->live != 0 && sub->items.empty()) {
@@ -120,7 +120,7 @@ void subscription_pending(Ui& ui, std::string_view title) {
 }
 
 void subscription_without_items(Ui& ui, const SubscriptionRow& sub, const std::string& conn,
-                                std::vector<UiAction>& queue) {
+                                std::vector<action::UiAction>& queue) {
     const Rect area = ui.max_rect();
     // The placeholder centres itself in what it is given: keep the chips' room out of it.
     Rect panel;

@@ -32,7 +32,7 @@ using WatchLinks = std::map<std::pair<std::string, opc_engine::SubId>, std::stri
 // What the plug-in hands its pages each frame.
 struct ItemsPageContext {
     const live::Snapshot* snapshot = nullptr;  // never null
-    std::vector<UiAction>* queue = nullptr;    // never null
+    std::vector<action::UiAction>* queue = nullptr;    // never null
     operations::OperationState* ops = nullptr;        // the write dialog's state; never null
     const WatchLinks* watch_links = nullptr;   // never null
     proto::Notation notation = proto::Notation::Index;
@@ -42,7 +42,7 @@ struct ItemsPageContext {
 };
 
 // Draws the page of `key` in the ui's area, with its state from `store` (made on first sight).
-void show(tessel_ui::Ui& ui, const ItemsPageContext& page, const ViewKey::Items& key, ItemsViews& store);
+void show(tessel_ui::Ui& ui, const ItemsPageContext& page, const state::ViewKey::Items& key, ItemsViews& store);
 
 // The pane a view shows: its own choice, else the store's default, else Items.
 ItemsPane shown_pane(const ItemsView& view, const ItemsViews& store);
@@ -52,6 +52,6 @@ void subscription_pending(tessel_ui::Ui& ui, std::string_view title);
 
 // "{name} has no items yet" with the chips "Add items…" and "Open watch list…".
 void subscription_without_items(tessel_ui::Ui& ui, const SubscriptionRow& sub, const std::string& conn,
-                                std::vector<UiAction>& queue);
+                                std::vector<action::UiAction>& queue);
 
 }  // namespace opc_ui::items

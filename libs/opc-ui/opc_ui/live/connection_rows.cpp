@@ -45,16 +45,16 @@ std::uint64_t site_index(const std::vector<SiteRow>& sites, std::string_view nam
     return 0;
 }
 
-RowLogin row_login(const Login& login) {
-    if (const auto* user = std::get_if<UserName>(&login)) return {LoginKind::UserName, user->user};
-    if (const auto* cert = std::get_if<Certificate>(&login))
+RowLogin row_login(const store::Login& login) {
+    if (const auto* user = std::get_if<store::UserName>(&login)) return {LoginKind::UserName, user->user};
+    if (const auto* cert = std::get_if<store::Certificate>(&login))
         return {LoginKind::Certificate, hvx_core::utf8::lossy(path_file_name(cert->cert_path))};
     return {};
 }
 
 RowFacts bench_facts(const std::vector<SiteRow>& sites) {
     RowFacts facts;
-    facts.id = std::string(bench_id);
+    facts.id = std::string(store::bench_id);
     facts.name = std::string(bench_name);
     facts.initials = hvx_core::initials::initials(bench_name);
     facts.color = bench_color;
@@ -136,7 +136,7 @@ const std::shared_ptr<const AlarmsSnapshot>& empty_alarms() {
     return empty;
 }
 
-void without_engine(ConnSnapshot& row, const Profile* profile) {
+void without_engine(ConnSnapshot& row, const store::Profile* profile) {
     row.state_text = "Not connected";
     row.state_tone = StateTone::NotConnected;
     row.endpoint_url = profile ? profile->url : std::string();
@@ -197,12 +197,12 @@ std::string thumbprint_start(std::string_view thumbprint) {
 }
 
 bool bench_has_row(const RowInputs& in) {
-    return in.bench_expected && (entry_of(in.entries, bench_id) != nullptr || in.bench_url.has_value());
+    return in.bench_expected && (entry_of(in.entries, store::bench_id) != nullptr || in.bench_url.has_value());
 }
 
 }  // namespace
 
-RowFacts profile_facts(const Profile& profile, const std::vector<SiteRow>& sites) {
+RowFacts profile_facts(const store::Profile& profile, const std::vector<SiteRow>& sites) {
     RowFacts facts;
     facts.login = row_login(profile.login);
     facts.id = profile.id;
@@ -248,7 +248,7 @@ StateLabel state_label(const shared::ConnRecord* record) {
 }
 
 ConnSnapshot connection_snapshot(LiveCache& cache, const LiveEntry* entry, const shared::ConnRecord* record,
-                                 const RowFacts& facts, const Profile* profile, std::int64_t wall_ms,
+                                 const RowFacts& facts, const store::Profile* profile, std::int64_t wall_ms,
                                  const std::set<opc_engine::SubId>& charted,
                                  std::chrono::steady_clock::time_point steady_now) {
     ConnSnapshot row;
@@ -316,7 +316,7 @@ Snapshot connection_rows(LiveCache& cache, RowInputs in) {
     };
     if (bench_row) {
         const RowFacts facts = bench_facts(out.sites);
-        if (const LiveEntry* entry = entry_of(in.entries, bench_id)) {
+        if (const LiveEntry* entry = entry_of(in.entries, store::bench_id)) {
             if (const auto* record = started(entry))
                 out.connections.push_back(
                     connection_snapshot(cache, entry, record, facts, nullptr, in.wall_ms, in.charted, in.steady_now));

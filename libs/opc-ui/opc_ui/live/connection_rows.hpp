@@ -52,7 +52,7 @@ struct RowFacts {
 };
 
 // The facts of a saved profile's row; `sites` finds its site (0 when none matches).
-RowFacts profile_facts(const Profile& profile, const std::vector<SiteRow>& sites);
+RowFacts profile_facts(const store::Profile& profile, const std::vector<SiteRow>& sites);
 
 struct RowInputs {
     std::optional<std::string> banner;
@@ -73,7 +73,7 @@ Snapshot connection_rows(LiveCache& cache, RowInputs in);
 // One connection's row. `entry` and `record` are both given or both absent.
 ConnSnapshot connection_snapshot(LiveCache& cache, const LiveEntry* entry,
                                  const opc_engine::engine::shared::ConnRecord* record, const RowFacts& facts,
-                                 const Profile* profile, std::int64_t wall_ms,
+                                 const store::Profile* profile, std::int64_t wall_ms,
                                  const std::set<opc_engine::SubId>& charted,
                                  std::chrono::steady_clock::time_point steady_now);
 

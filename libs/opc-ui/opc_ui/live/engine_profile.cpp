@@ -27,24 +27,24 @@ constexpr std::uint32_t largest_mib = 4095;
 constexpr std::uint32_t bytes_per_mib = 1'048'576;
 static_assert(std::uint64_t(largest_mib) * bytes_per_mib <= std::numeric_limits<std::uint32_t>::max());
 
-opc_engine::SecurityMode engine_mode(SecurityMode mode) {
+opc_engine::SecurityMode engine_mode(store::SecurityMode mode) {
     switch (mode) {
-        case SecurityMode::None: return opc_engine::SecurityMode::None;
-        case SecurityMode::Sign: return opc_engine::SecurityMode::Sign;
-        case SecurityMode::SignAndEncrypt: return opc_engine::SecurityMode::SignAndEncrypt;
+        case store::SecurityMode::None: return opc_engine::SecurityMode::None;
+        case store::SecurityMode::Sign: return opc_engine::SecurityMode::Sign;
+        case store::SecurityMode::SignAndEncrypt: return opc_engine::SecurityMode::SignAndEncrypt;
     }
     return opc_engine::SecurityMode::None;
 }
 
-opc_engine::UserIdentity identity_of(const Login& login, std::string_view password, std::string_view passphrase) {
+opc_engine::UserIdentity identity_of(const store::Login& login, std::string_view password, std::string_view passphrase) {
     return std::visit(hvx_core::overloaded{
-                          [](const Anonymous&) { return opc_engine::UserIdentity{opc_engine::UserIdentity::Anonymous{}}; },
-                          [&](const UserName& u) {
+                          [](const store::Anonymous&) { return opc_engine::UserIdentity{opc_engine::UserIdentity::Anonymous{}}; },
+                          [&](const store::UserName& u) {
                               return opc_engine::UserIdentity{
                                   opc_engine::UserIdentity::UserName{u.user, std::string(password)}};
                           },
                           // The engine reads an empty passphrase as "the key has none".
-                          [&](const Certificate& c) {
+                          [&](const store::Certificate& c) {
                               return opc_engine::UserIdentity{opc_engine::UserIdentity::Certificate{
                                   c.cert_path, c.key_path, std::string(passphrase)}};
                           },
@@ -65,7 +65,7 @@ std::uint32_t max_message_bytes(std::uint32_t megabytes) {
     return megabytes * bytes_per_mib;
 }
 
-hvx_core::Result<opc_engine::ConnectionProfile> resolve_policy(const Profile& profile, std::string_view password,
+hvx_core::Result<opc_engine::ConnectionProfile> resolve_policy(const store::Profile& profile, std::string_view password,
                                                                std::string_view passphrase) {
     const auto policy = policy_named(profile.policy);
     if (!policy) return hvx_core::fail("Halvex does not know the security policy " + profile.policy + ".");
@@ -76,7 +76,7 @@ hvx_core::Result<opc_engine::ConnectionProfile> resolve_policy(const Profile& pr
     out.mode = engine_mode(profile.mode);
     out.identity = identity_of(profile.login, password, passphrase);
     out.keep_typed_host = profile.keep_typed_host;
-    const Advanced& a = profile.advanced;
+    const store::Advanced& a = profile.advanced;
     out.advanced.locale_ids = profile.locale_ids;
     out.advanced.session_timeout_ms = a.session_timeout_ms;
     out.advanced.request_timeout_ms = a.request_timeout_ms;
@@ -90,16 +90,16 @@ hvx_core::Result<opc_engine::ConnectionProfile> resolve_policy(const Profile& pr
     return out;
 }
 
-ConnectRoute connect_route(const Profile& profile) {
-    if (std::holds_alternative<Anonymous>(profile.login)) return ConnectRoute::Direct;
-    if (std::holds_alternative<UserName>(profile.login) && profile.password_missing)
+ConnectRoute connect_route(const store::Profile& profile) {
+    if (std::holds_alternative<store::Anonymous>(profile.login)) return ConnectRoute::Direct;
+    if (std::holds_alternative<store::UserName>(profile.login) && profile.password_missing)
         return ConnectRoute::AskCredentials;
     return ConnectRoute::ReadSecret;
 }
 
-ConnectReply connect_with(const Profile& profile, const SecretRead& secret) {
+ConnectReply connect_with(const store::Profile& profile, const SecretRead& secret) {
     if (!secret) return Refused{"The saved secret could not be read: " + secret.error()};
-    const bool user_name = std::holds_alternative<UserName>(profile.login);
+    const bool user_name = std::holds_alternative<store::UserName>(profile.login);
     if (user_name && !*secret) return AskCredentials{profile.id};
     const std::string_view text = *secret ? std::string_view((*secret)->reveal()) : std::string_view();
     auto resolved = user_name ? resolve_policy(profile, text, {}) : resolve_policy(profile, {}, text);

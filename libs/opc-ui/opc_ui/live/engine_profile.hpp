@@ -28,7 +28,7 @@ std::uint32_t max_message_bytes(std::uint32_t megabytes);
 // The engine's profile of `profile`: the password goes with a user-name login, the passphrase
 // (when not empty) with a certificate login; the other text is ignored. Fails only for a policy
 // name it does not know: "Halvex does not know the security policy <name>.".
-hvx_core::Result<opc_engine::ConnectionProfile> resolve_policy(const Profile& profile, std::string_view password,
+hvx_core::Result<opc_engine::ConnectionProfile> resolve_policy(const store::Profile& profile, std::string_view password,
                                                                std::string_view passphrase);
 
 // What the connect of a saved profile does before it asks the engine.
@@ -37,7 +37,7 @@ enum class ConnectRoute : std::uint8_t {
     ReadSecret,      // the secret worker reads the password or passphrase, then connect_with decides
     AskCredentials,  // the password is known to be missing: the edit dialog opens at its credentials
 };
-ConnectRoute connect_route(const Profile& profile);
+ConnectRoute connect_route(const store::Profile& profile);
 
 // The connect can go ahead with this engine profile.
 struct Ready {
@@ -62,6 +62,6 @@ using SecretRead = hvx_core::Result<std::optional<hvx_core::Secret>>;
 // The connect's decision once the secret was read: a store error is "The saved secret could not be
 // read: <error>"; a user-name login without a saved password asks for it; a certificate login
 // without a saved passphrase has a key without one.
-ConnectReply connect_with(const Profile& profile, const SecretRead& secret);
+ConnectReply connect_with(const store::Profile& profile, const SecretRead& secret);
 
 }  // namespace opc_ui::live

@@ -7,8 +7,8 @@ namespace opc_ui::live {
 
 ExplorerState explorer_start() {
     ExplorerState state;
-    state.expanded = {"s:bench", "c:" + std::string(bench_id)};
-    state.selected = std::string(bench_id);
+    state.expanded = {"s:bench", "c:" + std::string(store::bench_id)};
+    state.selected = std::string(store::bench_id);
     return state;
 }
 

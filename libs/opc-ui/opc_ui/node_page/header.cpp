@@ -164,8 +164,8 @@ std::optional<std::string> node_button_hover(const NodeButton& button) {
     return std::nullopt;
 }
 
-std::vector<UiAction> node_menu_actions(const NodeMenuResult& result, const NodeMenuTarget& target) {
-    std::vector<UiAction> queued;
+std::vector<action::UiAction> node_menu_actions(const NodeMenuResult& result, const NodeMenuTarget& target) {
+    std::vector<action::UiAction> queued;
     if (result.add_tag) queued.emplace_back(action::AddProjectTag{target.node, target.conn, target.label});
     if (result.copy_node_id) queued.emplace_back(action::CopyText{"NodeId (Namespace URI)", target.nsu_text});
     if (result.chosen_subscription)

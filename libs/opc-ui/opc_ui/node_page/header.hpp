@@ -67,7 +67,7 @@ struct NodeMenuTarget {
 };
 
 // The actions for a frame's results, in the order of the buttons.
-std::vector<UiAction> node_menu_actions(const NodeMenuResult& result, const NodeMenuTarget& target);
+std::vector<action::UiAction> node_menu_actions(const NodeMenuResult& result, const NodeMenuTarget& target);
 
 // The sections of the switch at the row's left, and the row's height.
 inline constexpr std::uint8_t attributes_section = 0;

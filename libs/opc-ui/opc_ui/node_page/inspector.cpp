@@ -51,7 +51,7 @@ void attribute_cell(tessel_ui::Ui& body, const grid::CellContext& cell, const no
     }
 }
 
-void side_panel(tessel_ui::Ui& pane, std::vector<UiAction>& queue, const NodeInspector& in, operations::OperationState& ops,
+void side_panel(tessel_ui::Ui& pane, std::vector<action::UiAction>& queue, const NodeInspector& in, operations::OperationState& ops,
                 const views::NotationTexts& texts) {
     const tessel_ui::Id panel_id = tessel_ui::Id::global("node-inspector").with(in.conn->id);
     const nodes::NodeSummary& node = *in.node;
@@ -77,7 +77,7 @@ std::size_t clamped_selection(std::size_t selected, std::size_t rows) {
     return rows == 0 ? 0 : std::min(selected, rows - 1);
 }
 
-void node_inspector(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodeInspector& in, operations::OperationState& ops,
+void node_inspector(tessel_ui::Ui& ui, std::vector<action::UiAction>& queue, const NodeInspector& in, operations::OperationState& ops,
                     NodeViewState& state) {
     const nodes::NodeSummary& node = *in.node;
     bool read_again = false;

@@ -43,7 +43,7 @@ struct NodeInspector {
 // The selection after a re-read: the last row when it lies beyond the end, 0 without rows.
 std::size_t clamped_selection(std::size_t selected, std::size_t rows);
 
-void node_inspector(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodeInspector& in, operations::OperationState& ops,
+void node_inspector(tessel_ui::Ui& ui, std::vector<action::UiAction>& queue, const NodeInspector& in, operations::OperationState& ops,
                     NodeViewState& state);
 
 }  // namespace opc_ui::node_page

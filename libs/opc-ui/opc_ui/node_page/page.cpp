@@ -28,7 +28,7 @@ struct NodePageMemory {
     bool read_asked = false;              // the read request left and its record is not published yet
 };
 
-tessel_ui::Id memory_id(const ViewKey& view) {
+tessel_ui::Id memory_id(const state::ViewKey& view) {
     const halvex::TabKey tab = proto::view_key(view);
     return tessel_ui::Id::global("node-page").with(tab.kind).with(tab.target.value_or("")).with(tab.item.value_or(""));
 }
@@ -44,7 +44,7 @@ const nodes::ReferencesState& references_of(const live::LiveLink* live, std::str
 // The empty state of every page that cannot show its sections, and the read request of a node
 // that has no record yet.
 void without_sections(Ui& ui, const NodePageCheck& check, std::string_view conn_id, std::string_view node_text,
-                      NodePageMemory& memory, std::vector<UiAction>& queue) {
+                      NodePageMemory& memory, std::vector<action::UiAction>& queue) {
     namespace widgets = tessel_ui::widgets;
     switch (check.state) {
     case NodePageState::BadNodeId:
@@ -86,7 +86,7 @@ void sections(Ui& ui, const NodePageContext& context, const live::ConnSnapshot& 
     const views::NotationTexts texts = views::notation_texts(conn, node.node_id);
     const NodeHeaderChoice choice =
         node_page_header(ui, {shown, node.node_class == nodes::class_method, texts.path, buttons, active});
-    for (UiAction& a : node_menu_actions(choice.menu, menu_target(conn, node, node_text)))
+    for (action::UiAction& a : node_menu_actions(choice.menu, menu_target(conn, node, node_text)))
         context.queue->push_back(std::move(a));
 
     memory.section = node_section(choice.section, node.node_class);
@@ -141,7 +141,7 @@ std::uint8_t node_section(std::optional<std::uint8_t> stored, std::uint8_t node_
     return *stored;
 }
 
-void node_page(Ui& ui, const NodePageContext& context, const ViewKey& view, std::string_view conn_id,
+void node_page(Ui& ui, const NodePageContext& context, const state::ViewKey& view, std::string_view conn_id,
                std::string_view node_text) {
     const NodePageCheck check = check_node_page(*context.snapshot, conn_id, node_text);
     if (check.state == NodePageState::Nothing) return;
@@ -151,7 +151,7 @@ void node_page(Ui& ui, const NodePageContext& context, const ViewKey& view, std:
     sections(ui, context, *check.conn, std::get<nodes::NodeSummary>(check.record->body), node_text, memory);
 }
 
-void node_panes(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodePanes& in, operations::OperationState& ops,
+void node_panes(tessel_ui::Ui& ui, std::vector<action::UiAction>& queue, const NodePanes& in, operations::OperationState& ops,
                 NodeViewState& state, const call::CallPanel& call_panel) {
     const NodeInspector& node = in.inspector;
     switch (state.pane) {

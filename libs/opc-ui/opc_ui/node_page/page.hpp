@@ -63,12 +63,12 @@ struct NodePanes {
     const nodes::ReferencesState* references = nullptr;
 };
 
-void node_panes(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodePanes& in, operations::OperationState& ops,
+void node_panes(tessel_ui::Ui& ui, std::vector<action::UiAction>& queue, const NodePanes& in, operations::OperationState& ops,
                 NodeViewState& state, const call::CallPanel& call_panel);
 
 struct NodePageContext {
     const live::Snapshot* snapshot = nullptr;  // never null
-    std::vector<UiAction>* queue = nullptr;    // never null
+    std::vector<action::UiAction>* queue = nullptr;    // never null
     operations::OperationState* ops = nullptr;        // never null
     const live::LiveLink* live = nullptr;      // the nodes' references as browsed; null: none yet
     proto::Notation notation = proto::Notation::Index;
@@ -76,7 +76,7 @@ struct NodePageContext {
 
 // Draws the page of the node view `view` (connection `conn_id`, NodeId `node_text` as the key
 // holds it). The chosen section and the panes' selections live in the ui's memory per view.
-void node_page(tessel_ui::Ui& ui, const NodePageContext& context, const ViewKey& view, std::string_view conn_id,
+void node_page(tessel_ui::Ui& ui, const NodePageContext& context, const state::ViewKey& view, std::string_view conn_id,
                std::string_view node_text);
 
 }  // namespace opc_ui::node_page

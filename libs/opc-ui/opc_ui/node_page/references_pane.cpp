@@ -46,7 +46,7 @@ void reference_cell(tessel_ui::Ui& body, const grid::CellContext& cell, const Re
     }
 }
 
-void reference_list(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const live::ConnSnapshot& conn,
+void reference_list(tessel_ui::Ui& ui, std::vector<action::UiAction>& queue, const live::ConnSnapshot& conn,
                     const nodes::ReferencesList& list, const opc_core::NodeId& node, proto::Notation notation,
                     NodeViewState& state) {
     const auto& rows = list.rows;
@@ -91,14 +91,14 @@ std::size_t clamp_reference_selection(std::size_t selected, std::size_t count) {
     return count == 0 ? 0 : std::min(selected, count - 1);
 }
 
-std::optional<UiAction> open_reference_target(const live::ConnSnapshot& conn, std::span<const ReferenceRow> rows,
+std::optional<action::UiAction> open_reference_target(const live::ConnSnapshot& conn, std::span<const ReferenceRow> rows,
                                               std::size_t clicked) {
     if (clicked >= rows.size()) return std::nullopt;
     const std::string node = views::node_id_text(conn, rows[clicked].node, proto::Notation::Index);
-    return UiAction{action::OpenView{ViewKey{ViewKey::Node{conn.id, node}}}};
+    return action::UiAction{action::OpenView{state::ViewKey{state::ViewKey::Node{conn.id, node}}}};
 }
 
-void references_pane(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const live::ConnSnapshot& conn,
+void references_pane(tessel_ui::Ui& ui, std::vector<action::UiAction>& queue, const live::ConnSnapshot& conn,
                      const nodes::ReferencesState& references, const opc_core::NodeId& node, proto::Notation notation,
                      NodeViewState& state) {
     if (std::holds_alternative<nodes::ReferencesNotYet>(references)) {

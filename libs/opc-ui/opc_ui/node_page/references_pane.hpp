@@ -47,11 +47,11 @@ std::size_t clamp_reference_selection(std::size_t selected, std::size_t count);
 
 // What a click on row `clicked` queues: the target's node page, named by its NodeId in the index
 // form whatever the notation shown, so the dispatcher can parse it back. None past the list's end.
-std::optional<UiAction> open_reference_target(const live::ConnSnapshot& conn, std::span<const ReferenceRow> rows,
+std::optional<action::UiAction> open_reference_target(const live::ConnSnapshot& conn, std::span<const ReferenceRow> rows,
                                               std::size_t clicked);
 
 // The selected reference lives in `state`; a click on a row queues the open of its target.
-void references_pane(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const live::ConnSnapshot& conn,
+void references_pane(tessel_ui::Ui& ui, std::vector<action::UiAction>& queue, const live::ConnSnapshot& conn,
                      const nodes::ReferencesState& references, const opc_core::NodeId& node, proto::Notation notation,
                      NodeViewState& state);
 

@@ -14,14 +14,14 @@
 namespace opc_ui {
 
 void OpcPlugin::apply() {
-    std::vector<UiAction> taken = std::exchange(frame_.actions, {});
-    for (UiAction& action : taken) {
-        switch (family_of(action)) {
-        case ActionFamily::Connection: flows_.connections.act(action); break;
-        case ActionFamily::View: flows_.view_actions.act(action); break;
-        case ActionFamily::Tool: flows_.tool_actions.act(action); break;
-        case ActionFamily::Subscription: flows_.subscriptions.act(action); break;
-        case ActionFamily::WatchList: flows_.watch_lists.act(action); break;
+    std::vector<action::UiAction> taken = std::exchange(frame_.actions, {});
+    for (action::UiAction& action : taken) {
+        switch (action::family_of(action)) {
+        case action::ActionFamily::Connection: flows_.connections.act(action); break;
+        case action::ActionFamily::View: flows_.view_actions.act(action); break;
+        case action::ActionFamily::Tool: flows_.tool_actions.act(action); break;
+        case action::ActionFamily::Subscription: flows_.subscriptions.act(action); break;
+        case action::ActionFamily::WatchList: flows_.watch_lists.act(action); break;
         }
     }
 }
@@ -29,9 +29,9 @@ void OpcPlugin::apply() {
 // A decoder tab is the shell's own page and is never asked for; a recording's tab starts reading
 // its folder first, so that the page finds the read under way.
 void OpcPlugin::flush_requests(halvex::PluginCtx& ctx) {
-    for (ViewKey& key : std::exchange(pages_.views.tab_requests, {})) {
-        if (key.as<ViewKey::Decoder>()) continue;
-        if (const auto* recording = key.as<ViewKey::Recording>())
+    for (state::ViewKey& key : std::exchange(pages_.views.tab_requests, {})) {
+        if (key.as<state::ViewKey::Decoder>()) continue;
+        if (const auto* recording = key.as<state::ViewKey::Recording>())
             recordings::load(pages_.recording_loads, recording->name);
         halvex::open_tab(ctx.requests, proto::view_key(key));
     }
@@ -48,7 +48,7 @@ void OpcPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
             queue(action::Connect{bench});
             apply();
         }
-        queue(action::OpenView{ViewKey::Simulator{bench}});
+        queue(action::OpenView{state::ViewKey::Simulator{bench}});
     } else if (command == "discover") {
         connection_dialog::NewConn dialog = connection_dialog::NewConn::open_new(std::nullopt);
         dialog.section = connection_dialog::opening_section(action::DialogSection::Discovery);

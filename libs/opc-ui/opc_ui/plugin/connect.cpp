@@ -52,7 +52,7 @@ hvx_core::Status Connections::connect(std::string_view id) {
                                          parts_.bench_setup ? &parts_.bench_setup->login : nullptr);
     } else {
         const auto& profiles = parts_.live.store.profiles;
-        const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == id; });
+        const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& x) { return x.id == id; });
         if (p == profiles.end()) return hvx_core::fail("That connection is not saved.");
         switch (live::connect_route(*p)) {
         case live::ConnectRoute::Direct: {
@@ -108,7 +108,7 @@ void Connections::take_engine_reports() {
 bool Connections::lists(std::string_view connection) const {
     if (connection == simulator::bench_connection_id) return true;
     const auto& profiles = parts_.live.store.profiles;
-    return std::any_of(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == connection; });
+    return std::any_of(profiles.begin(), profiles.end(), [&](const store::Profile& p) { return p.id == connection; });
 }
 
 }  // namespace opc_ui::plugin

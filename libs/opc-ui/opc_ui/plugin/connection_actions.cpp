@@ -23,18 +23,18 @@ namespace {
 
 namespace icons = tessel_ui::icons;
 
-const Profile* saved_profile(const store::Store& store, std::string_view id) {
-    const auto it = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == id; });
+const store::Profile* saved_profile(const store::Store& store, std::string_view id) {
+    const auto it = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const store::Profile& p) { return p.id == id; });
     return it == store.profiles.end() ? nullptr : &*it;
 }
 
 // The copy keeps everything but its name, its id and the trust of the original; a user-name login's
 // password is saved under the original's id, so the copy asks for its own.
-Profile duplicate_of(const store::Store& store, const Profile& source) {
-    Profile copy = source;
+store::Profile duplicate_of(const store::Store& store, const store::Profile& source) {
+    store::Profile copy = source;
     copy.name = source.name + " copy";
     copy.id = store::unique_profile_id(store, copy.name);
-    if (std::holds_alternative<UserName>(copy.login)) copy.password_missing = true;
+    if (std::holds_alternative<store::UserName>(copy.login)) copy.password_missing = true;
     copy.last_trusted_thumbprint.reset();
     copy.last_trusted_on.reset();
     return copy;
@@ -43,7 +43,7 @@ Profile duplicate_of(const store::Store& store, const Profile& source) {
 // Drops every page of the connection, the others keeping their order, and keeps the page shown
 // within the list.
 void close_views_of(state::ViewsState& views, const std::string& id) {
-    const auto names_it = [&](const ViewKey& key) {
+    const auto names_it = [&](const state::ViewKey& key) {
         const std::string* conn = key.connection();
         return conn && *conn == id;
     };
@@ -64,7 +64,7 @@ void Connections::delete_connection(const std::string& id) {
     parts_.operations.forget_connection(id);
     ++parts_.live.ui_revision;
     secrets::submit(parts_.live.secrets, store::remove_profile_secrets(id));
-    std::erase_if(parts_.live.store.profiles, [&](const Profile& p) { return p.id == id; });
+    std::erase_if(parts_.live.store.profiles, [&](const store::Profile& p) { return p.id == id; });
     const auto saved = store::save_workspace(parts_.live.store);
     close_views_of(parts_.views, id);
     if (!saved) {
@@ -75,7 +75,7 @@ void Connections::delete_connection(const std::string& id) {
     action::toast(parts_.app_requests, "Connection deleted", id, icons::trash_2);
 }
 
-void Connections::act(UiAction& action) {
+void Connections::act(action::UiAction& action) {
     std::visit(hvx_core::overloaded{
                    [&](action::NewConnection& a) { parts_.dialog = connection_dialog::NewConn::open_new(std::move(a.site)); },
                    [&](action::EditConnection& a) {
@@ -83,8 +83,8 @@ void Connections::act(UiAction& action) {
                        else parts_.connection_dialog.edit(a.conn, a.section, std::nullopt);
                    },
                    [&](action::Connect& a) {
-                       const Profile* p = saved_profile(parts_.live.store, a.conn);
-                       if (p && p->password_missing && std::holds_alternative<UserName>(p->login)) {
+                       const store::Profile* p = saved_profile(parts_.live.store, a.conn);
+                       if (p && p->password_missing && std::holds_alternative<store::UserName>(p->login)) {
                            parts_.connection_dialog.edit(a.conn, action::DialogSection::Credentials,
                                                    plugin::credentials_message(p->name));
                            return;
@@ -97,9 +97,9 @@ void Connections::act(UiAction& action) {
                    },
                    [&](action::Disconnect& a) { disconnect(a.conn); },
                    [&](action::DuplicateConnection& a) {
-                       const Profile* source = saved_profile(parts_.live.store, a.conn);
+                       const store::Profile* source = saved_profile(parts_.live.store, a.conn);
                        if (!source) return;
-                       Profile copy = duplicate_of(parts_.live.store, *source);
+                       store::Profile copy = duplicate_of(parts_.live.store, *source);
                        std::string id = copy.id;
                        std::string name = copy.name;
                        if (const auto saved = store::upsert_profile(parts_.live.store, std::move(copy)); !saved) {
@@ -110,7 +110,7 @@ void Connections::act(UiAction& action) {
                        parts_.actions.push_back(action::RevealConnection{std::move(id)});
                    },
                    [&](action::AskDeleteConnection& a) {
-                       const Profile* p = saved_profile(parts_.live.store, a.conn);
+                       const store::Profile* p = saved_profile(parts_.live.store, a.conn);
                        parts_.dialog = plugin::Confirmation{
                            fmt::format("Delete {}?", p ? p->name : a.conn),
                            "The connection and its saved password are removed from this computer. The server "
@@ -126,7 +126,7 @@ void Connections::act(UiAction& action) {
                    [&](action::DeleteSite&) { parts_.site_action(action); },
                    [&](action::OpenImportExport&) {
                        plugin::ImportExportDialog dialog;
-                       for (const Profile& p : parts_.live.store.profiles) dialog.connections.push_back({p.id, p.name, true});
+                       for (const store::Profile& p : parts_.live.store.profiles) dialog.connections.push_back({p.id, p.name, true});
                        dialog.path = plugin::home_file_path(transfer::export_file_name, plugin::home_folder(parts_.env));
                        parts_.dialog = std::move(dialog);
                    },
@@ -140,7 +140,7 @@ void Connections::act(UiAction& action) {
                        if (const live::ConnSnapshot* row = parts_.snapshot.snapshot.connection(a.conn)) {
                            if (row->site >= parts_.snapshot.snapshot.sites.size()) return;
                            site = parts_.snapshot.snapshot.sites[row->site].id;
-                       } else if (const Profile* p = saved_profile(parts_.live.store, a.conn)) {
+                       } else if (const store::Profile* p = saved_profile(parts_.live.store, a.conn)) {
                            site = address_space::site_key(p->site);
                        } else {
                            return;

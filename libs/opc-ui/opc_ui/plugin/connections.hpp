@@ -42,7 +42,7 @@ struct ConnectionsParts {
     live::ExplorerState& explorer;
     trace::TraceStates& traces;
     std::vector<halvex::PluginRequest>& app_requests;
-    std::vector<UiAction>& actions;  // the plug-in's queue, for what waits for the next call
+    std::vector<action::UiAction>& actions;  // the plug-in's queue, for what waits for the next call
     std::optional<PendingDialog>& dialog;
     operations::Flow& operations;
     trust::Flow& trust;
@@ -50,7 +50,7 @@ struct ConnectionsParts {
     const hvx_core::EnvLookup& env;
     const plugin::Wake& wake;
     // The site actions, performed by the sites.
-    std::function<void(UiAction& action)> site_action;
+    std::function<void(action::UiAction& action)> site_action;
 };
 
 class Connections {
@@ -66,7 +66,7 @@ public:
     // entry stays and follows the engine.
     void disconnect(std::string_view id);
     // A connection action (plugin/connection_actions.cpp); site actions go on to the sites.
-    void act(UiAction& action);
+    void act(action::UiAction& action);
     // The bench's start-up report first, then the connects whose secret arrived.
     void take_engine_reports();
     // Whether `connection` is the bench simulator or a saved connection.

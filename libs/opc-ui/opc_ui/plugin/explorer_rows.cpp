@@ -44,7 +44,7 @@ void OpcPlugin::explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tesse
 
 void OpcPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view query,
                                        tessel_ui::Ui& ui) {
-    std::vector<UiAction> chosen;
+    std::vector<action::UiAction> chosen;
     if (const live::ConnSnapshot* conn = snapshot_.snapshot.connection(id)) {
         const bool browsing_here = flows_.view_actions.browse_panel().shown && flows_.view_actions.browse_panel().conn == id;
         for (address_space::Row& r : address_space::rows(*conn, query, ui.colours().warn)) {
@@ -77,16 +77,16 @@ void OpcPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view 
             if (response.more) tessel_ui::popup::menu_below(ui, *response.more, tessel_ui::popup::menu_gap, frame, body);
         }
     }
-    for (UiAction& action : chosen) queue(std::move(action));
+    for (action::UiAction& action : chosen) queue(std::move(action));
     apply();
     flush_requests(ctx);
 }
 
 void OpcPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
     if (const live::ConnSnapshot* conn = snapshot_.snapshot.connection(id)) {
-        std::vector<UiAction> chosen;
+        std::vector<action::UiAction> chosen;
         subscriptions::show_menu_entries(ui, proto::connection_menu_entries(*conn, flows_.tool_actions.recording()), chosen);
-        for (UiAction& action : chosen) queue(std::move(action));
+        for (action::UiAction& action : chosen) queue(std::move(action));
     }
     apply();
     flush_requests(ctx);
@@ -108,7 +108,7 @@ void OpcPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel
         queue(action::RefreshAddressSpace{std::string(id)});
     }
     kept.panel.session_seen = session_up;
-    std::vector<UiAction> panel_actions;
+    std::vector<action::UiAction> panel_actions;
     const address_space::BrowsePanel& browse = kept.panel;
     address_space::TreeJobs& tree_jobs = kept.rows.jobs;
     if (!tree_jobs.wake) {

@@ -59,7 +59,7 @@ struct Flows {
                    [&w = p.window] { return w.dialog_host(); }}},
           connection_dialog{{p.live, p.frame.dialog, p.frame.requests, p.window.wake}},
           subscriptions{{p.live, p.snapshot, p.pages.views, p.pages.items, p.frame.notices, p.frame.requests, p.frame.dialog,
-                         [this](UiAction& open) { view_actions.act(open); },
+                         [this](action::UiAction& open) { view_actions.act(open); },
                          [this](std::string_view id) { return connections.engine_state(id); }}},
           view_actions{{p.live, p.snapshot.snapshot, p.pages.views, p.pages.explorer, p.pages.notation, p.frame.reveals,
                         p.frame.requests, p.frame.dialog, watch_lists, operations, history}},
@@ -67,7 +67,7 @@ struct Flows {
           sites{{p.live, p.snapshot, p.frame.requests, p.frame.dialog}},
           connections{{p.live, p.snapshot, p.bench_setup, p.pages.views, p.pages.explorer, p.pages.traces,
                        p.frame.requests, p.frame.actions, p.frame.dialog, operations, trust, connection_dialog, p.env,
-                       p.window.wake, [this](UiAction& action) { sites.act(action); }}} {}
+                       p.window.wake, [this](action::UiAction& action) { sites.act(action); }}} {}
     Flows(const Flows&) = delete;
     Flows& operator=(const Flows&) = delete;
 

@@ -13,11 +13,11 @@ namespace {
 // Profiles without an id, or with the id of one kept before them, are left out; the rest keep
 // their order and their own site text, blank ones made "Unsorted".
 void clean_up(store::Store& s) {
-    std::vector<Profile> kept;
+    std::vector<store::Profile> kept;
     kept.reserve(s.profiles.size());
-    for (Profile& p : s.profiles) {
+    for (store::Profile& p : s.profiles) {
         if (p.id.empty() ||
-            std::any_of(kept.begin(), kept.end(), [&](const Profile& k) { return k.id == p.id; }))
+            std::any_of(kept.begin(), kept.end(), [&](const store::Profile& k) { return k.id == p.id; }))
             continue;
         p.site = store::site_or_unsorted(p.site);
         store::intern_site(s, p.site);

@@ -81,7 +81,7 @@ public:
     hvx_core::Status connect(std::string_view id) { return flows_.connections.connect(id); }
 
     // Appends to the action queue; nothing happens until `apply`.
-    void queue(UiAction action) { frame_.actions.push_back(std::move(action)); }
+    void queue(action::UiAction action) { frame_.actions.push_back(std::move(action)); }
     // Performs the queue as it stands; what the actions queue meanwhile waits for the next call.
     void apply();
     // Hands the shell the tabs to open, the connections to reveal and the other requests, in that
@@ -171,7 +171,7 @@ public:
                                const halvex::TagValue& value) override;
     // What the dialogs start their slow steps with: the file chooser, the environment it reads,
     // the background jobs' thread starter and the call that asks the window for a frame.
-    file_dialog::Host dialog_host() const { return window_.dialog_host(); }
+    dialogs::file::Host dialog_host() const { return window_.dialog_host(); }
     const hvx_core::EnvLookup& environment() const { return options_.env; }
     const job::ThreadStarter& job_starter() const { return options_.spawn; }
     const std::function<void()>& wake_callback() const { return window_.wake.callback; }
@@ -188,7 +188,7 @@ private:
 
     void start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs);
     // Everything that finished since the last frame, collected in a fixed order (update_frame.cpp).
-    void update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active);
+    void update_frame(tessel_ui::Context& toolkit, const std::optional<state::ViewKey>& active);
 
     Options options_;
     plugin::WindowLink window_;

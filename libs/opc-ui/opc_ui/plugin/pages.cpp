@@ -26,59 +26,59 @@ bool data_subscription_listed(const live::ConnSnapshot& conn, opc_engine::SubId 
 }
 
 // Draws the view when the snapshot has what it needs; false when it does not.
-bool draw_view(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey& key) {
+bool draw_view(tessel_ui::Ui& ui, const ViewPageContext& context, const state::ViewKey& key) {
     const items::ItemsPageContext& page = context.page;
     const std::string* conn_id = key.connection();
     const live::ConnSnapshot* conn = conn_id ? page.snapshot->connection(*conn_id) : nullptr;
-    std::vector<UiAction>& queue = *page.queue;
+    std::vector<action::UiAction>& queue = *page.queue;
     return std::visit(
         hvx_core::overloaded{
-            [&](const ViewKey::Items& k) {
+            [&](const state::ViewKey::Items& k) {
                 if (!conn || !data_subscription_listed(*conn, k.subscription)) return false;
                 items::show(ui, page, k, *context.items);
                 return true;
             },
-            [&](const ViewKey::Node& k) {
+            [&](const state::ViewKey::Node& k) {
                 if (!conn) return false;
                 node_page::node_page(ui, {page.snapshot, page.queue, page.ops, page.live, page.notation}, key, k.connection,
                                  k.node);
                 return true;
             },
-            [&](const ViewKey::Trace& k) {
+            [&](const state::ViewKey::Trace& k) {
                 if (!conn) return false;
                 trace::trace_tab(ui, {page.live, page.traces}, queue, k.connection, std::nullopt);
                 return true;
             },
-            [&](const ViewKey::Server&) {
+            [&](const state::ViewKey::Server&) {
                 if (!conn) return false;
                 if (conn->is_connected) server::server_page(ui, *conn, queue, context.clock);
                 else server::connection_header(ui, *conn, queue);
                 return true;
             },
-            [&](const ViewKey::Alarms& k) {
+            [&](const state::ViewKey::Alarms& k) {
                 if (!conn || !conn->alarms) return false;
                 alarms::show(ui, *page.snapshot, queue, k.connection);
                 return true;
             },
-            [&](const ViewKey::History&) {
+            [&](const state::ViewKey::History&) {
                 if (!conn) return false;
                 if (conn->is_connected) history::show(ui, page.notation, *context.histories, *conn);
                 else server::connection_header(ui, *conn, queue);
                 return true;
             },
-            [&](const ViewKey::Decoder&) {
+            [&](const state::ViewKey::Decoder&) {
                 const std::uint64_t revision = context.decoder->revision;
                 decoder::decoder_page(ui, {context.decoder, {page.live, page.traces}});
                 // The text changed here: the application's page parses its bytes again when shown.
                 if (context.decoder->revision != revision) context.decoder_bytes->reset();
                 return true;
             },
-            [&](const ViewKey::Simulator& k) {
+            [&](const state::ViewKey::Simulator& k) {
                 if (!conn || !page.snapshot->bench) return false;
                 simulator::simulator_panel(ui, {page.snapshot, page.queue, context.bench_user}, k.connection);
                 return true;
             },
-            [&](const ViewKey::Watch& k) {
+            [&](const state::ViewKey::Watch& k) {
                 if (!context.watch_lists || !context.watch_summaries) return false;
                 const auto doc = ::opc_ui::watch_list::find_watch_doc(*context.watch_lists, *context.watch_summaries, k.path);
                 if (!doc) return false;
@@ -94,7 +94,7 @@ bool draw_view(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey&
 
 }  // namespace
 
-void show(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey& key) {
+void show(tessel_ui::Ui& ui, const ViewPageContext& context, const state::ViewKey& key) {
     if (!draw_view(ui, context, key)) unavailable(ui, key, *context.page.snapshot);
 }
 
@@ -108,37 +108,37 @@ struct KindText {
 };
 
 // By the key's kind, in the kinds' order.
-KindText kind_text(const ViewKey& key) {
+KindText kind_text(const state::ViewKey& key) {
     return std::visit(
         hvx_core::overloaded{
-            [](const ViewKey::Items&) -> KindText {
+            [](const state::ViewKey::Items&) -> KindText {
                 return {icons::list, "Live values for this subscription arrive with the engine."};
             },
-            [](const ViewKey::Node&) -> KindText { return {icons::tag, "The node view reads through a live session."}; },
-            [](const ViewKey::Trace&) -> KindText {
+            [](const state::ViewKey::Node&) -> KindText { return {icons::tag, "The node view reads through a live session."}; },
+            [](const state::ViewKey::Trace&) -> KindText {
                 return {icons::arrow_left_right, "The trace view needs a server that is in the explorer."};
             },
-            [](const ViewKey::Server&) -> KindText {
+            [](const state::ViewKey::Server&) -> KindText {
                 return {icons::server, "The server page reads through a live session."};
             },
-            [](const ViewKey::Alarms&) -> KindText {
+            [](const state::ViewKey::Alarms&) -> KindText {
                 return {icons::bell, "Alarms & events need a connection with an event subscription."};
             },
-            [](const ViewKey::History&) -> KindText {
+            [](const state::ViewKey::History&) -> KindText {
                 return {icons::rotate_ccw_clock, "History is read through a live session."};
             },
-            [](const ViewKey::Simulator&) -> KindText {
+            [](const state::ViewKey::Simulator&) -> KindText {
                 return {icons::flask_conical, "The simulator's switches and variables show on the live bench."};
             },
-            [](const ViewKey::Decoder&) -> KindText { return {icons::binary, "The decoder opens without a server."}; },
-            [](const ViewKey::Certificates&) -> KindText {
+            [](const state::ViewKey::Decoder&) -> KindText { return {icons::binary, "The decoder opens without a server."}; },
+            [](const state::ViewKey::Certificates&) -> KindText {
                 return {icons::shield_check, "Certificates and trust have no page in this build yet."};
             },
-            [](const ViewKey::Watch&) -> KindText {
+            [](const state::ViewKey::Watch&) -> KindText {
                 return {icons::file_json, "This watch list is not loaded and its file cannot be read here: open it "
                                           "from the Watch lists panel."};
             },
-            [](const ViewKey::Recording&) -> KindText {
+            [](const state::ViewKey::Recording&) -> KindText {
                 return {icons::circle_dot, "A recording opens from the Recordings panel."};
             },
         },
@@ -147,7 +147,7 @@ KindText kind_text(const ViewKey& key) {
 
 }  // namespace
 
-Unavailable unavailable_text(const ViewKey& key, const live::Snapshot& snapshot) {
+Unavailable unavailable_text(const state::ViewKey& key, const live::Snapshot& snapshot) {
     const KindText text = kind_text(key);
     std::string title = proto::view_title(key, snapshot.connections);
     const std::string* conn = key.connection();
@@ -156,7 +156,7 @@ Unavailable unavailable_text(const ViewKey& key, const live::Snapshot& snapshot)
     return {text.icon, std::move(title), text.detail};
 }
 
-void unavailable(tessel_ui::Ui& ui, const ViewKey& key, const live::Snapshot& snapshot) {
+void unavailable(tessel_ui::Ui& ui, const state::ViewKey& key, const live::Snapshot& snapshot) {
     const Unavailable text = unavailable_text(key, snapshot);
     tessel_ui::widgets::empty_state(ui, text.icon, text.title, text.detail);
 }

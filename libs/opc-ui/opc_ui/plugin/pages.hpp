@@ -35,7 +35,7 @@ struct ViewPageContext {
     const live::ConnSnapshot* watch_target = nullptr;
 };
 
-void show(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey& key);
+void show(tessel_ui::Ui& ui, const ViewPageContext& context, const state::ViewKey& key);
 
 struct Unavailable {
     std::string_view icon;
@@ -43,10 +43,10 @@ struct Unavailable {
     std::string_view detail;  // what the view waits for
 };
 
-Unavailable unavailable_text(const ViewKey& key, const live::Snapshot& snapshot);
+Unavailable unavailable_text(const state::ViewKey& key, const live::Snapshot& snapshot);
 
 // Draws `unavailable_text` as the empty state of the ui's whole area.
-void unavailable(tessel_ui::Ui& ui, const ViewKey& key, const live::Snapshot& snapshot);
+void unavailable(tessel_ui::Ui& ui, const state::ViewKey& key, const live::Snapshot& snapshot);
 
 
 }  // namespace opc_ui::plugin

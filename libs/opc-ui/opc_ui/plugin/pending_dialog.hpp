@@ -27,7 +27,7 @@ struct Confirmation {
     std::string title;
     std::string body;
     std::string button;
-    UiAction on_confirm;
+    action::UiAction on_confirm;
 };
 
 // A new site (`renaming` none) or a new name for one.

@@ -29,7 +29,7 @@ namespace opc_ui::plugin {
 
 struct FrameShared {
     std::chrono::steady_clock::time_point time{};  // the window's clock at this frame's start
-    std::vector<UiAction> actions;                 // in the order queued
+    std::vector<action::UiAction> actions;                 // in the order queued
     std::vector<live::ToastNotice> notices;        // the plug-in's own, routed before the live link's
     std::optional<PendingDialog> dialog;
     std::vector<halvex::PluginRequest> requests;  // handed to the shell at the end of the tick

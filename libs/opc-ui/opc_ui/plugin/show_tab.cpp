@@ -20,9 +20,9 @@ namespace {
 
 namespace icons = tessel_ui::icons;
 
-void recording_page(tessel_ui::Ui& ui, recordings::RecordingLoads& loads, const ViewKey& key,
-                    std::vector<UiAction>& actions) {
-    const std::string& name = key.as<ViewKey::Recording>()->name;
+void recording_page(tessel_ui::Ui& ui, recordings::RecordingLoads& loads, const state::ViewKey& key,
+                    std::vector<action::UiAction>& actions) {
+    const std::string& name = key.as<state::ViewKey::Recording>()->name;
     recordings::load(loads, name);
     const auto found = loads.loads.find(name);
     if (found == loads.loads.end()) return;
@@ -44,8 +44,8 @@ void recording_page(tessel_ui::Ui& ui, recordings::RecordingLoads& loads, const 
 void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
     const auto key = proto::parse_own_view_key(tab, [this](std::string_view id) { return flows_.connections.lists(id); });
     if (!key) return;
-    std::vector<UiAction> page_actions;
-    if (key->as<ViewKey::Recording>()) {
+    std::vector<action::UiAction> page_actions;
+    if (key->as<state::ViewKey::Recording>()) {
         recording_page(ui, pages_.recording_loads, *key, page_actions);
     } else {
         const plugin::ViewPageContext context{
@@ -71,7 +71,7 @@ void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tess
 // The OPC UA part of the application's Certificates page: our own certificate and the PKI folder's
 // rows, and what the user asked of them performed within the same frame, as the other pages do.
 void OpcPlugin::certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
-    for (UiAction& action : trust::certificates_section(ui, flows_.trust.section_rows(), snapshot_.snapshot.connections))
+    for (action::UiAction& action : trust::certificates_section(ui, flows_.trust.section_rows(), snapshot_.snapshot.connections))
         queue(std::move(action));
     apply();
     flush_requests(ctx);

@@ -28,7 +28,7 @@ constexpr std::string_view unsorted = "Unsorted";
 // Moves the site's connections to "Unsorted" and drops the site; the number of connections moved.
 std::size_t remove_site(store::Store& store, const std::string& site) {
     std::size_t moved = 0;
-    for (Profile& p : store.profiles) {
+    for (store::Profile& p : store.profiles) {
         if (p.site != site) continue;
         p.site = std::string(unsorted);
         ++moved;
@@ -43,7 +43,7 @@ std::size_t remove_site(store::Store& store, const std::string& site) {
 // compare ignoring ASCII case, as the connection lists match them.
 bool rename_site(store::Store& store, std::string_view from, const std::string& to) {
     bool changed = false;
-    for (Profile& p : store.profiles) {
+    for (store::Profile& p : store.profiles) {
         if (!hvx_core::ascii::iequal(p.site, from)) continue;
         p.site = to;
         changed = true;
@@ -71,11 +71,11 @@ std::string Sites::name_of(const halvex::PluginCtx& ctx, std::string_view site) 
 }
 
 hvx_core::Status Sites::move_connection(const halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) {
-    const auto saved = std::ranges::find(parts_.live.store.profiles, id, &Profile::id);
+    const auto saved = std::ranges::find(parts_.live.store.profiles, id, &store::Profile::id);
     if (saved == parts_.live.store.profiles.end()) return hvx_core::fail("the bench simulator is not a saved connection");
-    Profile before = *saved;
+    store::Profile before = *saved;
     std::vector<std::string> sites_before = parts_.live.store.sites;
-    Profile moved = before;
+    store::Profile moved = before;
     moved.site = name_of(ctx, site_id);
     if (auto stored = store::upsert_profile(parts_.live.store, std::move(moved)); !stored) {
         // The move is reported as not done: the connection stays in the site the file still gives
@@ -105,7 +105,7 @@ void Sites::follow_renames(std::span<const halvex::project::ProjectSite> now) {
                       icons::x_circle);
 }
 
-void Sites::act(UiAction& action) {
+void Sites::act(action::UiAction& action) {
     std::visit(hvx_core::overloaded{
                    [&](action::NewSite&) { parts_.dialog = SiteDialog{}; },
                    [&](action::RenameSite& a) {

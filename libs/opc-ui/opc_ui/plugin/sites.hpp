@@ -36,7 +36,7 @@ public:
     Sites& operator=(const Sites&) = delete;
 
     // A site action: the site dialog for a new site or a new name, or a deletion.
-    void act(UiAction& action);
+    void act(action::UiAction& action);
     // Files the saved connection under the site and saves the workspace; the bench simulator is
     // not saved and does not move. A refused save leaves it where it was.
     hvx_core::Status move_connection(const halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id);

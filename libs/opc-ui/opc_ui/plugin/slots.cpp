@@ -44,7 +44,7 @@ std::optional<halvex::TabTitle> OpcPlugin::tab_title(const halvex::TabKey& tab) 
     const live::ConnSnapshot* row = conn ? snapshot_.snapshot.connection(*conn) : nullptr;
     if (conn && !row) return std::nullopt;
     halvex::Glyph icon = proto::view_icon(*key);
-    if (const auto* items = key->as<ViewKey::Items>()) {
+    if (const auto* items = key->as<state::ViewKey::Items>()) {
         if (live_.deleted_subscriptions.contains({items->connection, items->subscription})) return std::nullopt;
         const items::SubscriptionRow* sub = live::subscription(*row, items->subscription);
         if (sub && sub->is_events) icon = icons::bell;

@@ -52,7 +52,7 @@ hvx_core::Status OpcPlugin::write_tag(halvex::PluginCtx& ctx, const halvex::proj
     if (target->start_text)
         flows_.operations.state().write_prefill_request =
             operations::WritePrefill{{target->connection, target->node}, std::move(*target->start_text)};
-    queue(action::OpenView{ViewKey::Node{target->connection, opc_core::nodeid::text::node_id_text(target->node)}});
+    queue(action::OpenView{state::ViewKey::Node{target->connection, opc_core::nodeid::text::node_id_text(target->node)}});
     apply();
     flush_requests(ctx);
     return {};

@@ -19,7 +19,7 @@
 
 namespace opc_ui::plugin {
 
-void ToolActions::act(UiAction& action) {
+void ToolActions::act(action::UiAction& action) {
     std::visit(hvx_core::overloaded{
                    [&](action::StopRecording&) { record(std::nullopt); },
                    [&](action::RecordServer& a) { record(std::move(a.conn)); },
@@ -70,7 +70,7 @@ void ToolActions::record(std::optional<std::string> given) {
     }
     std::optional<std::string> chosen = given ? std::move(given) : recording_;
     if (!chosen) {
-        const ViewKey* shown = state::active_key(parts_.views);
+        const state::ViewKey* shown = state::active_key(parts_.views);
         const std::string* id = shown ? shown->connection() : nullptr;
         if (id && connected(*id)) {
             chosen = *id;

@@ -39,7 +39,7 @@ public:
     ToolActions& operator=(const ToolActions&) = delete;
 
     // A tool action (actions/tool_actions.cpp).
-    void act(UiAction& action);
+    void act(action::UiAction& action);
     // The application's recording of this tick, of any protocol; none when nothing records.
     void follow_recording(const std::string* now);
     const std::optional<std::string>& recording() const { return recording_; }

@@ -12,7 +12,7 @@ namespace opc_ui {
 std::vector<halvex::ExportEntry> OpcPlugin::export_connections() {
     std::vector<halvex::ExportEntry> out;
     out.reserve(live_.store.profiles.size());
-    for (const Profile& p : live_.store.profiles) out.push_back(halvex::ExportEntry{p.id, p.name, transfer::entry_text(p)});
+    for (const store::Profile& p : live_.store.profiles) out.push_back(halvex::ExportEntry{p.id, p.name, transfer::entry_text(p)});
     return out;
 }
 

@@ -42,7 +42,7 @@ void write_workspace(store::Writer& writer, store::Store& store, plugin::FrameSh
 
 }  // namespace
 
-void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active) {
+void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<state::ViewKey>& active) {
     frame_.time = toolkit.scheduler().now();
     state::update_view_list(pages_.views, active);
     if (live_.engine) flows_.connections.take_engine_reports();
@@ -86,7 +86,7 @@ void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
         ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
     flows_.tool_actions.follow_recording(ctx.recording);
     frame::keep_project_tags(live_, ctx.tags, toolkit.time());
-    std::optional<ViewKey> active;
+    std::optional<state::ViewKey> active;
     if (ctx.active_tab)
         active = proto::parse_own_view_key(*ctx.active_tab, [this](std::string_view id) { return flows_.connections.lists(id); });
     update_frame(toolkit, active);

@@ -36,10 +36,10 @@ void load_node_text(live::LiveLink& live, std::string_view id, std::string_view 
 
 }  // namespace
 
-void ViewActions::act(UiAction& action) {
+void ViewActions::act(action::UiAction& action) {
     // Shows the connection of the active view in the explorer, here and in the shell's.
     const auto reveal_shown = [&] {
-        const ViewKey* shown = state::active_key(parts_.views);
+        const state::ViewKey* shown = state::active_key(parts_.views);
         const std::string* id = shown ? shown->connection() : nullptr;
         const live::ConnSnapshot* row = id ? parts_.snapshot.connection(*id) : nullptr;
         if (!row) return;
@@ -51,11 +51,11 @@ void ViewActions::act(UiAction& action) {
     address_space::BrowsePanel& browse = browse_.panel;
     std::visit(hvx_core::overloaded{
                    [&](action::OpenView& a) {
-                       if (const auto* server = a.view.as<ViewKey::Server>())
+                       if (const auto* server = a.view.as<state::ViewKey::Server>())
                            server::read_server_nodes(parts_.live, server->connection, false);
-                       if (const auto* node = a.view.as<ViewKey::Node>())
+                       if (const auto* node = a.view.as<state::ViewKey::Node>())
                            load_node_text(parts_.live, node->connection, node->node, false);
-                       if (const auto* watch = a.view.as<ViewKey::Watch>()) parts_.watch_lists.read_for_view(watch->path);
+                       if (const auto* watch = a.view.as<state::ViewKey::Watch>()) parts_.watch_lists.read_for_view(watch->path);
                        state::open_view(parts_.views, std::move(a.view));
                        reveal_shown();
                    },
@@ -104,7 +104,7 @@ void ViewActions::act(UiAction& action) {
                        std::string chosen = browse.conn;
                        if (a.conn) {
                            chosen = *a.conn;
-                       } else if (const ViewKey* shown = state::active_key(parts_.views); shown && shown->connection()) {
+                       } else if (const state::ViewKey* shown = state::active_key(parts_.views); shown && shown->connection()) {
                            const live::ConnSnapshot* row = parts_.snapshot.connection(*shown->connection());
                            if (row && row->state_tone == live::StateTone::Connected) chosen = row->id;
                        }
@@ -129,7 +129,7 @@ void ViewActions::act(UiAction& action) {
                        history::HistoryForm& form = history::history_form(parts_.history.store().histories, a.conn);
                        form.node = std::move(a.node);
                        form.set_up = false;
-                       state::open_view(parts_.views, ViewKey(ViewKey::History{a.conn}));
+                       state::open_view(parts_.views, state::ViewKey(state::ViewKey::History{a.conn}));
                        reveal_shown();
                    },
                    [&](action::AddProjectTag& a) {

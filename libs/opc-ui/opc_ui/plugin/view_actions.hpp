@@ -47,7 +47,7 @@ public:
 
     // A view action (actions/view_actions.cpp). Opening a page also reveals its connection, here
     // and in the shell's explorer.
-    void act(UiAction& action);
+    void act(action::UiAction& action);
     address_space::BrowseState& browse() { return browse_; }
     const address_space::BrowsePanel& browse_panel() const { return browse_.panel; }
     // The Browse section's switch.

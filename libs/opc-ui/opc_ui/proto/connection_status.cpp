@@ -88,7 +88,7 @@ std::vector<ConnectionNotice> offline_notices(const live::ConnSnapshot& row) {
 
 std::string security_text(const live::ConnSnapshot& row) {
     if (row.mode != 1 && row.mode != 2) return "No security";
-    return fmt::format("{} · {}", row.policy, connection_dialog::mode_display_name(static_cast<SecurityMode>(row.mode)));
+    return fmt::format("{} · {}", row.policy, connection_dialog::mode_display_name(static_cast<store::SecurityMode>(row.mode)));
 }
 
 std::vector<ConnectionNotice> connection_notices(const live::Snapshot& snapshot, std::string_view id) {
@@ -118,9 +118,9 @@ namespace {
 // A crumb that names a thing (a connection, a node, a file) rather than a page.
 halvex::Crumb thing(std::string label, halvex::Glyph icon) { return {std::move(label), icon, true, true}; }
 
-ViewKey notice_view(const live::NoticeTarget& target) {
-    if (target.sub) return ViewKey::Items{target.conn_id, *target.sub};
-    return ViewKey::Server{target.conn_id};
+state::ViewKey notice_view(const live::NoticeTarget& target) {
+    if (target.sub) return state::ViewKey::Items{target.conn_id, *target.sub};
+    return state::ViewKey::Server{target.conn_id};
 }
 
 halvex::ProblemLevel problem_level(live::Severity severity) {
@@ -141,9 +141,9 @@ std::vector<halvex::Crumb> title_crumbs(const halvex::TabKey& tab, const live::S
     const std::string* conn = key->connection();
     if (const live::ConnSnapshot* row = conn ? snapshot.connection(*conn) : nullptr)
         out.push_back(thing(views::endpoint_label(row->host, row->port), tessel_ui::icons::globe));
-    if (const auto* node = key->as<ViewKey::Node>()) out.push_back(thing(node->node, tessel_ui::icons::tag));
-    else if (key->as<ViewKey::Watch>()) out.push_back(thing(view_title(*key, snapshot.connections), tessel_ui::icons::file_json));
-    else if (!key->as<ViewKey::Server>()) out.push_back({view_title(*key, snapshot.connections), view_icon(*key), false, false});
+    if (const auto* node = key->as<state::ViewKey::Node>()) out.push_back(thing(node->node, tessel_ui::icons::tag));
+    else if (key->as<state::ViewKey::Watch>()) out.push_back(thing(view_title(*key, snapshot.connections), tessel_ui::icons::file_json));
+    else if (!key->as<state::ViewKey::Server>()) out.push_back({view_title(*key, snapshot.connections), view_icon(*key), false, false});
     return out;
 }
 
@@ -175,7 +175,7 @@ std::vector<halvex::ProblemRow> watch_documents(const live::Snapshot& snapshot,
             row.detail = conn ? conn->name : row.connection_id;
         }
         row.note = std::to_string(list.entries);
-        row.target = halvex::OpenTab{view_key(ViewKey::Watch{list.path})};
+        row.target = halvex::OpenTab{view_key(state::ViewKey::Watch{list.path})};
         row.level = halvex::ProblemLevel::Info;
         out.push_back(std::move(row));
     }
@@ -227,7 +227,7 @@ std::string trouble_text(const live::ConnSnapshot& row) {
 // The revised interval of the data subscription whose items page is the active tab.
 std::optional<std::uint32_t> shown_interval(const live::ConnSnapshot& row, const halvex::TabKey& tab) {
     const auto key = parse_view_key(tab);
-    const auto* items = key ? key->as<ViewKey::Items>() : nullptr;
+    const auto* items = key ? key->as<state::ViewKey::Items>() : nullptr;
     if (!items || items->connection != row.id) return std::nullopt;
     const items::SubscriptionRow* sub = live::subscription(row, items->subscription);
     if (!sub || sub->is_events != 0) return std::nullopt;

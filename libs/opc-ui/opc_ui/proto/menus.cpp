@@ -37,7 +37,7 @@ constexpr std::array<NotationName, 3> notations{{
 }};
 
 ProtocolAction tab_entry(std::string group, std::string label, std::string hint, const live::ConnSnapshot& row,
-                         const ViewKey& view, halvex::Glyph icon) {
+                         const state::ViewKey& view, halvex::Glyph icon) {
     ProtocolAction entry = halvex::action_entry(std::move(group), std::move(label), std::move(hint),
                                                 halvex::OpenTab{view_key(view)}, icon);
     entry.connection = row.id;
@@ -69,7 +69,7 @@ std::vector<ProtocolAction> fixed_palette_entries(bool publishing) {
 void subscription_entries(const live::ConnSnapshot& row, std::vector<ProtocolAction>& out) {
     for (const items::SubscriptionRow& sub : row.subscriptions) {
         const bool events = sub.is_events != 0;
-        const ViewKey view = events ? ViewKey(ViewKey::Alarms{row.id}) : ViewKey(ViewKey::Items{row.id, sub.sub_id});
+        const state::ViewKey view = events ? state::ViewKey(state::ViewKey::Alarms{row.id}) : state::ViewKey(state::ViewKey::Items{row.id, sub.sub_id});
         std::string hint = fmt::format("{} items \u00b7 {} \u00b7 {}", sub.items.size(), subscriptions::format_ms(sub.revised_ms), row.name);
         out.push_back(tab_entry("Subscriptions", sub.name, std::move(hint), row, view, events ? icons::bell : icons::list));
     }
@@ -87,7 +87,7 @@ void node_entries(const live::ConnSnapshot& row, std::vector<ProtocolAction>& ou
             const bool renamed = item->own_name && *item->own_name != item->name;
             std::string label = renamed ? fmt::format("{} \u00b7 {}", item->name, *item->own_name) : item->name;
             out.push_back(tab_entry("Nodes", std::move(label), fmt::format("{} \u00b7 {}", text, row.name), row,
-                                    ViewKey::Node{row.id, text}, icons::tag));
+                                    state::ViewKey::Node{row.id, text}, icons::tag));
         }
     }
 }
@@ -114,7 +114,7 @@ void method_entries(const live::ConnSnapshot& row, std::vector<ProtocolAction>& 
         const auto label_of = [&](const std::string& text) { return address_space::node_label(&index, by_text.at(text), std::nullopt); };
         std::string label = fmt::format("Call method\u2026 {} \u00b7 {}", label_of(parent), label_of(method));
         out.push_back(tab_entry("Methods", std::move(label), fmt::format("{} \u00b7 {}", method, row.name), row,
-                                ViewKey::Node{row.id, method}, icons::function_square));
+                                state::ViewKey::Node{row.id, method}, icons::function_square));
     }
 }
 
@@ -167,14 +167,14 @@ void session_entries(const live::ConnSnapshot& conn, std::vector<MenuEntry>& out
 void live_entries(const live::ConnSnapshot& conn, const std::optional<std::string>& recording,
                   std::vector<MenuEntry>& out) {
     const std::string& id = conn.id;
-    out.push_back({icons::arrow_left_right, "Trace", action::OpenView{ViewKey(ViewKey::Trace{id})}});
+    out.push_back({icons::arrow_left_right, "Trace", action::OpenView{state::ViewKey(state::ViewKey::Trace{id})}});
     out.push_back({icons::list_tree, "Address space", action::BrowseConnection{id}});
     out.push_back({icons::plus, "New subscription\u2026", action::OpenNewSubscriptionDialog{id, {}}});
     const auto& subs = conn.subscriptions;
     if (std::any_of(subs.begin(), subs.end(), [](const items::SubscriptionRow& s) { return s.is_events != 0; }))
-        out.push_back({icons::bell, "Alarms & events", action::OpenView{ViewKey(ViewKey::Alarms{id})}});
+        out.push_back({icons::bell, "Alarms & events", action::OpenView{state::ViewKey(state::ViewKey::Alarms{id})}});
     // The engine keeps history readable exactly while the session is up, as the explorer's rows say.
-    out.push_back({icons::rotate_ccw_clock, "History", action::OpenView{ViewKey(ViewKey::History{id})}});
+    out.push_back({icons::rotate_ccw_clock, "History", action::OpenView{state::ViewKey(state::ViewKey::History{id})}});
     const bool recorded_here = recording && *recording == id;
     out.push_back({icons::circle_dot, recorded_here ? "Stop recording" : "Record this server", action::RecordServer{id}, true});
 }
@@ -189,7 +189,7 @@ std::vector<MenuEntry> connection_menu_entries(const live::ConnSnapshot& conn, c
         out.push_back({icons::pencil, "Edit connection\u2026", action::EditConnection{id}});
         out.push_back({icons::copy, "Duplicate", action::DuplicateConnection{id}});
     }
-    out.push_back({icons::server, "Server", action::OpenView{ViewKey(ViewKey::Server{id})}, true});
+    out.push_back({icons::server, "Server", action::OpenView{state::ViewKey(state::ViewKey::Server{id})}, true});
     if (conn.state_tone == StateTone::Connected) live_entries(conn, recording, out);
     out.push_back({icons::copy, "Copy endpoint URL", action::CopyText{"Endpoint URL", conn.endpoint_url}, true});
     // The deletion asks first: only its confirmation queues the deletion itself.

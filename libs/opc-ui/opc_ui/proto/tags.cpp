@@ -210,8 +210,8 @@ std::optional<halvex::SourceView> source_view(const live::Snapshot& snapshot, co
     if (!row) return std::nullopt;
     if (row->is_connected)
         if (const auto node = parse_node_id(address_space::namespaces_of(*row), address->node))
-            return halvex::SourceView{view_key(ViewKey::Node{row->id, nodeid_text::node_id_text(*node)}), std::nullopt};
-    return halvex::SourceView{view_key(ViewKey::Server{row->id}), std::nullopt};
+            return halvex::SourceView{view_key(state::ViewKey::Node{row->id, nodeid_text::node_id_text(*node)}), std::nullopt};
+    return halvex::SourceView{view_key(state::ViewKey::Server{row->id}), std::nullopt};
 }
 
 namespace {

@@ -49,68 +49,68 @@ std::optional<std::uint32_t> parse_subscription(std::string_view text) {
     return value;
 }
 
-std::optional<ViewKey> parse_plugin_page(const halvex::TabKey& tab) {
+std::optional<state::ViewKey> parse_plugin_page(const halvex::TabKey& tab) {
     if (tab.protocol != halvex::ProtocolKind::OpcUa) return std::nullopt;
-    if (tab.kind == "certs") return ViewKey::Certificates{};
+    if (tab.kind == "certs") return state::ViewKey::Certificates{};
     if (!tab.item) return std::nullopt;
-    if (tab.kind == "watch") return ViewKey::Watch{*tab.item};
-    if (tab.kind == "recording" && hvx_core::is_single_folder_name(*tab.item)) return ViewKey::Recording{*tab.item};
+    if (tab.kind == "watch") return state::ViewKey::Watch{*tab.item};
+    if (tab.kind == "recording" && hvx_core::is_single_folder_name(*tab.item)) return state::ViewKey::Recording{*tab.item};
     return std::nullopt;
 }
 
-std::optional<ViewKey> parse_connection_page(const halvex::TabKey& tab) {
+std::optional<state::ViewKey> parse_connection_page(const halvex::TabKey& tab) {
     const std::string& connection = *tab.target;
     if (tab.kind == "items") {
         if (!tab.item) return std::nullopt;
         const auto subscription = parse_subscription(*tab.item);
         if (!subscription) return std::nullopt;
-        return ViewKey::Items{connection, opc_engine::SubId{*subscription}};
+        return state::ViewKey::Items{connection, opc_engine::SubId{*subscription}};
     }
     if (tab.kind == "node") {
         if (!tab.item) return std::nullopt;
-        return ViewKey::Node{connection, *tab.item};
+        return state::ViewKey::Node{connection, *tab.item};
     }
-    if (tab.kind == "trace") return ViewKey::Trace{connection};
-    if (tab.kind == "server") return ViewKey::Server{connection};
-    if (tab.kind == "alarms") return ViewKey::Alarms{connection};
-    if (tab.kind == "history") return ViewKey::History{connection};
-    if (tab.kind == "sim") return ViewKey::Simulator{connection};
+    if (tab.kind == "trace") return state::ViewKey::Trace{connection};
+    if (tab.kind == "server") return state::ViewKey::Server{connection};
+    if (tab.kind == "alarms") return state::ViewKey::Alarms{connection};
+    if (tab.kind == "history") return state::ViewKey::History{connection};
+    if (tab.kind == "sim") return state::ViewKey::Simulator{connection};
     return std::nullopt;
 }
 
 }  // namespace
 
-halvex::TabKey view_key(const ViewKey& key) {
+halvex::TabKey view_key(const state::ViewKey& key) {
     return std::visit(
         hvx_core::overloaded{
-            [](const ViewKey::Items& k) {
+            [](const state::ViewKey::Items& k) {
                 auto tab = connection_page("items", k.connection);
                 tab.item = std::to_string(k.subscription.value);
                 return tab;
             },
-            [](const ViewKey::Node& k) {
+            [](const state::ViewKey::Node& k) {
                 auto tab = connection_page("node", k.connection);
                 tab.item = k.node;
                 return tab;
             },
-            [](const ViewKey::Trace& k) { return connection_page("trace", k.connection); },
-            [](const ViewKey::Server& k) { return connection_page("server", k.connection); },
-            [](const ViewKey::Alarms& k) { return connection_page("alarms", k.connection); },
-            [](const ViewKey::History& k) { return connection_page("history", k.connection); },
-            [](const ViewKey::Simulator& k) { return connection_page("sim", k.connection); },
-            [](const ViewKey::Decoder&) { return halvex::TabKey::make("decoder"); },
-            [](const ViewKey::Certificates&) { return plugin_page("certs", std::nullopt); },
-            [](const ViewKey::Watch& k) { return plugin_page("watch", k.path); },
-            [](const ViewKey::Recording& k) { return plugin_page("recording", k.name); },
+            [](const state::ViewKey::Trace& k) { return connection_page("trace", k.connection); },
+            [](const state::ViewKey::Server& k) { return connection_page("server", k.connection); },
+            [](const state::ViewKey::Alarms& k) { return connection_page("alarms", k.connection); },
+            [](const state::ViewKey::History& k) { return connection_page("history", k.connection); },
+            [](const state::ViewKey::Simulator& k) { return connection_page("sim", k.connection); },
+            [](const state::ViewKey::Decoder&) { return halvex::TabKey::make("decoder"); },
+            [](const state::ViewKey::Certificates&) { return plugin_page("certs", std::nullopt); },
+            [](const state::ViewKey::Watch& k) { return plugin_page("watch", k.path); },
+            [](const state::ViewKey::Recording& k) { return plugin_page("recording", k.name); },
         },
         key.kind);
 }
 
-std::optional<ViewKey> parse_view_key(const halvex::TabKey& tab) {
+std::optional<state::ViewKey> parse_view_key(const halvex::TabKey& tab) {
     return tab.target ? parse_connection_page(tab) : parse_plugin_page(tab);
 }
 
-std::optional<ViewKey> parse_own_view_key(const halvex::TabKey& tab,
+std::optional<state::ViewKey> parse_own_view_key(const halvex::TabKey& tab,
                                           const std::function<bool(std::string_view connection)>& listed) {
     auto key = parse_view_key(tab);
     if (!key) return std::nullopt;
@@ -127,7 +127,7 @@ const live::ConnSnapshot* find_connection(std::span<const live::ConnSnapshot> co
     return found == connections.end() ? nullptr : &*found;
 }
 
-std::string node_title(const ViewKey::Node& key, std::span<const live::ConnSnapshot> connections) {
+std::string node_title(const state::ViewKey::Node& key, std::span<const live::ConnSnapshot> connections) {
     const auto* row = find_connection(connections, key.connection);
     if (!row) return key.node;
     for (const auto& sub : row->subscriptions)
@@ -142,7 +142,7 @@ std::string node_title(const ViewKey::Node& key, std::span<const live::ConnSnaps
     return label.empty() || label == nodeid_text::node_id_text(*node) ? key.node : label;
 }
 
-std::string items_title(const ViewKey::Items& key, std::span<const live::ConnSnapshot> connections) {
+std::string items_title(const state::ViewKey::Items& key, std::span<const live::ConnSnapshot> connections) {
     if (const auto* row = find_connection(connections, key.connection))
         if (const auto* sub = live::subscription(*row, key.subscription)) return subscription_title(*sub);
     return fmt::format("Subscription {}", key.subscription.value);
@@ -156,37 +156,37 @@ std::string watch_title(const std::string& path) {
 
 }  // namespace
 
-std::string view_title(const ViewKey& key, std::span<const live::ConnSnapshot> connections) {
+std::string view_title(const state::ViewKey& key, std::span<const live::ConnSnapshot> connections) {
     return std::visit(hvx_core::overloaded{
-                          [&](const ViewKey::Items& k) { return items_title(k, connections); },
-                          [&](const ViewKey::Node& k) { return node_title(k, connections); },
-                          [](const ViewKey::Trace&) { return std::string("Trace"); },
-                          [](const ViewKey::Server&) { return std::string("Server"); },
-                          [](const ViewKey::Alarms&) { return std::string("Alarms & events"); },
-                          [](const ViewKey::History&) { return std::string("History"); },
-                          [](const ViewKey::Simulator&) { return std::string("Simulator"); },
-                          [](const ViewKey::Decoder&) { return std::string("Decoder"); },
-                          [](const ViewKey::Certificates&) { return std::string("Certificates"); },
-                          [](const ViewKey::Watch& k) { return watch_title(k.path); },
-                          [](const ViewKey::Recording& k) { return k.name; },
+                          [&](const state::ViewKey::Items& k) { return items_title(k, connections); },
+                          [&](const state::ViewKey::Node& k) { return node_title(k, connections); },
+                          [](const state::ViewKey::Trace&) { return std::string("Trace"); },
+                          [](const state::ViewKey::Server&) { return std::string("Server"); },
+                          [](const state::ViewKey::Alarms&) { return std::string("Alarms & events"); },
+                          [](const state::ViewKey::History&) { return std::string("History"); },
+                          [](const state::ViewKey::Simulator&) { return std::string("Simulator"); },
+                          [](const state::ViewKey::Decoder&) { return std::string("Decoder"); },
+                          [](const state::ViewKey::Certificates&) { return std::string("Certificates"); },
+                          [](const state::ViewKey::Watch& k) { return watch_title(k.path); },
+                          [](const state::ViewKey::Recording& k) { return k.name; },
                       },
                       key.kind);
 }
 
-halvex::Glyph view_icon(const ViewKey& key) {
+halvex::Glyph view_icon(const state::ViewKey& key) {
     namespace icons = tessel_ui::icons;
     return std::visit(hvx_core::overloaded{
-                          [](const ViewKey::Items&) { return icons::list; },
-                          [](const ViewKey::Node&) { return icons::tag; },
-                          [](const ViewKey::Trace&) { return icons::arrow_left_right; },
-                          [](const ViewKey::Server&) { return icons::server; },
-                          [](const ViewKey::Alarms&) { return icons::bell; },
-                          [](const ViewKey::History&) { return icons::rotate_ccw_clock; },
-                          [](const ViewKey::Simulator&) { return icons::flask_conical; },
-                          [](const ViewKey::Decoder&) { return icons::binary; },
-                          [](const ViewKey::Certificates&) { return icons::shield_check; },
-                          [](const ViewKey::Watch&) { return icons::file_json; },
-                          [](const ViewKey::Recording&) { return icons::circle_dot; },
+                          [](const state::ViewKey::Items&) { return icons::list; },
+                          [](const state::ViewKey::Node&) { return icons::tag; },
+                          [](const state::ViewKey::Trace&) { return icons::arrow_left_right; },
+                          [](const state::ViewKey::Server&) { return icons::server; },
+                          [](const state::ViewKey::Alarms&) { return icons::bell; },
+                          [](const state::ViewKey::History&) { return icons::rotate_ccw_clock; },
+                          [](const state::ViewKey::Simulator&) { return icons::flask_conical; },
+                          [](const state::ViewKey::Decoder&) { return icons::binary; },
+                          [](const state::ViewKey::Certificates&) { return icons::shield_check; },
+                          [](const state::ViewKey::Watch&) { return icons::file_json; },
+                          [](const state::ViewKey::Recording&) { return icons::circle_dot; },
                       },
                       key.kind);
 }

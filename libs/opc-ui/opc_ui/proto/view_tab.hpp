@@ -25,18 +25,18 @@ namespace opc_ui::proto {
 // "alarms", "history", "sim" (target), "decoder" (nothing else: the application's own page),
 // "certs" (protocol byte), "watch" (path and protocol byte), "recording" (folder name and protocol
 // byte).
-halvex::TabKey view_key(const ViewKey& key);
+halvex::TabKey view_key(const state::ViewKey& key);
 
 // The page a tab key names, or none for a key of another kind or protocol. The subscription number
 // is an unsigned 32-bit decimal with an optional leading "+". A recording's name must be one
 // folder name: a key that names a place outside the recordings folder is not one of ours. The
 // decoder tab is the application's and never parses. Parts the page does not use are ignored.
-std::optional<ViewKey> parse_view_key(const halvex::TabKey& tab);
+std::optional<state::ViewKey> parse_view_key(const halvex::TabKey& tab);
 
 // `parse_view_key`, limited to the keys whose connection this plug-in lists: the kinds of a
 // connection's pages ("sim", "server", ...) are also other protocols' kinds, and their tabs carry
 // that protocol's connection id.
-std::optional<ViewKey> parse_own_view_key(const halvex::TabKey& tab,
+std::optional<state::ViewKey> parse_own_view_key(const halvex::TabKey& tab,
                                           const std::function<bool(std::string_view connection)>& listed);
 
 // The title of an OPC UA page, as its tab, its page header and the palette show it.
@@ -46,9 +46,9 @@ std::optional<ViewKey> parse_own_view_key(const halvex::TabKey& tab,
 // connection's node cache holds for it, else the key's text. Watch: the file name, else the whole
 // path. Recording: its name. The other pages have fixed titles ("Trace", "Server", "Alarms &
 // events", "History", "Simulator", "Decoder", "Certificates").
-std::string view_title(const ViewKey& key, std::span<const live::ConnSnapshot> connections);
+std::string view_title(const state::ViewKey& key, std::span<const live::ConnSnapshot> connections);
 
 // The icon of an OPC UA page's kind, as its tab and its title path show it.
-halvex::Glyph view_icon(const ViewKey& key);
+halvex::Glyph view_icon(const state::ViewKey& key);
 
 }  // namespace opc_ui::proto

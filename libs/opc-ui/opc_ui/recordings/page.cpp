@@ -122,7 +122,7 @@ HeaderMode header_mode(float available, float tabs, float button) {
     return HeaderMode::IconButton;
 }
 
-void header_bar(Ui& ui, const HeaderInput& in, RecordingTab& tab, std::vector<UiAction>& actions) {
+void header_bar(Ui& ui, const HeaderInput& in, RecordingTab& tab, std::vector<action::UiAction>& actions) {
     const float available = ui.available_width() - left_margin - right_margin;
     const HeaderMode mode = header_mode(available, full_tabs_width(ui), widgets::button_width(ui, copy_button(false)));
     views::ruled_strip(ui, bar_height, left_margin, right_margin, [&](Ui& area) {
@@ -140,7 +140,7 @@ void header_bar(Ui& ui, const HeaderInput& in, RecordingTab& tab, std::vector<Ui
     });
 }
 
-void page(Ui& ui, std::string_view name, Loaded& recording, std::vector<UiAction>& actions) {
+void page(Ui& ui, std::string_view name, Loaded& recording, std::vector<action::UiAction>& actions) {
     const RecordingView& view = *recording.view;
     const std::string summary = summary_text(view);
     const std::string folder = hvx_core::utf8::lossy(view.summary.folder.string());

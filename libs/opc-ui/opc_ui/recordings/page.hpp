@@ -28,7 +28,7 @@
 namespace opc_ui::recordings {
 
 // `name` is the recording's folder name, as its tab key carries it.
-void page(tessel_ui::Ui& ui, std::string_view name, Loaded& recording, std::vector<UiAction>& actions);
+void page(tessel_ui::Ui& ui, std::string_view name, Loaded& recording, std::vector<action::UiAction>& actions);
 
 // The header bar.
 
@@ -45,7 +45,7 @@ struct HeaderInput {
 
 // 38 px high across the ui, with a line under it; a click on a tab sets `tab`, one on the button
 // queues the copy.
-void header_bar(tessel_ui::Ui& ui, const HeaderInput& in, RecordingTab& tab, std::vector<UiAction>& actions);
+void header_bar(tessel_ui::Ui& ui, const HeaderInput& in, RecordingTab& tab, std::vector<action::UiAction>& actions);
 
 // The page's texts.
 

@@ -49,9 +49,9 @@ std::string entry_name(std::string_view profile_id, SecretKind kind) {
     return fmt::format("opcua/{}/{}", profile_id, entry_word(kind));
 }
 
-std::optional<SecretKind> entry_kind_of(const Login& login) {
-    if (std::holds_alternative<UserName>(login)) return SecretKind::Password;
-    if (std::holds_alternative<Certificate>(login)) return SecretKind::KeyPassphrase;
+std::optional<SecretKind> entry_kind_of(const store::Login& login) {
+    if (std::holds_alternative<store::UserName>(login)) return SecretKind::Password;
+    if (std::holds_alternative<store::Certificate>(login)) return SecretKind::KeyPassphrase;
     return std::nullopt;
 }
 
@@ -134,7 +134,7 @@ SecretState cached_state(SecretService& service, std::string_view profile_id, Se
     return it == service.cache_.end() ? SecretState::Unchecked : it->second;
 }
 
-SecretJob connect_job(hvx_core::OneshotSender<live::ConnectReply> reply, Profile profile, std::function<void()> wake) {
+SecretJob connect_job(hvx_core::OneshotSender<live::ConnectReply> reply, store::Profile profile, std::function<void()> wake) {
     return [reply = std::move(reply), profile = std::move(profile), wake = std::move(wake)](
                SecretService& service) mutable {
         const auto secret =

@@ -38,7 +38,7 @@ std::string_view entry_word(SecretKind kind);
 std::string entry_name(std::string_view profile_id, SecretKind kind);
 // The entry a login uses: a user-name login's password, a certificate login's key passphrase;
 // none for an anonymous login.
-std::optional<SecretKind> entry_kind_of(const Login& login);
+std::optional<SecretKind> entry_kind_of(const store::Login& login);
 
 // What the cache knows of one entry. Unchecked is never stored: it is the answer for a key the
 // cache has not seen.
@@ -138,7 +138,7 @@ FlushEnd flush(const std::shared_ptr<SecretService>& service, std::chrono::milli
 
 // The connect of a saved profile with a user-name or certificate login: reads its password or key
 // passphrase and answers with live::connect_with's decision, then asks the window for a frame.
-SecretJob connect_job(hvx_core::OneshotSender<live::ConnectReply> reply, Profile profile,
+SecretJob connect_job(hvx_core::OneshotSender<live::ConnectReply> reply, store::Profile profile,
                       std::function<void()> wake);
 
 // Which of a profile's two entries exist; a read that failed counts as absent.

@@ -60,7 +60,7 @@ ConnectionPage connection_page(const live::ConnSnapshot& conn) {
             state_chips(conn)};
 }
 
-void connection_header(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, std::vector<UiAction>& queue) {
+void connection_header(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, std::vector<action::UiAction>& queue) {
     ConnectionPage page = connection_page(conn);
     const tessel_ui::Rect area = ui.max_rect();
     // The placeholder centres itself in what it is given: keep the chips' room out of it.

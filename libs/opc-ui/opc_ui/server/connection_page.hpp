@@ -26,6 +26,6 @@ struct ConnectionPage {
 ConnectionPage connection_page(const live::ConnSnapshot& conn);
 
 // Draws the page centred in the ui's area; a pressed chip's action goes onto `queue`.
-void connection_header(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, std::vector<UiAction>& queue);
+void connection_header(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, std::vector<action::UiAction>& queue);
 
 }  // namespace opc_ui::server

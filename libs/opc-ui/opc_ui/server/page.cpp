@@ -83,7 +83,7 @@ void status_strip(tessel_ui::Ui& ui, const std::array<StatusCell, 6>& cells) {
 }
 
 void read_page(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const server::ServerNodesFacts& facts,
-               std::vector<UiAction>& queue, const PageClock& clock) {
+               std::vector<action::UiAction>& queue, const PageClock& clock) {
     // Asked on every frame until the newer read arrives: the plug-in sends one read at a time.
     if (refresh_due(facts, clock.now)) queue.emplace_back(action::ReadServerInfo{conn.id, true});
     ui.ctx().request_repaint_after(repaint_delay(facts, clock.now));
@@ -124,7 +124,7 @@ const server::ServerNodesRead& server_nodes_of(const live::ConnSnapshot& conn) {
     return conn.live_share ? conn.live_share->server_nodes : not_read;
 }
 
-void server_page(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, std::vector<UiAction>& queue, const PageClock& clock) {
+void server_page(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, std::vector<action::UiAction>& queue, const PageClock& clock) {
     namespace widgets = tessel_ui::widgets;
     std::visit(hvx_core::overloaded{
                    [&](const server::ServerNodesNotRead&) {

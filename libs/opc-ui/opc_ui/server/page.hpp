@@ -57,7 +57,7 @@ std::chrono::nanoseconds repaint_delay(const server::ServerNodesFacts& facts, st
 const server::ServerNodesRead& server_nodes_of(const live::ConnSnapshot& conn);
 
 // Draws the page of `conn`, queueing the reads it needs.
-void server_page(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, std::vector<UiAction>& queue, const PageClock& clock);
+void server_page(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, std::vector<action::UiAction>& queue, const PageClock& clock);
 
 // Below this the offset is measuring noise and gets no note.
 inline constexpr std::int64_t clock_note_from_ms = 1001;

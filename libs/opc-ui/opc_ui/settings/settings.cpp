@@ -18,7 +18,7 @@ namespace {
 
 using hvx_core::json::Node;
 
-class SettingsReader : public ProfileReader {
+class SettingsReader : public store::ProfileReader {
 public:
     bool settings(const Node& n, Settings& s) {
         return record(n, "struct Settings", {"dark", "side_width", "inspector_width", "recent_watch"},
@@ -54,7 +54,7 @@ double json_width(float width) {
 }  // namespace
 
 Settings read_text(std::string_view text) {
-    auto tree = hvx_core::json::parse_tree(text, max_nesting);
+    auto tree = hvx_core::json::parse_tree(text, store::max_nesting);
     if (!tree) return {};
     SettingsReader r;
     Settings s;
@@ -73,7 +73,7 @@ std::string text(const Settings& s) {
     out["side_width"] = json_width(s.side_width);
     out["inspector_width"] = json_width(s.inspector_width);
     out["recent_watch"] = s.recent_watch;
-    return json_text(out);
+    return store::json_text(out);
 }
 
 hvx_core::Status write(const Settings& s, const std::filesystem::path& path) {

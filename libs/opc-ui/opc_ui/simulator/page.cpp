@@ -77,7 +77,7 @@ void restart_notice(Ui& ui, const live::BenchSnapshot& bench) {
     views::framed_callout(ui, std::move(spec), true);
 }
 
-void fault_switch(Ui& body, const live::BenchSnapshot& bench, std::size_t kind, std::vector<UiAction>& queue) {
+void fault_switch(Ui& body, const live::BenchSnapshot& bench, std::size_t kind, std::vector<action::UiAction>& queue) {
     const FaultRow& f = fault_rows[kind];
     const tessel_ui::IdScope scope(fmt::format("sim-fault:{}", f.id));
     const float top = body.cursor().y;
@@ -92,7 +92,7 @@ void fault_switch(Ui& body, const live::BenchSnapshot& bench, std::size_t kind, 
     rule_below(body, Rect{{body.max_rect().min.x, top}, {body.max_rect().max.x, body.cursor().y}});
 }
 
-void faults_panel(Ui& pane, tessel_ui::Id panel_id, const live::BenchSnapshot& bench, std::vector<UiAction>& queue) {
+void faults_panel(Ui& pane, tessel_ui::Id panel_id, const live::BenchSnapshot& bench, std::vector<action::UiAction>& queue) {
     const widgets::inspector::Header header{"Faults", "test a client against them", std::nullopt};
     widgets::inspector::frame(
         pane, panel_id, header,

@@ -49,7 +49,7 @@ std::string restart_foot(std::uint32_t restarts);
 
 struct BenchPanelContext {
     const live::Snapshot* snapshot = nullptr;  // never null
-    std::vector<UiAction>* queue = nullptr;    // never null
+    std::vector<action::UiAction>* queue = nullptr;    // never null
     // The bench login's user name. Its password is never handed to the view: "Copy password" asks
     // the plug-in to put it on the clipboard.
     std::string_view user_name;

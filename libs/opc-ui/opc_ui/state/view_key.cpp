@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace opc_ui {
+namespace opc_ui::state {
 
 const std::string* ViewKey::connection() const {
     return std::visit(hvx_core::overloaded{
@@ -30,24 +30,26 @@ std::size_t text_hash(std::string_view text) { return std::hash<std::string_view
 
 }  // namespace
 
-}  // namespace opc_ui
+}  // namespace opc_ui::state
 
-std::size_t std::hash<opc_ui::ViewKey::Items>::operator()(const opc_ui::ViewKey::Items& key) const noexcept {
-    return opc_ui::mix(opc_ui::text_hash(key.connection), key.subscription.value);
+std::size_t std::hash<opc_ui::state::ViewKey::Items>::operator()(
+    const opc_ui::state::ViewKey::Items& key) const noexcept {
+    using namespace opc_ui::state;
+    return mix(text_hash(key.connection), key.subscription.value);
 }
 
-std::size_t std::hash<opc_ui::ViewKey>::operator()(const opc_ui::ViewKey& key) const noexcept {
-    using opc_ui::ViewKey;
+std::size_t std::hash<opc_ui::state::ViewKey>::operator()(const opc_ui::state::ViewKey& key) const noexcept {
+    using namespace opc_ui::state;
     const std::size_t parts = std::visit(
         hvx_core::overloaded{
             [](const ViewKey::Items& k) { return std::hash<ViewKey::Items>{}(k); },
-            [](const ViewKey::Node& k) { return opc_ui::mix(opc_ui::text_hash(k.connection), opc_ui::text_hash(k.node)); },
-            [](const ViewKey::Watch& k) { return opc_ui::text_hash(k.path); },
-            [](const ViewKey::Recording& k) { return opc_ui::text_hash(k.name); },
+            [](const ViewKey::Node& k) { return mix(text_hash(k.connection), text_hash(k.node)); },
+            [](const ViewKey::Watch& k) { return text_hash(k.path); },
+            [](const ViewKey::Recording& k) { return text_hash(k.name); },
             [](const ViewKey::Decoder&) { return std::size_t{0}; },
             [](const ViewKey::Certificates&) { return std::size_t{0}; },
-            [](const auto& k) { return opc_ui::text_hash(k.connection); },
+            [](const auto& k) { return text_hash(k.connection); },
         },
         key.kind);
-    return opc_ui::mix(key.kind.index(), parts);
+    return mix(key.kind.index(), parts);
 }

@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <variant>
 
-namespace opc_ui {
+namespace opc_ui::state {
 
 struct ViewKey {
     // The monitored items of one subscription of a connection.
@@ -87,13 +87,13 @@ struct ViewKey {
     friend bool operator==(const ViewKey&, const ViewKey&) = default;
 };
 
-}  // namespace opc_ui
+}  // namespace opc_ui::state
 
 template <>
-struct std::hash<opc_ui::ViewKey> {
-    std::size_t operator()(const opc_ui::ViewKey& key) const noexcept;
+struct std::hash<opc_ui::state::ViewKey> {
+    std::size_t operator()(const opc_ui::state::ViewKey& key) const noexcept;
 };
 template <>
-struct std::hash<opc_ui::ViewKey::Items> {
-    std::size_t operator()(const opc_ui::ViewKey::Items& key) const noexcept;
+struct std::hash<opc_ui::state::ViewKey::Items> {
+    std::size_t operator()(const opc_ui::state::ViewKey::Items& key) const noexcept;
 };

@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-namespace opc_ui {
+namespace opc_ui::store {
 
 enum class SecurityMode : std::uint8_t { None = 0, Sign = 1, SignAndEncrypt = 2 };
 
@@ -105,4 +105,4 @@ nlohmann::ordered_json profiles_json(const std::vector<Profile>& profiles);
 // characters as \u00xx in lower case, "/" and non-ASCII as they are, no final line break.
 std::string json_text(const nlohmann::ordered_json& value);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::store

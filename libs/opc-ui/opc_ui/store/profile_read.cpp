@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace opc_ui {
+namespace opc_ui::store {
 namespace {
 
 using hvx_core::json::Keys;
@@ -202,4 +202,4 @@ hvx_core::Result<Profile> read_profile(const Node& node, ReadMode mode) {
 
 void keep_last_values(Node& node) { keep_last_of_repeats(node); }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::store

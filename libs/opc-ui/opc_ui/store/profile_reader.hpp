@@ -9,7 +9,7 @@
 #include <functional>
 #include <span>
 
-namespace opc_ui {
+namespace opc_ui::store {
 
 class ProfileReader : public hvx_core::json::RecordReader {
 public:
@@ -39,4 +39,4 @@ void keep_last_values(hvx_core::json::Node& node);
 // Arrays and objects may nest this deep in a file of profiles; one more level is refused.
 inline constexpr std::size_t max_nesting = 127;
 
-}  // namespace opc_ui
+}  // namespace opc_ui::store

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace opc_ui {
+namespace opc_ui::store {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -87,4 +87,4 @@ std::string json_text(const Json& value) {
     return value.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::store

@@ -37,7 +37,7 @@ const live::ConnSnapshot* connected_row(const live::Snapshot& snapshot, const st
 const live::ConnSnapshot* subscribe_on(const live::Snapshot& snapshot, const state::ViewsState& views,
                                        const std::optional<std::string>& named) {
     if (const auto* row = connected_row(snapshot, named ? &*named : nullptr)) return row;
-    const ViewKey* shown = state::active_key(views);
+    const state::ViewKey* shown = state::active_key(views);
     if (const auto* row = connected_row(snapshot, shown ? shown->connection() : nullptr)) return row;
     const auto first = std::find_if(snapshot.connections.begin(), snapshot.connections.end(),
                                     [](const live::ConnSnapshot& r) { return r.state_tone == live::StateTone::Connected; });
@@ -46,7 +46,7 @@ const live::ConnSnapshot* subscribe_on(const live::Snapshot& snapshot, const sta
 
 std::uint32_t publishing_ms_of(const store::Store& store, std::string_view id) {
     if (id == simulator::bench_connection_id) return default_publishing_ms;
-    const auto saved = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == id; });
+    const auto saved = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const store::Profile& p) { return p.id == id; });
     return saved == store.profiles.end() ? default_publishing_ms : saved->advanced.publishing_ms;
 }
 
@@ -59,7 +59,7 @@ std::string subscription_title(const live::Snapshot& snapshot, std::string_view 
 
 }  // namespace
 
-void Flow::act(UiAction& action) {
+void Flow::act(action::UiAction& action) {
     const live::Snapshot& snapshot = parts_.snapshot.snapshot;
     std::visit(
         hvx_core::overloaded{
@@ -92,7 +92,7 @@ void Flow::act(UiAction& action) {
                 action::toast(parts_.app_requests, fmt::format("{} created", a.name),
                               fmt::format("CreateSubscription · {} requested", subscriptions::format_ms(a.publishing_ms)),
                               icons::plus);
-                open_page(ViewKey::Items{a.conn, *sub});
+                open_page(state::ViewKey::Items{a.conn, *sub});
             },
             [&](action::OpenEditSubscriptionDialog& a) {
                 const live::ConnSnapshot* row = snapshot.connection(a.conn);
@@ -136,13 +136,13 @@ void Flow::act(UiAction& action) {
                 subscriptions::forget_subscription(parts_.live, a.conn, a.sub);
                 ++parts_.live.ui_revision;
                 // The page shown may now be past the end; the next frame's view-list upkeep sets it.
-                const ViewKey page = ViewKey::Items{a.conn, a.sub};
+                const state::ViewKey page = state::ViewKey::Items{a.conn, a.sub};
                 std::erase(parts_.views.views, page);
                 action::toast(parts_.app_requests, fmt::format("{} deleted", name),
                               fmt::format("DeleteSubscriptions · subscription {}", a.sub.value), icons::trash_2);
             },
             [&](action::OpenSubscription& a) {
-                ViewKey::Items key{a.conn, a.sub};
+                state::ViewKey::Items key{a.conn, a.sub};
                 items::set_items_pane(parts_.items, key, a.page);
                 open_page(std::move(key));
             },
@@ -161,8 +161,8 @@ void Flow::act(UiAction& action) {
 }
 
 // Opening a page also reveals its connection, as every opening of a page does.
-void Flow::open_page(ViewKey::Items key) {
-    UiAction open = action::OpenView{ViewKey(std::move(key))};
+void Flow::open_page(state::ViewKey::Items key) {
+    action::UiAction open = action::OpenView{state::ViewKey(std::move(key))};
     parts_.open_view(open);
 }
 

@@ -69,7 +69,7 @@ bool form_body(Ui& body, subscriptions::AddItemsForm& form) {
 
 }  // namespace
 
-bool show_add_items(subscriptions::AddItemsForm& form, tessel_ui::Context& ctx, std::vector<UiAction>& actions,
+bool show_add_items(subscriptions::AddItemsForm& form, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions,
                     std::vector<halvex::PluginRequest>& toasts) {
     dialogs::ui::DialogShell shell =
         dialogs::ui::dialog_shell("add-items", fmt::format("Add items to {}", form.subscription_name), tessel_ui::icons::plus);

@@ -56,7 +56,7 @@ std::string subscription_title(const subscriptions::SubscriptionForm& form) {
     return fmt::format("New subscription on {}", form.connection_name);
 }
 
-bool show_subscription_form(subscriptions::SubscriptionForm& form, tessel_ui::Context& ctx, std::vector<UiAction>& actions) {
+bool show_subscription_form(subscriptions::SubscriptionForm& form, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions) {
     const bool create = form.mode == subscriptions::FormMode::New;
     dialogs::ui::DialogShell shell = dialogs::ui::dialog_shell("new-subscription", subscription_title(form),
                                              create ? tessel_ui::icons::plus : tessel_ui::icons::sliders_horizontal);
@@ -115,7 +115,7 @@ std::optional<double> sampling_interval(std::string_view text) {
     return ms;
 }
 
-std::expected<UiAction, std::string> subscription_request(const subscriptions::SubscriptionForm& form) {
+std::expected<action::UiAction, std::string> subscription_request(const subscriptions::SubscriptionForm& form) {
     const std::string name(hvx_core::unicode::trim(form.name));
     if (name.empty()) return std::unexpected("Give the subscription a name.");
     const auto publishing = publishing_interval(form.interval);

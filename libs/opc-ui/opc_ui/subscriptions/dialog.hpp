@@ -73,13 +73,13 @@ std::optional<double> sampling_interval(std::string_view text);
 
 // The create or the change the form asks for, or the sentence of its first wrong field (name,
 // publishing interval, sampling interval, in that order). A create carries the form's nodes.
-std::expected<UiAction, std::string> subscription_request(const subscriptions::SubscriptionForm& form);
+std::expected<action::UiAction, std::string> subscription_request(const subscriptions::SubscriptionForm& form);
 
 // "New subscription on {connection}", or "Modify {name}" with the name as typed so far.
 std::string subscription_title(const subscriptions::SubscriptionForm& form);
 
 // One frame; true while it stays open. Enter in the Name field counts as the primary button.
-bool show_subscription_form(subscriptions::SubscriptionForm& form, tessel_ui::Context& ctx, std::vector<UiAction>& actions);
+bool show_subscription_form(subscriptions::SubscriptionForm& form, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
 
 // The add-items dialog.
 
@@ -124,7 +124,7 @@ std::optional<AddItemsForm> add_items_form(const live::Snapshot& snapshot, const
 
 // One frame; true while it stays open. A confirmation queues one AddItems and, when lines were left
 // out as monitored already, a toast into `toasts`.
-bool show_add_items(subscriptions::AddItemsForm& form, tessel_ui::Context& ctx, std::vector<UiAction>& actions,
+bool show_add_items(subscriptions::AddItemsForm& form, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions,
                     std::vector<halvex::PluginRequest>& toasts);
 
 }  // namespace opc_ui::subscriptions

@@ -35,7 +35,7 @@ struct FlowParts {
     std::vector<halvex::PluginRequest>& app_requests;
     std::optional<plugin::PendingDialog>& dialog;
     // Opens a page the way every view action does (revealing its connection).
-    std::function<void(UiAction& open)> open_view;
+    std::function<void(action::UiAction& open)> open_view;
     // The engine's state of a listed connection; none without an engine or a session record.
     std::function<std::optional<opc_engine::engine::shared::ConnState>(std::string_view id)> engine_state;
 };
@@ -48,7 +48,7 @@ public:
 
     // A subscription action (subscriptions/actions.cpp); item actions go on to `item_action`,
     // alarm actions to `alarm_action`. A missing connection or subscription row is silent.
-    void act(UiAction& action);
+    void act(action::UiAction& action);
     // The frame's turn (subscriptions/frame_step.cpp): the pause goes out, answered reads and
     // settled interval changes are told.
     void frame(double now);
@@ -63,10 +63,10 @@ public:
 
 private:
     // Monitored items (subscriptions/item_actions.cpp).
-    void item_action(UiAction& action);
+    void item_action(action::UiAction& action);
     // Refresh, acknowledge and confirm (alarms/plugin_actions.cpp).
     void alarm_action(action::AlarmAction& action);
-    void open_page(ViewKey::Items key);
+    void open_page(state::ViewKey::Items key);
     // Makes the add-items dialog of a listed subscription the pending dialog.
     void open_add_items_dialog(std::string_view id, opc_engine::SubId sub, std::optional<std::string_view> node);
 

@@ -19,18 +19,18 @@ namespace opc_ui::subscriptions {
 
 namespace shared = opc_engine::engine::shared;
 
-items::ItemsPane pane_of(const items::ItemsViews& items, const ViewKey::Items& key) {
+items::ItemsPane pane_of(const items::ItemsViews& items, const state::ViewKey::Items& key) {
     const auto found = items.views.find(key);
     if (found != items.views.end() && found->second.pane) return *found->second.pane;
     return items.default_pane.value_or(items::ItemsPane::Items);
 }
 
 bool follow_active_view(live::LiveLink& live, const state::ViewsState& views, const items::ItemsViews& items) {
-    const ViewKey* active = views.active_view < views.views.size() ? &views.views[views.active_view] : nullptr;
+    const state::ViewKey* active = views.active_view < views.views.size() ? &views.views[views.active_view] : nullptr;
     std::set<opc_engine::SubId> charted;
-    const auto* page = active ? active->as<ViewKey::Items>() : nullptr;
+    const auto* page = active ? active->as<state::ViewKey::Items>() : nullptr;
     if (page && pane_of(items, *page) == items::ItemsPane::Chart) charted.insert(page->subscription);
-    const bool simulator = active && active->as<ViewKey::Simulator>();
+    const bool simulator = active && active->as<state::ViewKey::Simulator>();
     if (charted == live.charted_subscriptions && simulator == live.simulator_shown) return false;
     live.charted_subscriptions = std::move(charted);
     live.simulator_shown = simulator;

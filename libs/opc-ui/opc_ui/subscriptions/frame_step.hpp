@@ -66,7 +66,7 @@ struct SubsState {
 // bench's signal table is read only then).
 
 // The pane an items page shows: its own choice, else the plug-in's default, else the items.
-items::ItemsPane pane_of(const items::ItemsViews& items, const ViewKey::Items& key);
+items::ItemsPane pane_of(const items::ItemsViews& items, const state::ViewKey::Items& key);
 
 // Follows the active page; a change moves `ui_revision` and asks for a frame. True when it changed.
 bool follow_active_view(live::LiveLink& live, const state::ViewsState& views, const items::ItemsViews& items);

@@ -56,7 +56,7 @@ bool has_node(const subscriptions::ListedSubscription& sub, const opc_core::Node
 
 }  // namespace
 
-void Flow::item_action(UiAction& action) {
+void Flow::item_action(action::UiAction& action) {
     const live::Snapshot& snapshot = parts_.snapshot.snapshot;
     const auto listed = [&](const std::string& id, opc_engine::SubId sub) -> std::optional<subscriptions::ListedSubscription> {
         const live::ConnSnapshot* row = snapshot.connection(id);

@@ -19,7 +19,7 @@ std::string menu_caption(const items::SubscriptionRow& sub) {
     return fmt::format("subscription {} \u00b7 {}", sub.sub_id.value, proto::subscription_title(sub));
 }
 
-std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const items::SubscriptionRow& sub, const ViewKey& view,
+std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const items::SubscriptionRow& sub, const state::ViewKey& view,
                                     const std::optional<std::string>& watch_path) {
     const std::string& id = conn.id;
     const bool events = sub.is_events != 0;
@@ -45,14 +45,14 @@ std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const items:
     }
     if (watch_path)
         out.push_back({icons::file_json, fmt::format("Open {}", live::path_file_name(*watch_path)),
-                       action::OpenView{ViewKey{ViewKey::Watch{*watch_path}}}});
+                       action::OpenView{state::ViewKey{state::ViewKey::Watch{*watch_path}}}});
     out.push_back({icons::copy, "Copy name", action::CopyText{"Subscription name", proto::subscription_title(sub)}, true});
     if (!events && sub.live != 0)
         out.push_back({icons::trash_2, "Delete subscription", action::AskDeleteSubscription{sub.sub_id, id}, true, true});
     return out;
 }
 
-void show_menu_entries(tessel_ui::Ui& ui, std::vector<MenuEntry> entries, std::vector<UiAction>& chosen) {
+void show_menu_entries(tessel_ui::Ui& ui, std::vector<MenuEntry> entries, std::vector<action::UiAction>& chosen) {
     for (MenuEntry& entry : entries) {
         if (entry.separated) tessel_ui::widgets::separator(ui);
         const auto row = tessel_ui::widgets::menu_item(ui, entry.icon, entry.label, std::nullopt, entry.danger, true, 2);

@@ -120,7 +120,7 @@ std::optional<std::uint64_t> neighbour(const std::vector<std::uint64_t>& list, s
     return *at + 1 < list.size() ? std::optional(list[*at + 1]) : std::nullopt;
 }
 
-void show(Ui& ui, std::vector<UiAction>& actions, std::string_view salt, TraceStore& store, std::optional<opc_engine::SubId> subscription) {
+void show(Ui& ui, std::vector<action::UiAction>& actions, std::string_view salt, TraceStore& store, std::optional<opc_engine::SubId> subscription) {
     TraceViewState& state = view_state(store, subscription);
     const auto counts = group_counts(store, state.paused, state.cutoff);
     ui.set_spacing({0, 0});

@@ -37,7 +37,7 @@ void settle_selection(const TraceStore& store, TraceViewState& state, const std:
 std::optional<std::uint64_t> neighbour(const std::vector<std::uint64_t>& list, std::optional<std::uint64_t> selected, bool up);
 
 // Draws the page; `salt` makes the widget ids "trace-grid" and "trace-inspector" unique per store.
-void show(tessel_ui::Ui& ui, std::vector<UiAction>& actions, std::string_view salt, TraceStore& store,
+void show(tessel_ui::Ui& ui, std::vector<action::UiAction>& actions, std::string_view salt, TraceStore& store,
           std::optional<opc_engine::SubId> subscription);
 
 // The rows of the trace grid: its eight columns and what each cell of a listed message shows, in

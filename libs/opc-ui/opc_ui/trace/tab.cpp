@@ -33,7 +33,7 @@ void forget_trace(TraceStates& states, std::string_view conn_id) {
     if (const auto found = states.find(conn_id); found != states.end()) states.erase(found);
 }
 
-void trace_tab(tessel_ui::Ui& ui, const TracePage& page, std::vector<UiAction>& queue, std::string_view conn_id,
+void trace_tab(tessel_ui::Ui& ui, const TracePage& page, std::vector<action::UiAction>& queue, std::string_view conn_id,
                std::optional<opc_engine::SubId> subscription) {
     if (!page.live || !page.live->shared || !page.states) {
         tessel_ui::widgets::empty_state(ui, tessel_ui::icons::arrow_left_right, "No wire traffic",

@@ -44,7 +44,7 @@ void forget_trace(TraceStates& states, std::string_view conn_id);
 
 // Draws the connection's trace list, of one subscription's Publish traffic when `subscription` is
 // given; "No wire traffic" in a run without an engine.
-void trace_tab(tessel_ui::Ui& ui, const TracePage& page, std::vector<UiAction>& queue, std::string_view conn_id,
+void trace_tab(tessel_ui::Ui& ui, const TracePage& page, std::vector<action::UiAction>& queue, std::string_view conn_id,
                std::optional<opc_engine::SubId> subscription);
 
 // The step that keeps a connection's trace store up to date with the engine's live trace, once a

@@ -160,7 +160,7 @@ void foot(Ui& ui, InspectorAnswers& answers) {
 }
 
 void apply_inspector_answers(TraceStore& store, TraceViewState& view, const InspectorAnswers& answers,
-                             std::vector<UiAction>& actions) {
+                             std::vector<action::UiAction>& actions) {
     const TraceMessage* row = view.selected ? message_of(store, *view.selected) : nullptr;
     if (row == nullptr) return;
     if (answers.copy_hex || answers.open_in_decoder) {

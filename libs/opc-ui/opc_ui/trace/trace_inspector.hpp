@@ -30,7 +30,7 @@ struct InspectorAnswers {
 // Applies the answers to the view of the selected message, queueing the copy ("Hex") and the
 // decoder request with the message bytes as "0A 1B FF" text, the session's token masked.
 void apply_inspector_answers(TraceStore& store, TraceViewState& view, const InspectorAnswers& answers,
-                             std::vector<UiAction>& actions);
+                             std::vector<action::UiAction>& actions);
 
 struct TraceInspector {
     const MessageFacts& facts;

@@ -28,7 +28,7 @@ namespace opc_ui::transfer {
 // mode switch, opening the chooser and starting what a button asked for.
 struct FrameContext {
     ImportContext import;
-    file_dialog::Host chooser_host;
+    dialogs::file::Host chooser_host;
     const hvx_core::EnvLookup& env;
     opc_ui::job::ThreadStarter start;
     std::string default_path;  // where an export goes unless the user says otherwise

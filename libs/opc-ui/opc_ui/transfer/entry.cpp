@@ -17,25 +17,25 @@ namespace {
 
 constexpr std::string_view url_scheme = "opc.tcp://";
 
-bool has_file_paths(const Profile& p) {
-    const auto* c = std::get_if<Certificate>(&p.login);
+bool has_file_paths(const store::Profile& p) {
+    const auto* c = std::get_if<store::Certificate>(&p.login);
     return c && (!c->cert_path.empty() || !c->key_path.empty());
 }
 
 }  // namespace
 
-std::string entry_text(const Profile& profile) {
-    nlohmann::ordered_json value = profile_json(profile);
+std::string entry_text(const store::Profile& profile) {
+    nlohmann::ordered_json value = store::profile_json(profile);
     value.erase("id");
     // nlohmann::json keeps its objects in std::map, so every object's keys come out in byte order.
     const nlohmann::json sorted = value;
     return sorted.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-hvx_core::Result<Profile> read_entry(std::string_view text) {
-    auto tree = hvx_core::json::parse_tree(text, max_nesting);
+hvx_core::Result<store::Profile> read_entry(std::string_view text) {
+    auto tree = hvx_core::json::parse_tree(text, store::max_nesting);
     if (!tree) return hvx_core::fail(fmt::format("not a server profile: {}", tree.error()));
-    auto read = read_profile(*tree, ReadMode::File);
+    auto read = store::read_profile(*tree, store::ReadMode::File);
     if (!read) return hvx_core::fail(fmt::format("not a server profile: {}", read.error()));
     if (hvx_core::unicode::trim(read->name).empty()) return hvx_core::fail("no name");
     if (read->url.size() <= 9 || !read->url.starts_with(url_scheme))
@@ -43,10 +43,10 @@ hvx_core::Result<Profile> read_entry(std::string_view text) {
     return read;
 }
 
-std::optional<std::string> review_note(const Profile& p) {
+std::optional<std::string> review_note(const store::Profile& p) {
     std::string note;
     auto add = [&](std::string_view part) { note += fmt::format("{}{}", note.empty() ? "" : "; ", part); };
-    if (std::holds_alternative<UserName>(p.login)) add("its password is not in the file: Connect asks for it");
+    if (std::holds_alternative<store::UserName>(p.login)) add("its password is not in the file: Connect asks for it");
     if (has_file_paths(p))
         add("its certificate and key files are not taken over: choose them on this computer before connecting");
     if (p.last_trusted_thumbprint || p.last_trusted_on)
@@ -61,15 +61,15 @@ hvx_core::Result<Preview> preview_entry(std::string_view text) {
     return Preview{read->name, read->url, review_note(*read)};
 }
 
-void clear_local_state(Profile& p) {
-    if (auto* c = std::get_if<Certificate>(&p.login)) *c = Certificate{};
+void clear_local_state(store::Profile& p) {
+    if (auto* c = std::get_if<store::Certificate>(&p.login)) *c = store::Certificate{};
     p.last_trusted_thumbprint.reset();
     p.last_trusted_on.reset();
 }
 
-Profile imported(const store::Store& store, Profile p) {
+store::Profile imported(const store::Store& store, store::Profile p) {
     p.id = store::unique_profile_id(store, p.name);
-    if (std::holds_alternative<UserName>(p.login)) p.password_missing = true;
+    if (std::holds_alternative<store::UserName>(p.login)) p.password_missing = true;
     clear_local_state(p);
     return p;
 }
@@ -78,12 +78,12 @@ hvx_core::Result<std::string> import_entry(store::Store& store, std::string_view
     auto read = read_entry(text);
     if (!read) return hvx_core::fail(std::move(read.error()));
     const std::vector<std::string> sites_before = store.sites;
-    Profile p = imported(store, std::move(*read));
+    store::Profile p = imported(store, std::move(*read));
     std::string id = p.id;
     if (auto saved = store::upsert_profile(store, std::move(p), {}, now); !saved) {
         // The import is reported as not done: the connection must not linger in the list, nor reach
         // the file with the next save.
-        std::erase_if(store.profiles, [&](const Profile& kept) { return kept.id == id; });
+        std::erase_if(store.profiles, [&](const store::Profile& kept) { return kept.id == id; });
         store.sites = sites_before;
         return hvx_core::fail(std::move(saved.error()));
     }

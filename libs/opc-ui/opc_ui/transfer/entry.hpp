@@ -15,10 +15,10 @@
 
 namespace opc_ui::transfer {
 
-std::string entry_text(const Profile& profile);
+std::string entry_text(const store::Profile& profile);
 
 // The profile of an entry: "not a server profile: ...", "no name", "<url> is not an opc.tcp:// URL".
-hvx_core::Result<Profile> read_entry(std::string_view text);
+hvx_core::Result<store::Profile> read_entry(std::string_view text);
 
 struct Preview {
     std::string name;
@@ -28,17 +28,17 @@ struct Preview {
 };
 
 // What an import of `profile` leaves for the user to do again, or none.
-std::optional<std::string> review_note(const Profile& profile);
+std::optional<std::string> review_note(const store::Profile& profile);
 
 hvx_core::Result<Preview> preview_entry(std::string_view text);
 
 // Clears what only the computer the profile comes from may decide: a certificate login's file
 // paths (which local files are read and sent) and the trusted server certificate.
-void clear_local_state(Profile& profile);
+void clear_local_state(store::Profile& profile);
 
 // `profile` as it comes into `store` from another computer (a transfer entry or the export file):
 // a fresh id from its name, the password asked for again, no trust data, no local file paths.
-Profile imported(const store::Store& store, Profile profile);
+store::Profile imported(const store::Store& store, store::Profile profile);
 
 // Saves the entry as a new connection; its new id, or the reading or saving error. A refused save
 // leaves the store's connections and sites as they were.

@@ -23,10 +23,10 @@ using hvx_core::json::Node;
 struct Export {
     std::uint32_t version = 1;
     std::vector<std::string> sites;
-    std::vector<Profile> profiles;
+    std::vector<store::Profile> profiles;
 };
 
-class ExportReader : public ProfileReader {
+class ExportReader : public store::ProfileReader {
 public:
     bool file(const Node& n, Export& e) {
         return record(n, "struct Export", {"format", "version", "sites", "profiles"},
@@ -36,7 +36,7 @@ public:
                           if (k == "version") return u32(v, e.version);
                           if (k == "sites") return texts(v, e.sites);
                           return list(v, "a sequence", e.profiles,
-                                      [&](const Node& item, Profile& p) { return profile(item, p); });
+                                      [&](const Node& item, store::Profile& p) { return profile(item, p); });
                       });
     }
 };
@@ -50,7 +50,7 @@ bool has_format(const Node& root) {
 
 // An id from another computer goes on to name secret entries ("opcua/<id>/password") and files, so
 // one that is not a plain slug ("../x", "a/b") is made into one, unique among the file's profiles.
-void make_ids_plain(std::vector<Profile>& profiles) {
+void make_ids_plain(std::vector<store::Profile>& profiles) {
     store::Store taken;
     taken.profiles = profiles;
     for (std::size_t i = 0; i < profiles.size(); ++i) {
@@ -63,42 +63,42 @@ void make_ids_plain(std::vector<Profile>& profiles) {
 }  // namespace
 
 std::string export_text(const store::Store& store, const std::vector<std::string>& chosen) {
-    std::vector<Profile> profiles;
-    for (const Profile& p : store.profiles) {
+    std::vector<store::Profile> profiles;
+    for (const store::Profile& p : store.profiles) {
         if (std::find(chosen.begin(), chosen.end(), p.id) == chosen.end()) continue;
         profiles.push_back(p);
         profiles.back().password_missing = false;
     }
     std::vector<std::string> sites;
     for (const std::string& site : store.sites)
-        if (std::any_of(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.site == site; }))
+        if (std::any_of(profiles.begin(), profiles.end(), [&](const store::Profile& p) { return p.site == site; }))
             sites.push_back(site);
     nlohmann::ordered_json file = nlohmann::ordered_json::object();
     file["format"] = std::string(export_format);
     file["version"] = store::layout_version;
     file["sites"] = sites;
-    file["profiles"] = profiles_json(profiles);
-    return json_text(file);
+    file["profiles"] = store::profiles_json(profiles);
+    return store::json_text(file);
 }
 
-hvx_core::Result<std::vector<Profile>> read_export_text(std::string_view text) {
+hvx_core::Result<std::vector<store::Profile>> read_export_text(std::string_view text) {
     if (!hvx_core::utf8::valid(text)) return hvx_core::fail("stream did not contain valid UTF-8");
-    auto tree = hvx_core::json::parse_tree(text, max_nesting);
+    auto tree = hvx_core::json::parse_tree(text, store::max_nesting);
     if (!tree) return hvx_core::fail(fmt::format("not a connections file: {}", tree.error()));
     Node root = std::move(*tree);
-    keep_last_values(root);
+    store::keep_last_values(root);
     if (!has_format(root)) return hvx_core::fail("not an Halvex OPC UA connections file");
     ExportReader r;
     Export e;
-    if (!r.file(root, e)) return hvx_core::fail(fmt::format("not a connections file: {}", r.take_error(ReadMode::Tree)));
+    if (!r.file(root, e)) return hvx_core::fail(fmt::format("not a connections file: {}", r.take_error(store::ReadMode::Tree)));
     if (e.version > store::layout_version)
         return hvx_core::fail(fmt::format("the file is version {}, this Halvex reads up to {}", e.version, store::layout_version));
-    std::erase_if(e.profiles, [](const Profile& p) { return p.id.empty(); });
+    std::erase_if(e.profiles, [](const store::Profile& p) { return p.id.empty(); });
     make_ids_plain(e.profiles);
     return e.profiles;
 }
 
-hvx_core::Result<std::vector<Profile>> read_connections_file(const std::filesystem::path& path) {
+hvx_core::Result<std::vector<store::Profile>> read_connections_file(const std::filesystem::path& path) {
     auto text = hvx_core::read_file(path);
     if (!text) return hvx_core::fail(std::move(text.error()));
     return read_export_text(*text);

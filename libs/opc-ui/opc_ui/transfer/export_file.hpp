@@ -29,12 +29,12 @@ std::string export_text(const store::Store& store, const std::vector<std::string
 // plain slug made into one (see is_plain_id), unique among them. Errors: "not a connections
 // file: ...", "not an Halvex OPC UA connections file", "the file is version 2, this Halvex reads up
 // to 1", "stream did not contain valid UTF-8".
-hvx_core::Result<std::vector<Profile>> read_export_text(std::string_view text);
+hvx_core::Result<std::vector<store::Profile>> read_export_text(std::string_view text);
 
 // The same for a file; a file that cannot be read gives the operating system's words.
-hvx_core::Result<std::vector<Profile>> read_connections_file(const std::filesystem::path& path);
+hvx_core::Result<std::vector<store::Profile>> read_connections_file(const std::filesystem::path& path);
 
-using ConnectionsRead = hvx_core::Result<std::vector<Profile>>;
+using ConnectionsRead = hvx_core::Result<std::vector<store::Profile>>;
 
 // The body of the dialog's "opc-job" thread: reads the file, sends the one result (dropped when the
 // dialog is gone), then calls `wake` once, so that the frame it causes finds the result; both are

@@ -16,18 +16,18 @@ namespace {
 using secrets::SecretKind;
 using secrets::SecretState;
 
-const Profile* saved_with_id(const store::Store& store, std::string_view id) {
+const store::Profile* saved_with_id(const store::Store& store, std::string_view id) {
     const auto found =
-        std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == id; });
+        std::find_if(store.profiles.begin(), store.profiles.end(), [&](const store::Profile& p) { return p.id == id; });
     return found == store.profiles.end() ? nullptr : &*found;
 }
 
-bool uses_user_name(const Profile& profile) { return std::holds_alternative<UserName>(profile.login); }
+bool uses_user_name(const store::Profile& profile) { return std::holds_alternative<store::UserName>(profile.login); }
 
 // The bench simulator's id, or a connection of another protocol in the explorer: an import that
 // took it would hide one of the two.
 bool held_elsewhere(const store::Store& store, std::string_view id) {
-    return id == bench_id || std::find(store.connection_ids.begin(), store.connection_ids.end(), id) != store.connection_ids.end();
+    return id == store::bench_id || std::find(store.connection_ids.begin(), store.connection_ids.end(), id) != store.connection_ids.end();
 }
 
 ConflictChoice choice_for(const Choices& choices, const std::string& id) {
@@ -41,12 +41,12 @@ bool password_known_saved(secrets::SecretService& secrets, std::string_view id) 
 
 // Puts one profile into the store as the user chose, without the local file paths and trust of the
 // computer it comes from; the id whose saved secrets must go when the replace points it elsewhere.
-std::optional<std::string> place(store::Store& store, secrets::SecretService& secrets, Profile profile,
+std::optional<std::string> place(store::Store& store, secrets::SecretService& secrets, store::Profile profile,
                                  const Choices& choices) {
     opc_ui::transfer::clear_local_state(profile);
     std::optional<std::string> dropped;
     profile.password_missing = uses_user_name(profile);
-    if (const Profile* saved = saved_with_id(store, profile.id)) {
+    if (const store::Profile* saved = saved_with_id(store, profile.id)) {
         if (choice_for(choices, profile.id) == ConflictChoice::Rename) {
             profile.id = store::unique_profile_id(store, profile.name);
         } else if (points_elsewhere(*saved, profile)) {
@@ -60,7 +60,7 @@ std::optional<std::string> place(store::Store& store, secrets::SecretService& se
     profile.site = store::site_or_unsorted(profile.site);
     store::intern_site(store, profile.site);
     const auto same = std::find_if(store.profiles.begin(), store.profiles.end(),
-                                   [&](const Profile& p) { return p.id == profile.id; });
+                                   [&](const store::Profile& p) { return p.id == profile.id; });
     if (same != store.profiles.end()) *same = std::move(profile);
     else store.profiles.push_back(std::move(profile));
     return dropped;
@@ -76,16 +76,16 @@ void drop_secrets(const std::shared_ptr<secrets::SecretService>& service, std::s
 
 }  // namespace
 
-bool points_elsewhere(const Profile& saved, const Profile& imported) {
+bool points_elsewhere(const store::Profile& saved, const store::Profile& imported) {
     return saved.url != imported.url || saved.advertised_endpoint_url != imported.advertised_endpoint_url ||
            saved.policy != imported.policy || saved.mode != imported.mode || saved.login != imported.login;
 }
 
-std::vector<PreviewRow> build_preview(std::vector<Profile> profiles, const store::Store* store) {
+std::vector<PreviewRow> build_preview(std::vector<store::Profile> profiles, const store::Store* store) {
     std::vector<PreviewRow> rows;
     rows.reserve(profiles.size());
-    for (Profile& profile : profiles) {
-        const Profile* saved = store ? saved_with_id(*store, profile.id) : nullptr;
+    for (store::Profile& profile : profiles) {
+        const store::Profile* saved = store ? saved_with_id(*store, profile.id) : nullptr;
         const bool elsewhere = saved && points_elsewhere(*saved, profile);
         rows.push_back(PreviewRow{std::move(profile), true, saved != nullptr, ConflictChoice::Rename, elsewhere});
     }
@@ -98,11 +98,11 @@ Choices choices_of(const std::vector<PreviewRow>& rows) {
     return choices;
 }
 
-std::vector<std::string> ids_to_check(const std::vector<Profile>& profiles, const Choices& choices,
+std::vector<std::string> ids_to_check(const std::vector<store::Profile>& profiles, const Choices& choices,
                                       const store::Store& store, secrets::SecretService& secrets) {
     std::vector<std::string> ids;
-    for (const Profile& profile : profiles) {
-        const Profile* saved = saved_with_id(store, profile.id);
+    for (const store::Profile& profile : profiles) {
+        const store::Profile* saved = saved_with_id(store, profile.id);
         if (choice_for(choices, profile.id) != ConflictChoice::Replace || !uses_user_name(profile) || !saved ||
             points_elsewhere(*saved, profile))
             continue;
@@ -124,7 +124,7 @@ secrets::SecretJob password_check_job(hvx_core::OneshotSender<bool> reply, std::
     };
 }
 
-bool apply_import(TransferDialog& dialog, ImportContext& context, std::vector<Profile> profiles,
+bool apply_import(TransferDialog& dialog, ImportContext& context, std::vector<store::Profile> profiles,
                   const Choices& choices) {
     if (!context.store) {
         dialog.status = std::string(fixture_notice);
@@ -132,10 +132,10 @@ bool apply_import(TransferDialog& dialog, ImportContext& context, std::vector<Pr
     }
     store::Store& store = *context.store;
     const std::vector<std::string> sites_before = store.sites;
-    const std::vector<Profile> profiles_before = store.profiles;
+    const std::vector<store::Profile> profiles_before = store.profiles;
     std::vector<std::string> dropped;
     const std::size_t count = profiles.size();
-    for (Profile& profile : profiles)
+    for (store::Profile& profile : profiles)
         if (auto id = place(store, *context.secrets, std::move(profile), choices)) dropped.push_back(std::move(*id));
     if (const auto saved = store::save_workspace(store); !saved) {
         // Half an import that cannot be saved would be lost at exit without a word: put it back.
@@ -153,7 +153,7 @@ bool apply_import(TransferDialog& dialog, ImportContext& context, std::vector<Pr
 
 bool import_action(TransferDialog& dialog, ImportContext& context) {
     Choices choices = choices_of(dialog.preview);
-    std::vector<Profile> profiles;
+    std::vector<store::Profile> profiles;
     for (const PreviewRow& row : dialog.preview)
         if (row.selected) profiles.push_back(row.profile);
     if (!context.store) return apply_import(dialog, context, std::move(profiles), choices);

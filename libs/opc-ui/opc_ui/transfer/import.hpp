@@ -30,17 +30,17 @@ inline constexpr std::string_view fixture_notice = "This run shows the fixture: 
 
 // Whether `imported` would reach another server or log in otherwise than `saved`: its url,
 // advertised endpoint, security policy or mode, or its login differ.
-bool points_elsewhere(const Profile& saved, const Profile& imported);
+bool points_elsewhere(const store::Profile& saved, const store::Profile& imported);
 
 // One selected row per profile in file order; conflicts only against a live store.
-std::vector<PreviewRow> build_preview(std::vector<Profile> profiles, const store::Store* store);
+std::vector<PreviewRow> build_preview(std::vector<store::Profile> profiles, const store::Store* store);
 
 // Every row's choice by id, selected or not; a later row of the same id wins.
 Choices choices_of(const std::vector<PreviewRow>& rows);
 
 // The ids whose saved password state the cache must know before the apply: replaced user-name
 // connections the cache has not seen. A replace that drops the password needs no look-up.
-std::vector<std::string> ids_to_check(const std::vector<Profile>& profiles, const Choices& choices,
+std::vector<std::string> ids_to_check(const std::vector<store::Profile>& profiles, const Choices& choices,
                                       const store::Store& store, secrets::SecretService& secrets);
 
 // The secret worker's look-up of those ids; answers true once the cache holds them.
@@ -48,7 +48,7 @@ secrets::SecretJob password_check_job(hvx_core::OneshotSender<bool> reply, std::
                                       std::function<void()> wake);
 
 // Applies and saves; true when the store changed and was saved (the dialog then closes).
-bool apply_import(TransferDialog& dialog, ImportContext& context, std::vector<Profile> profiles,
+bool apply_import(TransferDialog& dialog, ImportContext& context, std::vector<store::Profile> profiles,
                   const Choices& choices);
 
 // "Import N": starts the password look-up when one is needed, else applies at once; true when an

@@ -30,7 +30,7 @@ struct ExportRow {
 };
 
 struct PreviewRow {
-    Profile profile;
+    store::Profile profile;
     bool selected = true;
     bool conflict = false;  // a saved profile had this id when the file was read
     ConflictChoice choice = ConflictChoice::Rename;
@@ -51,14 +51,14 @@ struct Reading {
 // The secret worker looks up whether the replaced ids hold a password; the apply reads the cache.
 struct CheckingPasswords {
     hvx_core::Receiver<bool> rx;
-    std::vector<Profile> profiles;
+    std::vector<store::Profile> profiles;
     Choices choices;
 };
 }  // namespace job
 using TransferJob = std::variant<job::Exporting, job::Reading, job::CheckingPasswords>;
 
 struct PendingChooser {
-    file_dialog::DialogHandle handle;
+    dialogs::file::DialogHandle handle;
     TransferMode mode = TransferMode::Export;
 };
 

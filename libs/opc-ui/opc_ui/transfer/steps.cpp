@@ -100,7 +100,7 @@ void start_read(TransferDialog& dialog, FrameContext& context) {
 
 std::optional<TransferAction> take_chooser_answer(TransferDialog& dialog) {
     if (!dialog.chooser) return std::nullopt;
-    files::DialogPoll polled = file_dialog::poll(dialog.chooser->handle);
+    files::DialogPoll polled = dialogs::file::poll(dialog.chooser->handle);
     if (std::holds_alternative<files::Pending>(polled)) return std::nullopt;
     const TransferMode opened_for = dialog.chooser->mode;
     dialog.chooser.reset();
@@ -143,17 +143,17 @@ void switch_mode(TransferDialog& dialog, TransferMode mode, const std::string& d
 void open_chooser(TransferDialog& dialog, const FrameContext& context) {
     if (dialog.chooser) return;
     const std::string path = trimmed_path(dialog);
-    file_dialog::FileRequest request{.title = "Import connections",
+    dialogs::file::FileRequest request{.title = "Import connections",
                                      .file_name = std::nullopt,
-                                     .start_folder = file_dialog::start_folder(path),
-                                     .filter = file_dialog::json_filter(),
+                                     .start_folder = dialogs::file::start_folder(path),
+                                     .filter = dialogs::file::json_filter(),
                                      // Without a portal the path is typed into this dialog's own field.
                                      .prompt = false};
     if (dialog.mode == TransferMode::Export) {
         request.title = "Export connections";
-        request.file_name = file_dialog::suggested_file_name(path, transfer::export_file_name);
+        request.file_name = dialogs::file::suggested_file_name(path, transfer::export_file_name);
     }
-    dialog.chooser = PendingChooser{file_dialog::spawn(context.chooser_host, std::move(request), context.env), dialog.mode};
+    dialog.chooser = PendingChooser{dialogs::file::spawn(context.chooser_host, std::move(request), context.env), dialog.mode};
 }
 
 bool run_action(TransferDialog& dialog, TransferAction action, FrameContext& context) {

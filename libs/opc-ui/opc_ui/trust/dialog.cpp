@@ -48,7 +48,7 @@ void remember(const TrustPrompt& prompt, DecisionTarget target, std::string_view
     }
     if (!prompt.profile) return;
     auto& profiles = live.store.profiles;
-    const auto saved = std::ranges::find_if(profiles, [&](const Profile& p) { return p.id == *prompt.profile; });
+    const auto saved = std::ranges::find_if(profiles, [&](const store::Profile& p) { return p.id == *prompt.profile; });
     if (saved == profiles.end()) return;
     saved->last_trusted_thumbprint = prompt.certificate.sha1;
     saved->last_trusted_on = std::string(today);

@@ -35,7 +35,7 @@ std::optional<trust::TrustPrompt> next_prompt(const live::LiveLink& live, AskedC
 struct DecisionTarget {
     live::LiveLink& live;
     std::vector<halvex::PluginRequest>& requests;
-    std::vector<UiAction>& actions;
+    std::vector<action::UiAction>& actions;
 };
 
 // Carries the choice out; true while the dialog stays open (after a trust, to follow the

@@ -34,13 +34,13 @@ std::optional<OurCertificate> our_certificate(const live::LiveLink& live) {
 
 void open_chooser(CertExportState& state, const OpcPlugin& plugin) {
     if (state.file_dialog) return;
-    file_dialog::FileRequest request{.title = "Export our certificate",
-                                     .file_name = file_dialog::suggested_file_name(state.path_text, default_export_file),
-                                     .start_folder = file_dialog::start_folder(state.path_text),
-                                     .filter = file_dialog::certificate_filter(),
+    dialogs::file::FileRequest request{.title = "Export our certificate",
+                                     .file_name = dialogs::file::suggested_file_name(state.path_text, default_export_file),
+                                     .start_folder = dialogs::file::start_folder(state.path_text),
+                                     .filter = dialogs::file::certificate_filter(),
                                      // Without a portal the path is typed into this dialog's own field.
                                      .prompt = false};
-    state.file_dialog = file_dialog::spawn(plugin.dialog_host(), std::move(request), plugin.environment());
+    state.file_dialog = dialogs::file::spawn(plugin.dialog_host(), std::move(request), plugin.environment());
 }
 
 void one_line(tessel_ui::Ui& ui, std::string_view text, FontId font, tessel_ui::Colour colour) {

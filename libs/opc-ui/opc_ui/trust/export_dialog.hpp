@@ -39,11 +39,11 @@ struct ExportStatus {
 // The last check of the path text: the text it was made for and what it found.
 struct PathCheck {
     std::string text;
-    hvx_core::Result<file_dialog::TypedPaths> result;
+    hvx_core::Result<dialogs::file::TypedPaths> result;
 };
 
 struct CertExportState {
-    std::optional<file_dialog::DialogHandle> file_dialog;
+    std::optional<dialogs::file::DialogHandle> file_dialog;
     std::optional<hvx_core::Receiver<ExportOutcome>> job;
     std::string path_text;
     std::optional<PathCheck> path_check;

@@ -43,7 +43,7 @@ std::string pem_text(std::span<const std::uint8_t> der) {
 }
 
 ExportOutcome export_certificate(const CertificateExport& input) {
-    auto paths = file_dialog::check_typed_path(input.typed_path);
+    auto paths = dialogs::file::check_typed_path(input.typed_path);
     if (!paths) return export_outcome::Failed{std::move(paths.error())};
     if (!input.replace) {
         export_outcome::Exists exists;

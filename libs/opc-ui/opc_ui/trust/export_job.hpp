@@ -45,7 +45,7 @@ using ExportOutcome = std::variant<export_outcome::Written, export_outcome::Exis
 // line ending in a line feed.
 std::string pem_text(std::span<const std::uint8_t> der);
 
-// The job's work: the path checked by file_dialog::check_typed_path (its message as Failed), the
+// The job's work: the path checked by dialogs::file::check_typed_path (its message as Failed), the
 // targets that exist answered as Exists unless `replace`, then both files written; a system error
 // is "Could not write the files: <text>" (a DER file already in place stays).
 ExportOutcome export_certificate(const CertificateExport& input);

@@ -27,7 +27,7 @@ CertExportState CertExportState::open(const std::optional<std::filesystem::path>
 
 void take_chooser_answer(CertExportState& state) {
     if (!state.file_dialog) return;
-    files::DialogPoll polled = file_dialog::poll(*state.file_dialog);
+    files::DialogPoll polled = dialogs::file::poll(*state.file_dialog);
     if (std::holds_alternative<files::Pending>(polled)) return;
     state.file_dialog.reset();
     std::visit(hvx_core::overloaded{
@@ -64,7 +64,7 @@ void take_export_message(CertExportState& state) {
 
 void check_path(CertExportState& state) {
     if (state.path_check && state.path_check->text == state.path_text) return;
-    state.path_check = PathCheck{state.path_text, file_dialog::check_typed_path(state.path_text)};
+    state.path_check = PathCheck{state.path_text, dialogs::file::check_typed_path(state.path_text)};
 }
 
 std::string_view primary_label(const CertExportState& state) { return state.replace ? "Replace" : "Export"; }

@@ -71,7 +71,7 @@ void Flow::open_waiting() {
     prompt_ = next_prompt(parts_.live, offered_);
 }
 
-void Flow::show(tessel_ui::Context& ctx, std::vector<UiAction>& decided) {
+void Flow::show(tessel_ui::Context& ctx, std::vector<action::UiAction>& decided) {
     if (!prompt_) return;
     TrustPrompt shown = std::move(*prompt_);
     prompt_.reset();

@@ -53,7 +53,7 @@ public:
     // was not asked about in this run, when none is open.
     void open_waiting();
     // One frame of the open trust dialog, when one is open; what it decided goes to `decided`.
-    void show(tessel_ui::Context& ctx, std::vector<UiAction>& decided);
+    void show(tessel_ui::Context& ctx, std::vector<action::UiAction>& decided);
     // The frame's turn: the folder rows read again when a connection's trust state moved.
     void rows_step();
     // The Certificates section's rows: our own certificate from the snapshot, then the folders'.

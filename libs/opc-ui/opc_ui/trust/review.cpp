@@ -101,7 +101,7 @@ TrustPrompt review_state(const live::LiveLink& live, opc_engine::ConnId conn, st
     const std::optional<std::string>& trusting = prompt.test_session ? test->second.profile_id : prompt.profile;
     if (!trusting) return prompt;
     const auto& profiles = live.store.profiles;
-    const auto saved = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == *trusting; });
+    const auto saved = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& p) { return p.id == *trusting; });
     if (saved != profiles.end() && saved->last_trusted_thumbprint)
         prompt.trusted_before = TrustedBefore{*saved->last_trusted_thumbprint, saved->last_trusted_on.value_or("")};
     return prompt;

@@ -103,7 +103,7 @@ std::string_view tooltip_of(CertSection section) {
     }
 }
 
-void own_certificate_menu(Ui& ui, const tessel_ui::Response& anchor, std::vector<UiAction>& out) {
+void own_certificate_menu(Ui& ui, const tessel_ui::Response& anchor, std::vector<action::UiAction>& out) {
     tessel_ui::popup::context_menu(ui, anchor, tessel_ui::popup::frame(ui.colours()), [&](Ui& menu) {
         const auto item = tessel_ui::widgets::menu_item(menu, icons::upload, export_menu_label, std::nullopt, false, true, 2);
         if (tessel_ui::popup::chosen(item)) out.push_back(action::ExportOwnCertificate{});
@@ -111,7 +111,7 @@ void own_certificate_menu(Ui& ui, const tessel_ui::Response& anchor, std::vector
 }
 
 void draw_row(Ui& ui, const CertRow& row, std::size_t index, std::span<const live::ConnSnapshot> connections,
-              std::vector<UiAction>& out) {
+              std::vector<action::UiAction>& out) {
     const std::string id = "cert-row-" + std::to_string(static_cast<int>(row.section)) + "-" + std::to_string(index);
     const tessel_ui::Response r = ui.allocate({ui.available_width(), row_height}, tessel_ui::Sense::Click, id);
     if (ui.is_rect_visible(r.rect)) paint_row(ui, r.rect, r.hovered, row, known_connection(row, connections));
@@ -142,17 +142,17 @@ std::optional<std::string> header_note(const SectionGroup& group) {
     }
 }
 
-std::optional<UiAction> row_action(const CertRow& row) {
+std::optional<action::UiAction> row_action(const CertRow& row) {
     if (row.section == CertSection::ApplicationInstance) return action::ExportOwnCertificate{};
     if (!row.connection) return std::nullopt;
     if (row.section == CertSection::Rejected) return action::ReviewCertificate{*row.connection};
-    if (row.section == CertSection::TrustedServers) return action::OpenView{ViewKey::Server{*row.connection}};
+    if (row.section == CertSection::TrustedServers) return action::OpenView{state::ViewKey::Server{*row.connection}};
     return std::nullopt;
 }
 
-std::vector<UiAction> certificates_section(Ui& ui, std::span<const CertRow> rows,
+std::vector<action::UiAction> certificates_section(Ui& ui, std::span<const CertRow> rows,
                                            std::span<const live::ConnSnapshot> connections) {
-    std::vector<UiAction> out;
+    std::vector<action::UiAction> out;
     const ImVec2 spacing = ui.spacing();
     ui.set_spacing({0, 0});
     for (const SectionGroup& group : section_groups(rows)) {

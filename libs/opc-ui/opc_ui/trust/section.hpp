@@ -32,11 +32,11 @@ std::vector<SectionGroup> section_groups(std::span<const live::CertRow> rows);
 std::optional<std::string> header_note(const SectionGroup& group);
 
 // What a click on the row asks for; none for issuers and for rows without a connection.
-std::optional<UiAction> row_action(const live::CertRow& row);
+std::optional<action::UiAction> row_action(const live::CertRow& row);
 
 // Draws the groups with rows touching and returns the actions the user asked for in this frame,
 // in the order asked.
-std::vector<UiAction> certificates_section(tessel_ui::Ui& ui, std::span<const live::CertRow> rows,
+std::vector<action::UiAction> certificates_section(tessel_ui::Ui& ui, std::span<const live::CertRow> rows,
                                            std::span<const live::ConnSnapshot> connections);
 
 }  // namespace opc_ui::trust

@@ -4,7 +4,7 @@
 
 namespace opc_ui::value_entry {
 
-live::Guard profile_guard(const Profile& profile) {
+live::Guard profile_guard(const store::Profile& profile) {
     if (profile.safety.read_only) return live::Guard::ReadOnly;
     return profile.safety.live_plant ? live::Guard::LivePlant : live::Guard::None;
 }
@@ -13,7 +13,7 @@ live::Guard connection_guard(const live::LiveLink& live, std::string_view id) {
     if (const live::LiveEntry* entry = live.entry(id); entry && entry->guard != live::no_guard_override)
         return static_cast<live::Guard>(entry->guard);
     const auto& profiles = live.store.profiles;
-    const auto saved = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == id; });
+    const auto saved = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& p) { return p.id == id; });
     return saved == profiles.end() ? live::Guard::None : profile_guard(*saved);
 }
 

@@ -28,7 +28,7 @@ inline constexpr std::string_view read_only_refusal = "This connection is read-o
 inline constexpr std::string_view unconfirmed_refusal = "This connection is a live plant: confirm the change first.";
 
 // A saved profile's guard: read-only over live plant.
-live::Guard profile_guard(const Profile& profile);
+live::Guard profile_guard(const store::Profile& profile);
 
 // The guard in force for `id`: its live entry's session override, else its saved profile's, else
 // none (the bench simulator without an override, an id saved nowhere).

@@ -45,7 +45,7 @@ tessel_ui::Response chip(tessel_ui::Ui& ui, const widgets::ButtonSpec& button, c
     return out;
 }
 
-void chip_row(tessel_ui::Ui& ui, std::vector<Chip> chips, std::vector<UiAction>& actions, float centre_x, float top_y) {
+void chip_row(tessel_ui::Ui& ui, std::vector<Chip> chips, std::vector<action::UiAction>& actions, float centre_x, float top_y) {
     std::vector<widgets::ButtonSpec> specs;
     std::vector<float> widths;
     for (const Chip& c : chips) {

@@ -20,7 +20,7 @@ struct Chip {
     std::string label;
     std::optional<std::string> icon;  // one glyph of the icon font, before the label
     bool primary = false;             // the accent kind
-    UiAction action;
+    action::UiAction action;
 };
 
 inline constexpr float chip_gap = 8;
@@ -35,6 +35,6 @@ tessel_ui::Response chip(tessel_ui::Ui& ui, const tessel_ui::widgets::ButtonSpec
 
 // The chips in one row centred on `centre_x`, from `top_y` + 14 to `top_y` + 44; the action of each
 // pressed chip goes onto `actions`, the others are dropped.
-void chip_row(tessel_ui::Ui& ui, std::vector<Chip> chips, std::vector<UiAction>& actions, float centre_x, float top_y);
+void chip_row(tessel_ui::Ui& ui, std::vector<Chip> chips, std::vector<action::UiAction>& actions, float centre_x, float top_y);
 
 }  // namespace opc_ui::views

@@ -22,7 +22,7 @@ std::optional<LinkedSubscription> linked_subscription(const live::Snapshot& snap
     return std::nullopt;
 }
 
-const live::ConnSnapshot* watch_target(const live::Snapshot& snapshot, const ViewKey* active) {
+const live::ConnSnapshot* watch_target(const live::Snapshot& snapshot, const state::ViewKey* active) {
     const std::string* id = active ? active->connection() : nullptr;
     if (const live::ConnSnapshot* row = id ? snapshot.connection(*id) : nullptr; row && row->is_connected) return row;
     for (const live::ConnSnapshot& row : snapshot.connections)

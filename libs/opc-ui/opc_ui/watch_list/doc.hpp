@@ -47,6 +47,6 @@ std::optional<LinkedSubscription> linked_subscription(const live::Snapshot& snap
 
 // Where opening a watch list subscribes: the active view's connection when its session is up,
 // else the first connection with a session; null when no session is up.
-const live::ConnSnapshot* watch_target(const live::Snapshot& snapshot, const ViewKey* active);
+const live::ConnSnapshot* watch_target(const live::Snapshot& snapshot, const state::ViewKey* active);
 
 }  // namespace opc_ui::watch_list

@@ -44,16 +44,16 @@ std::optional<std::filesystem::path> Flow::recent_folder() const {
     return folder;
 }
 
-void Flow::act(UiAction& action) {
+void Flow::act(action::UiAction& action) {
     std::visit(hvx_core::overloaded{
                    [&](action::SaveSubscriptionAsWatchList& a) { save_as_watch_list(a.conn, a.sub); },
                    [&](action::OpenWatchListFile&) {
                        if (state_.watch_dialog.pending()) return;
                        state_.watch_dialog.put(
                            OpenPurpose{},
-                           file_dialog::spawn(parts_.dialog_host(),
+                           dialogs::file::spawn(parts_.dialog_host(),
                                               {"Open watch list", std::nullopt, recent_folder(),
-                                               file_dialog::watch_list_filter()},
+                                               dialogs::file::watch_list_filter()},
                                               parts_.env));
                    },
                    [&](action::OpenWatchListPath& a) { start_read(std::move(a.path)); },
@@ -90,8 +90,8 @@ void Flow::save_as_watch_list(const std::string& conn, opc_engine::SubId sub) {
     if (auto text = list->to_yaml(); !text) return refuse(text.error().message());
     const std::string name = list->subscription_name;
     state_.watch_dialog.put(SavePurpose{conn, sub, std::move(*list)},
-                            file_dialog::request(parts_.dialog_host(), "Save as watch list", dialogs::watch_file_name(name),
-                                                 recent_folder(), file_dialog::watch_list_filter(), parts_.env));
+                            dialogs::file::request(parts_.dialog_host(), "Save as watch list", dialogs::watch_file_name(name),
+                                                 recent_folder(), dialogs::file::watch_list_filter(), parts_.env));
 }
 
 void Flow::export_subscription_csv(const action::ExportSubscriptionCsv& a) {
@@ -101,8 +101,8 @@ void Flow::export_subscription_csv(const action::ExportSubscriptionCsv& a) {
     if (!sub) return;
     auto csv = subscriptions::subscription_csv(*row, *sub, a.items, parts_.notation);
     state_.csv_dialog.put(CsvPurpose{std::move(csv.text), csv.rows},
-                          file_dialog::request(parts_.dialog_host(), "Export CSV", dialogs::csv_file_name(sub->name), std::nullopt,
-                                               file_dialog::csv_filter(), parts_.env));
+                          dialogs::file::request(parts_.dialog_host(), "Export CSV", dialogs::csv_file_name(sub->name), std::nullopt,
+                                               dialogs::file::csv_filter(), parts_.env));
 }
 
 // The recent lists after a change: the snapshot's rows and the settings' copy follow the plug-in's

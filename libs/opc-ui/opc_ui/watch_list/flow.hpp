@@ -48,7 +48,7 @@ struct FlowParts {
     const hvx_core::EnvLookup& env;
     const job::ThreadStarter& spawn;
     const plugin::Wake& wake;
-    std::function<file_dialog::Host()> dialog_host;
+    std::function<dialogs::file::Host()> dialog_host;
 };
 
 class Flow {
@@ -61,7 +61,7 @@ public:
     // a change of what the views show, so the first snapshot has them.
     void load_recent(const std::vector<std::string>& paths);
     // A watch-list action: save a subscription as a list, open one (by dialog or path), export CSV.
-    void act(UiAction& action);
+    void act(action::UiAction& action);
     // Opening a watch-list view of a file not among the recent lists reads it in the background.
     void read_for_view(const std::string& path);
     // The frame's turn: the dialogs' answers, the CSV writes, the finished reads and writes.

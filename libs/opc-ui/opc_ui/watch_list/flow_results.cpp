@@ -125,13 +125,13 @@ void Flow::opened(const std::string& path, LoadResult result,
     const live::ConnSnapshot* server = target();
     if (!server) {
         remember_doc(path, std::move(*result), std::nullopt);
-        state::open_view(parts_.views, ViewKey{ViewKey::Watch{shown}});
+        state::open_view(parts_.views, state::ViewKey{state::ViewKey::Watch{shown}});
         return notice("Not subscribed", "No server is connected. Connect to one, then open the file again.",
                       icons::alert_triangle);
     }
     const std::string id = server->id, name = server->name;
     const auto& profiles = parts_.live.store.profiles;
-    const auto profile = std::ranges::find(profiles, id, &Profile::id);
+    const auto profile = std::ranges::find(profiles, id, &store::Profile::id);
     const std::string label = id == "uasim"                ? std::string("OPC UA simulator")
                               : profile != profiles.end() ? profile->name
                                                           : id;
@@ -144,7 +144,7 @@ void Flow::opened(const std::string& path, LoadResult result,
     }
     if (!outcome) {
         remember_doc(path, std::move(*result), std::nullopt);
-        state::open_view(parts_.views, ViewKey{ViewKey::Watch{shown}});
+        state::open_view(parts_.views, state::ViewKey{state::ViewKey::Watch{shown}});
         return notice("Not subscribed", std::move(outcome.error()), icons::alert_triangle);
     }
     // The summary is made from the namespace array the items were just resolved against: the
@@ -154,10 +154,10 @@ void Flow::opened(const std::string& path, LoadResult result,
     const std::size_t unresolved = summary.unresolved.size();
     remember_doc(path, std::move(*result), std::move(summary));
     const std::string file = live::path_file_name(shown);
-    if (unresolved > 0 || !subscribed) state::open_view(parts_.views, ViewKey{ViewKey::Watch{shown}});
+    if (unresolved > 0 || !subscribed) state::open_view(parts_.views, state::ViewKey{state::ViewKey::Watch{shown}});
     if (subscribed) {
         link_subscription_file(id, subscribed->sub, shown);
-        state::open_view(parts_.views, ViewKey{ViewKey::Items{id, subscribed->sub}});
+        state::open_view(parts_.views, state::ViewKey{state::ViewKey::Items{id, subscribed->sub}});
         parts_.reveal_requests.push_back(id);
     }
     const std::size_t resolved = subscribed ? subscribed->items : 0;

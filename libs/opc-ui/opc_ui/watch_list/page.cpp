@@ -113,7 +113,7 @@ void watch_header(tessel_ui::Ui& ui, const ::opc_ui::watch_list::WatchDoc& doc, 
             if (tessel_ui::widgets::button(row, buttons.subscribe).clicked_or_activated() && buttons.subscribe.enabled)
                 context.queue->push_back(action::OpenWatchListPath{std::string(doc.path)});
             if (buttons.open_items && tessel_ui::widgets::button(row, *buttons.open_items).clicked_or_activated())
-                context.queue->push_back(action::OpenView{ViewKey{ViewKey::Items{linked->conn->id, linked->sub->sub_id}}});
+                context.queue->push_back(action::OpenView{state::ViewKey{state::ViewKey::Items{linked->conn->id, linked->sub->sub_id}}});
         });
     });
 }

@@ -23,7 +23,7 @@ struct WatchPageContext {
     const live::Snapshot* snapshot = nullptr;
     const ::opc_ui::watch_list::WatchLinks* links = nullptr;
     const live::ConnSnapshot* target = nullptr;  // where Subscribe would open the file; null: no session
-    std::vector<UiAction>* queue = nullptr;
+    std::vector<action::UiAction>* queue = nullptr;
 };
 
 // "Subscribe on {target}", or "Subscribe" without a target.

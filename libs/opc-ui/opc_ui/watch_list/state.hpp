@@ -36,8 +36,8 @@ struct CsvPurpose {
 };
 
 struct WatchState {
-    file_dialog::DialogSlot<WatchPurpose> watch_dialog;
-    file_dialog::DialogSlot<CsvPurpose> csv_dialog;
+    dialogs::file::DialogSlot<WatchPurpose> watch_dialog;
+    dialogs::file::DialogSlot<CsvPurpose> csv_dialog;
     watch_list::WatchJobs jobs;  // in start order
     std::vector<csv::CsvWriteHandle> csv_writes;
     std::map<std::string, Resolution> summaries;  // by path text, for the recent lists only

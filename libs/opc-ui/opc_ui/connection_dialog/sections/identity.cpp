@@ -141,7 +141,7 @@ dialogs::ui::Choice identity_card(const Form& form, LoginKind kind) {
 std::string password_note(const Form& form) {
     const std::string policy = password_policy(form);
     if (policy != "None") return fmt::format("Encrypted with the server's certificate (policy `{}`) before it is sent.", policy);
-    if (form.mode == SecurityMode::SignAndEncrypt) return "Sent inside the encrypted channel.";
+    if (form.mode == store::SecurityMode::SignAndEncrypt) return "Sent inside the encrypted channel.";
     return "Not sent on this endpoint: the token policy is None and the channel is not Sign & Encrypt.";
 }
 
@@ -190,12 +190,12 @@ FormField other_path(FormField field) { return field == FormField::KeyPath ? For
 
 halvex::FileRequest file_request(const Form& form, FormField field) {
     const bool key = field == FormField::KeyPath;
-    std::optional<fs::path> folder = file_dialog::start_folder(path_text(form, field));
-    if (!folder) folder = file_dialog::start_folder(path_text(form, other_path(field)));
+    std::optional<fs::path> folder = dialogs::file::start_folder(path_text(form, field));
+    if (!folder) folder = dialogs::file::start_folder(path_text(form, other_path(field)));
     return {.title = key ? "Choose the private key" : "Choose the user certificate",
             .file_name = std::nullopt,
             .start_folder = std::move(folder),
-            .filter = key ? halvex::FileFilter{"All files", {}} : file_dialog::certificate_filter(),
+            .filter = key ? halvex::FileFilter{"All files", {}} : dialogs::file::certificate_filter(),
             // Without a portal the path is typed into the form's own field.
             .prompt = false};
 }
@@ -203,7 +203,7 @@ halvex::FileRequest file_request(const Form& form, FormField field) {
 void browse_for_file(NewConn& dialog, const FileOpener& open, FormField field) {
     if (dialog.file_reply) return;
     halvex::FileRequest request = file_request(dialog.form, field);
-    dialog.file_reply = open ? open(std::move(request)) : file_dialog::spawn(file_dialog::Host{}, std::move(request));
+    dialog.file_reply = open ? open(std::move(request)) : dialogs::file::spawn(dialogs::file::Host{}, std::move(request));
     dialog.file_target = field;
 }
 

@@ -43,10 +43,10 @@ std::string_view passphrase_storage_text(SecretBackend backend);
 
 // Starts a chooser for a request and returns its answer's channel at once (the plug-in's file
 // dialog service; a test's recorder).
-using FileOpener = std::function<file_dialog::DialogHandle(halvex::FileRequest)>;
+using FileOpener = std::function<dialogs::file::DialogHandle(halvex::FileRequest)>;
 
 // The chooser's request for `field` (CertPath or KeyPath): its title, the filter of the field and
-// the start folder found in the form's two path texts (`file_dialog::start_folder` of the field's,
+// the start folder found in the form's two path texts (`dialogs::file::start_folder` of the field's,
 // else of the other one).
 halvex::FileRequest file_request(const Form& form, FormField field);
 

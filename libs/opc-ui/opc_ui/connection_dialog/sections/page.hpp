@@ -83,7 +83,7 @@ void identity_section(tessel_ui::Ui& ui, NewConn& dialog, const SectionInputs& i
 //
 // Four switches. "Live plant" and "Read-only" exclude each other: switching one on switches the
 // other off; a form that arrives with both on shows both until one is clicked.
-void safety_section(tessel_ui::Ui& ui, Safety& safety);
+void safety_section(tessel_ui::Ui& ui, store::Safety& safety);
 
 // The Advanced section: the session and transport settings, each typed as text in the unit its
 // label names; validation checks them and the save turns them into numbers.

@@ -85,7 +85,7 @@ void advanced_section(Ui& ui, NewConn& dialog) {
     for (const FormField field : edited) clear_problems(dialog.problems, field);
 }
 
-void safety_section(tessel_ui::Ui& ui, Safety& safety) {
+void safety_section(tessel_ui::Ui& ui, store::Safety& safety) {
     namespace switch_ = tessel_ui::widgets::switch_;
     dialogs::ui::subheading(ui, "Guards for this connection");
     const bool live_clicked = switch_::show(ui, safety.live_plant, "Live plant",

@@ -52,7 +52,7 @@ ItemsByHandle items_by_handle(const items::SubscriptionRow& sub) {
 }
 
 void callouts(Ui& ui, const PublishingModel& model, const ItemsByHandle& items, const live::ConnSnapshot& conn,
-              const items::SubscriptionRow& sub, std::vector<UiAction>& queue) {
+              const items::SubscriptionRow& sub, std::vector<action::UiAction>& queue) {
     if (model.state == state_ended) {
         const views::CalloutUseRow& ended = views::callout_use(views::CalloutUse::ConnectionEnded);
         views::show_callout(ui, views::CalloutUse::ConnectionEnded, ended.title, ended.body);
@@ -131,7 +131,7 @@ std::optional<std::size_t> focus_row(const PublishingModel& model, std::optional
     return 0;
 }
 
-void show(Ui& ui, std::vector<UiAction>& queue, const live::LiveLink* link, const live::ConnSnapshot& conn,
+void show(Ui& ui, std::vector<action::UiAction>& queue, const live::LiveLink* link, const live::ConnSnapshot& conn,
           const items::SubscriptionRow& sub, std::optional<opc_engine::ItemHandle>& selection) {
     const std::optional<PublishingModel> model = link ? pane_model(*link, conn, sub.sub_id) : std::nullopt;
     if (!model) {

@@ -45,7 +45,7 @@ std::optional<std::size_t> focus_row(const PublishingModel& model, std::optional
 
 // Draws the tab. `link` is null when the plug-in has no engine link. May queue one
 // ModifyItemQueueSize and set the selection to a clicked row's handle.
-void show(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const live::LiveLink* link, const live::ConnSnapshot& conn,
+void show(tessel_ui::Ui& ui, std::vector<action::UiAction>& queue, const live::LiveLink* link, const live::ConnSnapshot& conn,
           const items::SubscriptionRow& sub, std::optional<opc_engine::ItemHandle>& selection);
 
 // The grid's cells.
