@@ -4,7 +4,7 @@
 #include "plugin_run.hpp"
 #include "saved_connections_run.hpp"
 
-#include <opc_ui/action/command_actions.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/store/store.hpp>

@@ -7,7 +7,7 @@
 #include "saved_connections_run.hpp"
 #include "screen_lines.hpp"
 
-#include <opc_ui/trust/folder_rows_step.hpp>
+#include <opc_ui/trust/pki_folder.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

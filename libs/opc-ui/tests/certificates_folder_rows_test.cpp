@@ -1,7 +1,7 @@
 // The certificates section's rows from a real PKI folder: server certificates made by the
 // engine's own certificate code, filed as the engine files them (refused ones under
 // rejected/certs, trusted ones through save_trusted), then read back as rows.
-#include <opc_ui/trust/folder_rows.hpp>
+#include <opc_ui/trust/pki_folder.hpp>
 
 #include <opc_engine/pki/cert_store.hpp>
 #include <opc_engine/pki/cert_summary.hpp>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <opc_ui/trust/section.hpp>
-#include <opc_ui/watch_list/file_section.hpp>
+#include <opc_ui/watch_list/sections.hpp>
 
 #include <tessel_ui/ui.hpp>
 

@@ -4,7 +4,7 @@
 #include <opc_ui/connection_dialog/form.hpp>
 #include <opc_ui/connection_dialog/sections/endpoint.hpp>
 #include <opc_ui/connection_dialog/sections/page.hpp>
-#include <opc_ui/dialogs/form_ui.hpp>
+#include <opc_ui/dialogs/form_rows.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/seg.hpp>

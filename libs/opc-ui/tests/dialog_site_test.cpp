@@ -7,7 +7,6 @@
 #include "saved_connections_run.hpp"
 
 #include <opc_ui/dialogs/site_dialog.hpp>
-#include <opc_ui/dialogs/site_rules.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

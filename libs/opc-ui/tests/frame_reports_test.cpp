@@ -1,7 +1,7 @@
 // The two reports the frame collects before anything else: the bench simulator's start-up and the
 // connects that waited for their secret, fed by hand through their channels.
 #include <opc_ui/simulator/bench_connection.hpp>
-#include <opc_ui/frame/deferred_connects.hpp>
+#include <opc_ui/frame/connection_follow_up.hpp>
 
 #include <gtest/gtest.h>
 

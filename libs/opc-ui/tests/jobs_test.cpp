@@ -1,4 +1,4 @@
-#include <opc_ui/trust/export_job.hpp>
+#include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/watch_list/jobs.hpp>
 
 #include <halvex_testing/frames.hpp>

@@ -1,7 +1,7 @@
 // Readable test messages: view keys as "Items(plant-a, 3)", table cases by their names.
 #pragma once
 
-#include <opc_ui/state/view_key.hpp>
+#include <opc_ui/state/views.hpp>
 
 #include <hvx_core/overloaded.hpp>
 

@@ -1,5 +1,4 @@
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/state/view_list.hpp>
 #include <opc_ui/state/views.hpp>
 
 #include "test_printing.hpp"

@@ -1,7 +1,7 @@
 // The subscription CSV export: its cells (hostile server texts neutralised, quoting, numbers
 // exact) and a whole export written to a real file by the export's own writer.
 #include <opc_ui/csv/export.hpp>
-#include <opc_ui/dialogs/file_names.hpp>
+#include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/subscriptions/csv.hpp>
 
 #include <hvx_test/support.hpp>

@@ -2,7 +2,7 @@
 // the section as the harness reads it.
 #include "screen_text.hpp"
 
-#include <opc_ui/watch_list/file_section.hpp>
+#include <opc_ui/watch_list/sections.hpp>
 
 #include <opc_core/watchlist/yaml.hpp>
 

@@ -7,10 +7,8 @@
 
 #include <opc_ui/items/grid_cells.hpp>
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/watch_list/items_section.hpp>
+#include <opc_ui/watch_list/sections.hpp>
 #include <opc_ui/watch_list/page.hpp>
-#include <opc_ui/watch_list/page_parts.hpp>
-#include <opc_ui/watch_list/resolve_sections.hpp>
 
 #include <opc_core/watchlist/yaml.hpp>
 

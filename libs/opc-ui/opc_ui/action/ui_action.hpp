@@ -2,9 +2,13 @@
 // draws changes the plug-in's lasting state itself: it queues one of these, and the dispatcher
 // (OpcPlugin::apply) performs the queue after the drawing. The alternatives' order is fixed: an
 // action's index is its tag, and `family_of` sorts each tag into the family that performs it.
+//
+// The application's command ids for the OPC UA side ("connect:plant", "notation:nsu", "site-new"):
+// a verb, then after the first ":" its argument, copied as it is. The whole-id commands that need
+// the plug-in's state ("sim", "certs", "discover") are the plug-in's own.
 #pragma once
 
-#include <opc_ui/state/view_key.hpp>
+#include <opc_ui/state/views.hpp>
 
 #include <opc_core/node_id.hpp>
 #include <opc_engine/ids.hpp>
@@ -12,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -158,5 +163,8 @@ enum class ActionFamily : std::uint8_t {
 };
 
 ActionFamily family_of(const UiAction& action);
+
+// The action a command id queues; none for a verb this side does not know or an argument it refuses.
+std::optional<UiAction> command_action(std::string_view command);
 
 }  // namespace opc_ui::action

@@ -11,7 +11,7 @@
 #include <opc_ui/address_space/explorer_lookups.hpp>
 #include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/state/view_key.hpp>
+#include <opc_ui/state/views.hpp>
 
 #include <tessel_ui/ui.hpp>
 

@@ -18,7 +18,7 @@
 #include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/state/view_key.hpp>
+#include <opc_ui/state/views.hpp>
 
 #include <opc_core/node_id.hpp>
 

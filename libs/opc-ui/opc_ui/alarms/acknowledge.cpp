@@ -1,9 +1,8 @@
 #include <opc_ui/alarms/acknowledge.hpp>
 
 #include <opc_ui/alarms/condition_details.hpp>
-#include <opc_ui/dialogs/server_cell.hpp>
-#include <opc_ui/value_entry/write_dialog.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
+#include <opc_ui/value_entry/write_dialog.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>

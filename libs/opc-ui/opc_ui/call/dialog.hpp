@@ -5,7 +5,7 @@
 // pass sends the call and the call view shows its outputs.
 #pragma once
 
-#include <opc_ui/dialogs/server_cell.hpp>
+#include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/operations/state.hpp>
 

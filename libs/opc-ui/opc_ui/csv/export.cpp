@@ -1,6 +1,6 @@
 #include <opc_ui/csv/export.hpp>
 
-#include <opc_ui/dialogs/file_names.hpp>
+#include <opc_ui/dialogs/file_dialogs.hpp>
 
 #include <tessel_ui/icons.hpp>
 

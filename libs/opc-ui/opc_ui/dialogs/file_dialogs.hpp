@@ -2,11 +2,13 @@
 // file chooser on its own "opc-file-dialog" thread through the contract's helper and answers once
 // on a channel the plug-in polls. Where the user types a path instead (the certificate export),
 // check_typed_path checks it and names the two files the export writes.
+//
+// The file names the Save dialogs propose for a subscription: the letters and digits of its name
+// (any script), every run of other characters one "-", none at either end.
 #pragma once
 
 #include <halvex/file_chooser.hpp>
 #include <halvex/file_dialogs.hpp>
-
 #include <hvx_core/result.hpp>
 #include <hvx_core/session_bus.hpp>
 
@@ -100,3 +102,21 @@ struct TypedPaths {
 hvx_core::Result<TypedPaths> check_typed_path(std::string_view typed);
 
 }  // namespace opc_ui::dialogs::file
+
+namespace opc_ui::dialogs {
+
+// Only ASCII capitals lowered; "items" when nothing is left; then ".csv". "Überdruck / Ölstand"
+// gives "Überdruck-Ölstand.csv".
+std::string csv_file_name(std::string_view subscription_name);
+
+// Every letter lowered; "watch-list" when nothing is left; then ".uawatch.yaml". "Überdruck /
+// Ölstand" gives "überdruck-ölstand.uawatch.yaml".
+std::string watch_file_name(std::string_view subscription_name);
+
+// `base` and `extension` in `folder`; when something is there already, the first free name of
+// base-2, base-3 ... with the extension. The desktop's chooser asked about the name the user typed,
+// not about the one completed here, so a completed name never replaces a file.
+std::filesystem::path completed_path(const std::filesystem::path& folder, const std::string& base,
+                                     std::string_view extension);
+
+}  // namespace opc_ui::dialogs

@@ -1,17 +1,26 @@
 #include <opc_ui/dialogs/go_to_dialog.hpp>
 
 #include <opc_ui/dialogs/form_rows.hpp>
-#include <opc_ui/dialogs/go_to_server.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/history/request_builder.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
+#include <tessel_ui/chrome/focus_visible.hpp>
+#include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/memory.hpp>
+#include <tessel_ui/painter.hpp>
+#include <tessel_ui/popup.hpp>
+#include <tessel_ui/popup_width.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/one_line.hpp>
 #include <tessel_ui/widgets/width.hpp>
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace opc_ui::dialogs {
 
@@ -99,3 +108,66 @@ bool show_go_to_node(plugin::GoToDialog& dialog, tessel_ui::Context& ctx, std::v
 }
 
 }  // namespace opc_ui::dialogs
+
+namespace opc_ui::dialogs::ui {
+
+namespace {
+
+using tessel_ui::Colour;
+using tessel_ui::Rect;
+
+constexpr float field_height = 32;
+constexpr float row_height = 28;
+constexpr float tallest_list = 300;
+constexpr Colour focus_blue = Colour::rgb(0x3574f0);
+
+void paint_field(const tessel_ui::Ui& ui, const Rect& rect, std::string_view label, bool focused) {
+    const tessel_ui::theme::Colours& c = ui.colours();
+    const tessel_ui::Painter p = ui.painter();
+    if (focused)
+        p.rect_filled(Rect({rect.min.x - 2, rect.min.y - 2}, {rect.max.x + 2, rect.max.y + 2}), tessel_ui::Rounding(8),
+                      focus_blue.multiply(0.3f));
+    const Colour border = focused ? focus_blue : c.dark ? Colour::rgb(0x4e5157) : Colour::rgb(0xc9ccd6);
+    p.rect(rect, tessel_ui::Rounding(6), c.popup, tessel_ui::Stroke{1, border});
+    const tessel_ui::GalleyRef text = tessel_ui::widgets::one_line(ui.fonts(), label, tessel_ui::FontId::proportional(13),
+                                                                   c.text, rect.width() - 48);
+    p.galley({rect.min.x + 11, rect.centre().y - text->size.y / 2}, *text, c.text);
+    p.glyph({rect.max.x - 16, rect.centre().y}, 16, tessel_ui::icons::chevron_down,
+            tessel_ui::chrome::mix(c.text_secondary, c.popup, 0.5f));
+}
+
+}  // namespace
+
+bool server_chooser(tessel_ui::Ui& ui, std::span<const std::string> labels, std::size_t& selected) {
+    const tessel_ui::Response field =
+        ui.allocate({ui.available_width(), field_height}, tessel_ui::Sense::Click, "go-to-server");
+    const ImGuiID popup_id = tessel_ui::Id(field.id).with("opc-go-to-server-list").value();
+    tessel_ui::popup::toggle(ui, field, popup_id);
+    const bool open = tessel_ui::popup::is_open(popup_id);
+    const bool ring = field.has_focus && !open && tessel_ui::chrome::focus_visible(ui.ctx()).value_or(false);
+    if (field.visible) paint_field(ui, field.rect, selected < labels.size() ? labels[selected] : std::string_view(), ring);
+    if (!open) return false;
+
+    // The chosen row lies over the field; a list taller than 300 points scrolls and starts at the field.
+    const tessel_ui::chrome::Frame frame = tessel_ui::popup::frame(ui.colours());
+    const float list_height = row_height * float(labels.size());
+    const float chrome_height = frame.inner_margin.vertical() + 2 * frame.stroke.width;
+    const bool scrolls = list_height > tallest_list;
+    const std::size_t marked = selected < labels.size() ? selected : 0;
+    const float top = scrolls ? field.rect.min.y
+                              : field.rect.centre().y - row_height / 2 - row_height * float(marked) -
+                                    frame.inner_margin.top - frame.stroke.width;
+    const float width = field.rect.width() - frame.inner_margin.horizontal() - 2 * frame.stroke.width;
+    tessel_ui::next_popup_max_size({field.rect.width(), std::min(list_height, tallest_list) + chrome_height});
+    std::optional<std::size_t> clicked;
+    tessel_ui::popup::show_at(ui, popup_id, {field.rect.min.x, top}, frame, [&](tessel_ui::Ui& body) {
+        body.set_spacing({body.spacing().x, 0});
+        body.allocate({width, 0}, tessel_ui::Sense::Hover);  // the list is as wide as the field
+        choice_list(body, labels, selected < labels.size() ? std::optional(selected) : std::nullopt, clicked);
+        if (clicked) tessel_ui::popup::close_current();
+    });
+    if (clicked) selected = *clicked;
+    return clicked.has_value();
+}
+
+}  // namespace opc_ui::dialogs::ui

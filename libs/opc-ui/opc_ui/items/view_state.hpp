@@ -6,7 +6,7 @@
 #pragma once
 
 #include <opc_ui/items/item_rows.hpp>
-#include <opc_ui/state/view_key.hpp>
+#include <opc_ui/state/views.hpp>
 #include <opc_ui/views/chart/chart_state.hpp>
 
 #include <halvex/tab_key.hpp>

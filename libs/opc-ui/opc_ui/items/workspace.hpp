@@ -11,7 +11,7 @@
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/proto/queries.hpp>
-#include <opc_ui/state/view_key.hpp>
+#include <opc_ui/state/views.hpp>
 #include <opc_ui/trace/tab.hpp>
 
 #include <opc_engine/ids.hpp>

@@ -15,7 +15,7 @@
 #include <opc_ui/nodes/server_info.hpp>
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/proto/queries.hpp>
-#include <opc_ui/state/view_key.hpp>
+#include <opc_ui/state/views.hpp>
 
 #include <opc_core/node_id.hpp>
 

@@ -5,7 +5,7 @@
 // they asked for, within the same call.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/action/command_actions.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
 

@@ -2,7 +2,7 @@
 // worker first; the frame sends the connect once the answer is there (frame/deferred_connects).
 #include <opc_ui/plugin/connections.hpp>
 
-#include <opc_ui/frame/deferred_connects.hpp>
+#include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/subscriptions/setup.hpp>
 

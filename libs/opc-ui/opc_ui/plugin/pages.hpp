@@ -9,8 +9,8 @@
 #include <opc_ui/items/workspace.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/server/page.hpp>
-#include <opc_ui/state/view_key.hpp>
-#include <opc_ui/watch_list/doc.hpp>
+#include <opc_ui/state/views.hpp>
+#include <opc_ui/watch_list/page.hpp>
 
 #include <tessel_ui/ui.hpp>
 

@@ -10,7 +10,7 @@
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
-#include <opc_ui/state/view_list.hpp>
+#include <opc_ui/state/views.hpp>
 
 #include <tessel_ui/icons.hpp>
 

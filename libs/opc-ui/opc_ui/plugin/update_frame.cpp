@@ -10,7 +10,6 @@
 #include <opc_ui/alarms/condition_method.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/frame/connection_follow_up.hpp>
-#include <opc_ui/frame/deferred_connects.hpp>
 #include <opc_ui/frame/project_tags.hpp>
 #include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/operations/flow.hpp>
@@ -18,7 +17,7 @@
 #include <opc_ui/recordings/control.hpp>
 #include <opc_ui/server/session.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
-#include <opc_ui/state/view_list.hpp>
+#include <opc_ui/state/views.hpp>
 
 #include <tessel_ui/context.hpp>
 #include <tessel_ui/icons.hpp>

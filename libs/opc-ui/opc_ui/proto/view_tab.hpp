@@ -2,7 +2,7 @@
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/state/view_key.hpp>
+#include <opc_ui/state/views.hpp>
 
 #include <halvex/records.hpp>
 #include <halvex/tab_key.hpp>

@@ -12,7 +12,7 @@
 // control goes to the engine, or its failure becomes the start-up error the banner shows.
 #pragma once
 
-#include <opc_ui/frame/send_command.hpp>
+#include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/live/live_link.hpp>
 
 #include <hvx_core/session_bus.hpp>

@@ -4,7 +4,7 @@
 
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/state/view_key.hpp>
+#include <opc_ui/state/views.hpp>
 
 #include <tessel_ui/ui.hpp>
 

@@ -1,19 +1,86 @@
-// The certificate export dialog's frame: what it takes in before drawing, the body (our
-// certificate, the path with its chooser and the hints) and the footer, then the export or the
-// close the user asked for.
 #include <opc_ui/trust/export_dialog.hpp>
 
+#include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/trust/review.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/pending_dialog.hpp>
+#include <opc_ui/trust/review.hpp>
 
+#include <hvx_core/base64.hpp>
+#include <hvx_core/file_write.hpp>
+#include <hvx_core/job_reply.hpp>
+#include <hvx_core/overloaded.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace opc_ui::trust {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t pem_line = 64;
+
+bool anything_at(const std::string& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// The folder was checked just before; a missing one is an error here, not something to create.
+hvx_core::Status write_export(const std::string& path, std::string_view bytes) {
+    hvx_core::WriteOptions options;
+    options.create_parents = false;
+    return hvx_core::write_file_atomic(path, bytes, options);
+}
+
+}  // namespace
+
+std::string pem_text(std::span<const std::uint8_t> der) {
+    const std::string body = hvx_core::base64::encode(der);
+    std::string out = "-----BEGIN CERTIFICATE-----\n";
+    for (std::size_t at = 0; at < body.size(); at += pem_line) {
+        out.append(body, at, std::min(pem_line, body.size() - at));
+        out += '\n';
+    }
+    out += "-----END CERTIFICATE-----\n";
+    return out;
+}
+
+ExportOutcome export_certificate(const CertificateExport& input) {
+    auto paths = dialogs::file::check_typed_path(input.typed_path);
+    if (!paths) return export_outcome::Failed{std::move(paths.error())};
+    if (!input.replace) {
+        export_outcome::Exists exists;
+        for (const std::string* p : {&paths->der, &paths->pem})
+            if (anything_at(*p)) exists.paths.push_back(*p);
+        if (!exists.paths.empty()) return exists;
+    }
+    const std::string_view der(reinterpret_cast<const char*>(input.der.data()), input.der.size());
+    auto written = write_export(paths->der, der);
+    if (written) written = write_export(paths->pem, pem_text(input.der));
+    if (!written) return export_outcome::Failed{"Could not write the files: " + written.error()};
+    return export_outcome::Written{std::move(paths->der), std::move(paths->pem)};
+}
+
+hvx_core::Receiver<ExportOutcome> start_certificate_export(const job::ThreadStarter& start, std::function<void()> wake,
+                                                           CertificateExport input) {
+    return job::spawn<ExportOutcome>(start, std::move(wake), [input = std::move(input)] { return export_certificate(input); });
+}
+
+}  // namespace opc_ui::trust
+
+// The certificate export dialog's frame: what it takes in before drawing, the body (our
+// certificate, the path with its chooser and the hints) and the footer, then the export or the
+// close the user asked for.
 namespace opc_ui::trust {
 namespace {
 
@@ -133,6 +200,84 @@ bool save_as(tessel_ui::Ui& ui, OpcPlugin& plugin, CertExportState& state) {
     if (presses.exporting && certificate && !state.job)
         start_export(state, plugin.job_starter(), plugin.wake_callback(), certificate->der);
     return true;
+}
+
+}  // namespace opc_ui::trust
+
+// The certificate export dialog's steps that draw nothing: taking the answers of the chooser and of
+// the export job, checking the typed path and the button texts.
+namespace opc_ui::trust {
+namespace {
+
+namespace files = halvex::files;
+
+void problem(CertExportState& state, std::string text) { state.status = ExportStatus{false, std::move(text)}; }
+
+}  // namespace
+
+CertExportState CertExportState::open(const std::optional<std::filesystem::path>& home) {
+    CertExportState state;
+    state.path_text = plugin::home_file_path(export_base_name, home);
+    return state;
+}
+
+void take_chooser_answer(CertExportState& state) {
+    if (!state.file_dialog) return;
+    files::DialogPoll polled = dialogs::file::poll(*state.file_dialog);
+    if (std::holds_alternative<files::Pending>(polled)) return;
+    state.file_dialog.reset();
+    std::visit(hvx_core::overloaded{
+                   [&](files::Failed& f) { problem(state, fmt::format("{}. Type the path instead.", f.text)); },
+                   [&](files::Picked& p) {
+                       state.path_text = p.path.string();
+                       state.status.reset();
+                       state.replace = false;
+                   },
+                   [](auto&) {},
+               },
+               polled);
+}
+
+void take_export_message(CertExportState& state) {
+    std::optional<ExportOutcome> outcome =
+        hvx_core::take_reply(state.job, [] { return export_outcome::Failed{"The background work failed"}; });
+    if (!outcome) return;
+    state.replace = false;
+    std::visit(hvx_core::overloaded{
+                   [&](export_outcome::Written& w) {
+                       state.status = ExportStatus{true, fmt::format("Wrote {} and {}.", w.der_path, w.pem_path)};
+                   },
+                   [&](export_outcome::Failed& f) { problem(state, std::move(f.text)); },
+                   [&](export_outcome::Exists& e) {
+                       problem(state, fmt::format("{} exists already. Press Replace to overwrite it, or type another "
+                                                  "name.",
+                                                  fmt::join(e.paths, " and ")));
+                       state.replace = true;
+                   },
+               },
+               *outcome);
+}
+
+void check_path(CertExportState& state) {
+    if (state.path_check && state.path_check->text == state.path_text) return;
+    state.path_check = PathCheck{state.path_text, dialogs::file::check_typed_path(state.path_text)};
+}
+
+std::string_view primary_label(const CertExportState& state) { return state.replace ? "Replace" : "Export"; }
+
+std::string_view secondary_label(const CertExportState& state) {
+    return state.status && state.status->success ? "Close" : "Cancel";
+}
+
+void path_edited(CertExportState& state) {
+    state.status.reset();
+    state.replace = false;
+}
+
+void start_export(CertExportState& state, const job::ThreadStarter& start, std::function<void()> wake,
+                  std::vector<std::uint8_t> der) {
+    if (state.job) return;
+    state.job = start_certificate_export(start, std::move(wake), CertificateExport{state.path_text, std::move(der), state.replace});
 }
 
 }  // namespace opc_ui::trust

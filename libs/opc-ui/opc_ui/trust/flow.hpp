@@ -9,7 +9,7 @@
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/plugin/window_link.hpp>
 #include <opc_ui/trust/dialog.hpp>
-#include <opc_ui/trust/folder_rows_step.hpp>
+#include <opc_ui/trust/pki_folder.hpp>
 #include <opc_ui/trust/review.hpp>
 
 #include <halvex/plugin_ctx.hpp>

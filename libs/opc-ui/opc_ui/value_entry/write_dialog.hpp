@@ -10,7 +10,7 @@
 // are trimmed; Enter in the field with a matching name counts as the dialog's button.
 #pragma once
 
-#include <opc_ui/dialogs/server_cell.hpp>
+#include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/operations/state.hpp>
 

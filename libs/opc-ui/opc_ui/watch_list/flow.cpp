@@ -3,10 +3,10 @@
 // its action do nothing.
 #include <opc_ui/watch_list/flow.hpp>
 
-#include <opc_ui/dialogs/file_names.hpp>
+#include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/subscriptions/csv.hpp>
+#include <opc_ui/watch_list/list_subscription.hpp>
 #include <opc_ui/watch_list/recent.hpp>
-#include <opc_ui/watch_list/save_list.hpp>
 
 #include <tessel_ui/icons.hpp>
 

@@ -14,7 +14,7 @@
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/settings/saver.hpp>
 #include <opc_ui/state/views.hpp>
-#include <opc_ui/watch_list/doc.hpp>
+#include <opc_ui/watch_list/page.hpp>
 #include <opc_ui/watch_list/recent.hpp>
 #include <opc_ui/watch_list/state.hpp>
 

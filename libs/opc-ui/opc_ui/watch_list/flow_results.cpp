@@ -6,8 +6,8 @@
 
 #include <opc_ui/csv/export.hpp>
 #include <opc_ui/live/text.hpp>
-#include <opc_ui/watch_list/doc.hpp>
-#include <opc_ui/watch_list/save_list.hpp>
+#include <opc_ui/watch_list/page.hpp>
+#include <opc_ui/watch_list/list_subscription.hpp>
 
 #include <tessel_ui/icons.hpp>
 

@@ -7,7 +7,7 @@
 #include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/watch_list/jobs.hpp>
 #include <opc_ui/watch_list/resolution.hpp>
-#include <opc_ui/watch_list/subscribe.hpp>
+#include <opc_ui/watch_list/list_subscription.hpp>
 
 #include <opc_core/watchlist/watch_list.hpp>
 #include <opc_engine/ids.hpp>

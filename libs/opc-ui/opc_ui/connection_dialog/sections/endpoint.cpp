@@ -4,7 +4,7 @@
 #include <opc_ui/connection_dialog/form.hpp>
 #include <opc_ui/connection_dialog/sections/page.hpp>
 #include <opc_ui/connection_dialog/test_connection.hpp>
-#include <opc_ui/dialogs/form_ui.hpp>
+#include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 
 #include <tessel_ui/focus.hpp>

@@ -4,7 +4,7 @@
 // the summary line over the cards.
 #pragma once
 
-#include <opc_ui/dialogs/form_ui.hpp>
+#include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/connection_dialog/form.hpp>
 
 #include <tessel_ui/ui.hpp>

@@ -1,6 +1,6 @@
 #include <opc_ui/connection_dialog/sections/page.hpp>
 
-#include <opc_ui/dialogs/form_ui.hpp>
+#include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/connection_dialog/form.hpp>
 

@@ -9,7 +9,7 @@
 #include <opc_ui/connection_dialog/dialog_state.hpp>
 #include <opc_ui/connection_dialog/form.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
-#include <opc_ui/dialogs/form_ui.hpp>
+#include <opc_ui/dialogs/form_rows.hpp>
 
 #include <array>
 #include <cstdint>

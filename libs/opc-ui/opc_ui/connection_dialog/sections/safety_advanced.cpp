@@ -1,7 +1,7 @@
 // The Safety and Advanced sections: the connection's guards, and its session and transport settings.
 #include <opc_ui/connection_dialog/sections/page.hpp>
 
-#include <opc_ui/dialogs/form_ui.hpp>
+#include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 
 #include <tessel_ui/icons.hpp>

@@ -1,7 +1,12 @@
+// A watch list and a live subscription, each made from the other.
+//
 // A watch list made into a subscription on a live connection: its items are resolved against the
 // server's namespace array, the ones that resolve are requested (with their labels, sampling
 // intervals and queue sizes) and the request is recorded in the live entry, so the views show the
 // subscription before the engine reports on it.
+//
+// A live subscription as a watch list: its items by namespace URI (never by index, which differs
+// between sessions), with the labels, sampling, queue sizes and deadbands it runs with.
 #pragma once
 
 #include <opc_ui/live/live_link.hpp>
@@ -12,6 +17,7 @@
 #include <hvx_core/result.hpp>
 
 #include <cstddef>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,5 +57,15 @@ SubscribeOutcome subscribe_watch_list(live::LiveLink& live, std::string_view id,
                                       const opc_core::watchlist::WatchList& list,
                                       std::map<std::pair<std::string, opc_engine::SubId>, ItemExtras>& extras,
                                       bool allow_unknown_namespaces = false);
+
+// `row_labels` are the labels the subscription's rows show, by node, used where the list kept none.
+// The error is the reason shown under "Cannot save the watch list".
+hvx_core::Result<opc_core::watchlist::WatchList> watch_list_of(const live::LiveLink& live, std::string_view id,
+                                                               opc_engine::SubId sub, const ItemExtras* extras,
+                                                               const std::map<opc_core::NodeId, std::string>& row_labels);
+
+// The chosen path when its extension is yaml or yml (any case); else its stem with ".uawatch.yaml"
+// ("plant.txt" and "plant" both become "plant.uawatch.yaml"), made free with `completed_path`.
+std::filesystem::path watch_save_path(std::filesystem::path chosen);
 
 }  // namespace opc_ui::watch_list
