@@ -27,7 +27,7 @@ std::unique_ptr<Protocol> modbus_plugin() { return mb_ui::plugin::make_plugin(ho
 #if HVX_WITH_OPCUA
 // The OPC UA plug-in keeps its files under the application's folders and starts its engine and the
 // bench simulator.
-std::unique_ptr<Protocol> opcua_plugin() { return opc_ui::make_plugin(host_folders()); }
+std::unique_ptr<Protocol> opcua_plugin() { return opc_ui::plugin::make_plugin(host_folders()); }
 #endif
 
 #if HVX_WITH_MQTT

@@ -48,7 +48,7 @@ struct Plant {
     hvx_test::TempDir dir;
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture host;
-    std::unique_ptr<opc_ui::OpcPlugin> plugin;
+    std::unique_ptr<opc_ui::plugin::OpcPlugin> plugin;
 
     Plant(std::uint32_t server_count, std::uint32_t item_count, double sampling_ms) {
         std::vector<opc_ui::store::Profile> profiles;
@@ -65,7 +65,7 @@ struct Plant {
         std::vector<std::string> sites;
         for (int i = 0; i < 10; ++i) sites.push_back(fmt::format("Hall {}", i));
         hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text(sites, profiles));
-        opc_ui::OpcPlugin::Options options;
+        opc_ui::plugin::OpcPlugin::Options options;
         options.env = [](const char* name) -> std::optional<std::string> {
             if (std::string_view(name) == "OPC_UI_SIM_PORT") return "0";
             return std::nullopt;
@@ -75,7 +75,7 @@ struct Plant {
             return engine::EngineHandle::start(std::move(inputs));
         };
         options.starters.bench = [](auto, auto, auto) { return std::unique_ptr<opc_engine::sim::BenchThread>(); };
-        plugin = std::make_unique<opc_ui::OpcPlugin>(
+        plugin = std::make_unique<opc_ui::plugin::OpcPlugin>(
             halvex::HostFolders{halvex::HostFolders::App{dir.path(), dir.path()}, dir.path(), dir.path()},
             std::move(options));
         for (const auto& p : profiles)

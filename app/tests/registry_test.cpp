@@ -119,7 +119,7 @@ TEST(Registry, ApplicationRegistryHoldsTheThreeRealPlugIns) {
     Registry registry = Registry::build(plugin_factories(), 1'700'000'000'000);
     ASSERT_EQ(registry.plugins().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(std::to_underlying(registry.plugins()[i]->kind()), i);
-    EXPECT_NE(dynamic_cast<opc_ui::OpcPlugin*>(registry.plugins()[1].get()), nullptr) << "no demo stands in for OPC UA";
+    EXPECT_NE(dynamic_cast<opc_ui::plugin::OpcPlugin*>(registry.plugins()[1].get()), nullptr) << "no demo stands in for OPC UA";
     // The two example connections a first start saves, then the 3 saved MQTT connections: the OPC UA
     // plug-in has none saved and lists its bench simulator only once the bench has an address.
     ASSERT_EQ(registry.connections().size(), 5u);

@@ -197,13 +197,13 @@ TEST(TransferRead, ModbusConnectionsMoveToAnotherMachine) {
 
 // The OPC UA plug-in of a computer whose configuration lives under `root`; its bench simulator
 // listens on a port the system picks.
-std::unique_ptr<opc_ui::OpcPlugin> opc_plugin_in(const std::filesystem::path& root) {
-    opc_ui::OpcPlugin::Options options;
+std::unique_ptr<opc_ui::plugin::OpcPlugin> opc_plugin_in(const std::filesystem::path& root) {
+    opc_ui::plugin::OpcPlugin::Options options;
     options.env = [](const char* name) -> std::optional<std::string> {
         if (std::string_view(name) == "OPC_UI_SIM_PORT") return "0";
         return std::nullopt;
     };
-    return std::make_unique<opc_ui::OpcPlugin>(halvex::HostFolders{halvex::HostFolders::App{root, root}, root, root},
+    return std::make_unique<opc_ui::plugin::OpcPlugin>(halvex::HostFolders{halvex::HostFolders::App{root, root}, root, root},
                                                std::move(options));
 }
 
@@ -221,7 +221,7 @@ TEST(TransferRead, OpcUaConnectionsMoveToAnotherMachine) {
     hvx_test::write_text(dir / "a" / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Hall"}, {saved}));
     halvex::Registry source = TwoMachines::registry_of(opc_plugin_in(dir / "a"));
     auto target_plugin = opc_plugin_in(dir / "b");
-    opc_ui::OpcPlugin* target = target_plugin.get();
+    opc_ui::plugin::OpcPlugin* target = target_plugin.get();
     halvex::Registry destination = TwoMachines::registry_of(std::move(target_plugin));
     destination.merge_connections();
 

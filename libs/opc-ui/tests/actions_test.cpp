@@ -52,7 +52,7 @@ opc_ui::store::Profile action_profile(std::string id, std::string name, opc_ui::
 struct ActionRun : opc_ui_test::PluginRun {
     explicit ActionRun(const std::vector<opc_ui::store::Profile>& saved, bool waiting = false) {
         hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, saved));
-        opc_ui::OpcPlugin::Options o = options();
+        opc_ui::plugin::OpcPlugin::Options o = options();
         if (waiting)
             o.starters.engine = [](engine::StartInputs inputs) {
                 inputs.tasks.connection = opc_ui_test::connection_that_waits;
@@ -307,7 +307,7 @@ TEST(OpcActions, RecordPicksTheServerAndRefusesASecondRecording) {
         << "another protocol's recording is never stopped from here";
 }
 
-const opc_ui::connection_dialog::NewConn* connection_dialog(const opc_ui::OpcPlugin& plugin) {
+const opc_ui::connection_dialog::NewConn* connection_dialog(const opc_ui::plugin::OpcPlugin& plugin) {
     return opc_ui_test::PluginProbe::dialog(plugin) ? std::get_if<opc_ui::connection_dialog::NewConn>(&*opc_ui_test::PluginProbe::dialog(plugin)) : nullptr;
 }
 

@@ -97,7 +97,7 @@ struct AlarmRun : opc_ui_test::PluginRun {
                                                                      alarm_profile("plant", "Plant", true),
                                                                      alarm_profile("locked", "Locked", true, true),
                                                                      alarm_profile("idle", "Idle")}));
-        opc_ui::OpcPlugin::Options o = options();
+        opc_ui::plugin::OpcPlugin::Options o = options();
         if (engine)
             o.starters.engine = [sent = sent](engine::StartInputs inputs) {
                 inputs.tasks.connection = [sent](engine::ConnectionStart start) {

@@ -28,7 +28,7 @@ struct ChartRoad {
     halvex::TabKey tab;
 
     ChartRoad() { run.build(run.options()); }
-    opc_ui::OpcPlugin& plugin() { return *run.plugin; }
+    opc_ui::plugin::OpcPlugin& plugin() { return *run.plugin; }
     // One frame of the plug-in with the page as the active tab, then the page drawn from its state.
     void frame() {
         run.harness.frame([this](tessel_ui::Ui& ui) {

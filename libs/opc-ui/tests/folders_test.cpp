@@ -19,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using opc_ui::ConfigDirs;
+using opc_ui::plugin::ConfigDirs;
 using opc_ui::store::Profile;
 
 hvx_core::EnvLookup folders_env(std::map<std::string, std::string> vars) {
@@ -62,13 +62,13 @@ TEST(OpcFolders, TheFolderRules) {
     };
     for (const auto& c : cases) {
         const halvex::HostFolders host{c.app, "/work", tmp.path()};
-        const auto dirs = opc_ui::config_dirs(host);
+        const auto dirs = opc_ui::plugin::config_dirs(host);
         EXPECT_EQ(dirs, c.dirs) << c.name;
-        EXPECT_EQ(opc_ui::settings_path(dirs), c.dirs ? std::optional(c.dirs->plugin / "settings.json") : std::nullopt)
+        EXPECT_EQ(opc_ui::plugin::settings_path(dirs), c.dirs ? std::optional(c.dirs->plugin / "settings.json") : std::nullopt)
             << c.name;
-        EXPECT_EQ(opc_ui::workspace_path(dirs), c.dirs ? std::optional(c.dirs->plugin / "workspace.json") : std::nullopt)
+        EXPECT_EQ(opc_ui::plugin::workspace_path(dirs), c.dirs ? std::optional(c.dirs->plugin / "workspace.json") : std::nullopt)
             << c.name;
-        const auto recordings = opc_ui::recordings_folder(host, folders_env(c.env));
+        const auto recordings = opc_ui::plugin::recordings_folder(host, folders_env(c.env));
         ASSERT_TRUE(recordings) << c.name << ": " << recordings.error();
         EXPECT_EQ(*recordings, c.recordings) << c.name;
         EXPECT_EQ(fs::exists(shared), c.recordings == shared) << c.name << ": only the shared fallback is made";
@@ -108,7 +108,7 @@ TEST(OpcFolders, TheSharedFallbackIsOnlyUsedWhenItIsThisUsersOwnFolder) {
         hvx_test::TempDir tmp;
         const fs::path shared = tmp / fmt::format("opc-ui-recordings-{}", ::geteuid());
         c.plant(shared);
-        const auto got = opc_ui::recordings_folder(halvex::HostFolders{std::nullopt, "/work", tmp.path()}, folders_env({}));
+        const auto got = opc_ui::plugin::recordings_folder(halvex::HostFolders{std::nullopt, "/work", tmp.path()}, folders_env({}));
         if (!c.refusal) {
             ASSERT_TRUE(got) << c.name << ": " << got.error();
             EXPECT_EQ(mode_of(fs::canonical(shared)), 0700u) << c.name;
@@ -129,7 +129,7 @@ TEST(OpcFolders, TheSharedFallbackIsEachUsersOwn) {
         fs::create_directory(tmp / "opc-ui-recordings");
         ASSERT_EQ(::chown((tmp / "opc-ui-recordings").c_str(), 65534, 65534), 0);
     }
-    const auto got = opc_ui::recordings_folder(halvex::HostFolders{std::nullopt, "/work", tmp.path()}, folders_env({}));
+    const auto got = opc_ui::plugin::recordings_folder(halvex::HostFolders{std::nullopt, "/work", tmp.path()}, folders_env({}));
     ASSERT_TRUE(got) << got.error();
     EXPECT_EQ(*got, tmp / fmt::format("opc-ui-recordings-{}", ::geteuid()));
     EXPECT_EQ(mode_of(*got), 0700u);
@@ -162,7 +162,7 @@ TEST_F(LoadTest, ProfilesWithoutAnIdOrWithAnEarlierOnesIdAreDropped) {
     Profile first = site_profile("a", "North");
     first.url = "opc.tcp://first:4840";
     saved({"North"}, {first, site_profile("", "North"), site_profile("a", "North"), site_profile("b", "North")});
-    const auto s = opc_ui::load_store(dirs);
+    const auto s = opc_ui::plugin::load_store(dirs);
     EXPECT_EQ(ids(s), (std::vector<std::string>{"a@North", "b@North"}));
     EXPECT_EQ(s.profiles[0].url, "opc.tcp://first:4840");
     EXPECT_FALSE(s.warning);
@@ -189,7 +189,7 @@ TEST_F(LoadTest, ProfileSitesAreAddedToTheSitesListIgnoringOnlyAsciiCase) {
     };
     for (const auto& c : cases) {
         saved(c.sites, c.profiles);
-        const auto s = opc_ui::load_store(dirs);
+        const auto s = opc_ui::plugin::load_store(dirs);
         EXPECT_EQ(ids(s), c.want_ids) << c.name;
         EXPECT_EQ(s.sites, c.want_sites) << c.name;
     }
@@ -198,37 +198,37 @@ TEST_F(LoadTest, ProfileSitesAreAddedToTheSitesListIgnoringOnlyAsciiCase) {
 TEST_F(LoadTest, TheCleanUpIsNotWrittenBack) {
     saved({}, {site_profile("a", " "), site_profile("a", "North")});
     const std::string before = hvx_test::read_text(dirs.plugin / "workspace.json");
-    (void)opc_ui::load_store(dirs);
+    (void)opc_ui::plugin::load_store(dirs);
     EXPECT_EQ(hvx_test::read_text(dirs.plugin / "workspace.json"), before);
 }
 
 TEST_F(LoadTest, WithoutAConfigurationFolderTheStoreSavesNothingAndSaysSo) {
-    auto s = opc_ui::load_store(std::nullopt);
-    EXPECT_EQ(s.warning, std::string(opc_ui::no_config_folder_notice));
+    auto s = opc_ui::plugin::load_store(std::nullopt);
+    EXPECT_EQ(s.warning, std::string(opc_ui::plugin::no_config_folder_notice));
     EXPECT_FALSE(s.workspace_path);
     EXPECT_TRUE(opc_ui::store::upsert_profile(s, site_profile("a", "North")));
     EXPECT_EQ(s.profiles.size(), 1u) << "kept for the run";
-    EXPECT_EQ(opc_ui::load_settings(std::nullopt), opc_ui::settings::Settings{});
+    EXPECT_EQ(opc_ui::plugin::load_settings(std::nullopt), opc_ui::settings::Settings{});
 }
 
 TEST_F(LoadTest, WithoutAConfigurationFolderSecretsLiveInMemoryForTheRun) {
-    const auto memory = opc_ui::load_secrets(std::nullopt);
+    const auto memory = opc_ui::plugin::load_secrets(std::nullopt);
     const auto kept = memory->store().get();
     ASSERT_TRUE(kept);
     EXPECT_EQ((*kept)->backend_kind(), hvx_core::memory_backend);
     hvx_core::MemorySecrets keyring;  // stands for the application's store, offered with a frame
     EXPECT_FALSE(memory->store().set(&keyring)) << "the in-memory store stays";
-    EXPECT_FALSE(opc_ui::load_secrets(dirs)->store().get()) << "with a folder the application's store is awaited";
+    EXPECT_FALSE(opc_ui::plugin::load_secrets(dirs)->store().get()) << "with a folder the application's store is awaited";
 }
 
 TEST_F(LoadTest, SettingsThatCannotBeUsedGiveTheDefaultsAndKeepTheirPath) {
     fs::create_directories(dirs.plugin);
     hvx_test::write_text(dirs.plugin / "settings.json", "null");
-    const auto path = opc_ui::settings_path(dirs);
+    const auto path = opc_ui::plugin::settings_path(dirs);
     ASSERT_TRUE(path);
-    EXPECT_EQ(opc_ui::load_settings(path), opc_ui::settings::Settings{});
+    EXPECT_EQ(opc_ui::plugin::load_settings(path), opc_ui::settings::Settings{});
     hvx_test::write_text(*path, R"({"inspector_width": 420})");
-    EXPECT_EQ(opc_ui::load_settings(path).inspector_width, 420.0f);
+    EXPECT_EQ(opc_ui::plugin::load_settings(path).inspector_width, 420.0f);
 }
 
 }  // namespace

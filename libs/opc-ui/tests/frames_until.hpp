@@ -16,7 +16,7 @@ inline constexpr std::chrono::seconds frames_give_up{30};
 
 // Runs `frame` until `done`; false when 30 s passed first. A plug-in without an engine gives its
 // jobs a millisecond between frames.
-inline bool frames_until(const opc_ui::OpcPlugin& plugin, const std::function<void()>& frame,
+inline bool frames_until(const opc_ui::plugin::OpcPlugin& plugin, const std::function<void()>& frame,
                          const std::function<bool()>& done,
                          std::chrono::milliseconds pause = std::chrono::milliseconds(50)) {
     const auto deadline = std::chrono::steady_clock::now() + frames_give_up;

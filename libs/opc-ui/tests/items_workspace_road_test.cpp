@@ -38,7 +38,7 @@ struct Road {
         run.host.ctx.file_chooser = &chooser;
         run.build(run.options());
     }
-    opc_ui::OpcPlugin& plugin() { return *run.plugin; }
+    opc_ui::plugin::OpcPlugin& plugin() { return *run.plugin; }
     // One frame of the plug-in, then the page drawn from its state; what the page asks for is
     // handed to the plug-in for its next frame, as the page's caller does.
     std::function<void(tessel_ui::Ui&)> body() {

@@ -204,7 +204,7 @@ struct SaveRun : opc_ui_test::PluginRun {
     explicit SaveRun(bool engine = true) {
         namespace engine_ns = opc_engine::engine;
         hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, {}));
-        opc_ui::OpcPlugin::Options o = options();
+        opc_ui::plugin::OpcPlugin::Options o = options();
         if (engine)
             o.starters.engine = [](engine_ns::StartInputs inputs) {
                 inputs.tasks.connection = opc_ui_test::connection_that_waits;

@@ -24,7 +24,7 @@ struct Tab {
 
     Tab() { run.build(run.options()); }
     ~Tab() { run.plugin->shutdown(); }
-    opc_ui::OpcPlugin& plugin() { return *run.plugin; }
+    opc_ui::plugin::OpcPlugin& plugin() { return *run.plugin; }
     void draw(const halvex::TabKey& tab) {
         run.harness.frame([&](tessel_ui::Ui& ui) {
             plugin().tick(run.host.ctx, ui.ctx());

@@ -42,20 +42,20 @@ struct PluginRun {
     std::map<std::string, std::string> env{{"OPC_UI_SIM_PORT", "0"}};
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture host;
-    std::unique_ptr<opc_ui::OpcPlugin> plugin;
+    std::unique_ptr<opc_ui::plugin::OpcPlugin> plugin;
 
     halvex::HostFolders folders() const {
         return halvex::HostFolders{halvex::HostFolders::App{dir.path(), dir.path()}, dir.path(), dir.path()};
     }
-    opc_ui::OpcPlugin::Options options() const {
-        opc_ui::OpcPlugin::Options o;
+    opc_ui::plugin::OpcPlugin::Options options() const {
+        opc_ui::plugin::OpcPlugin::Options o;
         o.env = [vars = env](const char* name) -> std::optional<std::string> {
             const auto it = vars.find(name);
             return it == vars.end() ? std::nullopt : std::optional<std::string>(it->second);
         };
         return o;
     }
-    void build(opc_ui::OpcPlugin::Options o) { plugin = std::make_unique<opc_ui::OpcPlugin>(folders(), std::move(o)); }
+    void build(opc_ui::plugin::OpcPlugin::Options o) { plugin = std::make_unique<opc_ui::plugin::OpcPlugin>(folders(), std::move(o)); }
     void tick() {
         harness.frame_raw([&](tessel_ui::Context& ctx) { plugin->tick(host.ctx, ctx); });
     }

@@ -28,7 +28,7 @@ struct PublishingRoad {
     opc_ui::state::ViewKey::Items key{"uasim", {}};
 
     PublishingRoad() { run.build(run.options()); }
-    opc_ui::OpcPlugin& plugin() { return *run.plugin; }
+    opc_ui::plugin::OpcPlugin& plugin() { return *run.plugin; }
     // One frame of the plug-in, then the page drawn from its state, as the page's caller does.
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {

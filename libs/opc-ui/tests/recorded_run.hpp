@@ -134,7 +134,7 @@ struct SubActionRun : opc_ui_test::PluginRun {
 
     explicit SubActionRun(const std::vector<opc_ui::store::Profile>& saved) {
         hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, saved));
-        opc_ui::OpcPlugin::Options o = options();
+        opc_ui::plugin::OpcPlugin::Options o = options();
         o.starters.engine = [r = recorder](engine::StartInputs inputs) {
             inputs.tasks.connection = [r](engine::ConnectionStart s) { return recording_connection(std::move(s), r); };
             return engine::EngineHandle::start(std::move(inputs));

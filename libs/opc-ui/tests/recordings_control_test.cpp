@@ -145,7 +145,7 @@ std::ptrdiff_t toggles_of(PluginRun& run, const std::string& id) {
 }
 
 // What a test changes before the plug-in is built: the recordings folder's path, the options.
-using Prepare = void (*)(const fs::path& folder, opc_ui::OpcPlugin::Options& options);
+using Prepare = void (*)(const fs::path& folder, opc_ui::plugin::OpcPlugin::Options& options);
 
 struct RecordingBench {
     PluginRun run;
@@ -188,7 +188,7 @@ struct RecordingBench {
 // The wall clock of the window and of the engine, which stamp a run and its status alike.
 std::atomic<std::int64_t> bench_wall_ms{0};
 
-void clocks_at_bench_wall(const fs::path&, opc_ui::OpcPlugin::Options& options) {
+void clocks_at_bench_wall(const fs::path&, opc_ui::plugin::OpcPlugin::Options& options) {
     options.starters.engine = [](opc_engine::engine::StartInputs inputs) {
         inputs.wall_ms = [] { return bench_wall_ms.load(); };
         return opc_engine::engine::EngineHandle::start(std::move(inputs));
@@ -260,10 +260,10 @@ TEST(RecordingsBench, DeletingTheRecordedConnectionSavesItsRecording) {
 }
 
 // The path of the recordings folder holds a file: the recorder cannot make the recording's folder.
-void folder_is_a_file(const fs::path& folder, opc_ui::OpcPlugin::Options&) { hvx_test::write_text(folder, "not a folder"); }
+void folder_is_a_file(const fs::path& folder, opc_ui::plugin::OpcPlugin::Options&) { hvx_test::write_text(folder, "not a folder"); }
 
 // The engine's clock runs an hour behind: every status it reports is older than the run asked for.
-void engine_clock_behind(const fs::path&, opc_ui::OpcPlugin::Options& options) {
+void engine_clock_behind(const fs::path&, opc_ui::plugin::OpcPlugin::Options& options) {
     options.starters.engine = [](opc_engine::engine::StartInputs inputs) {
         inputs.wall_ms = [] {
             const auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -64,7 +64,7 @@ struct SavedConnectionsRun : PluginRun {
     }
     // Builds the plug-in; `env` and the folder may be changed before.
     void start(bool waiting = true) {
-        opc_ui::OpcPlugin::Options o = options();
+        opc_ui::plugin::OpcPlugin::Options o = options();
         if (waiting)
             o.starters.engine = [](opc_engine::engine::StartInputs inputs) {
                 inputs.tasks.connection = connection_that_waits;

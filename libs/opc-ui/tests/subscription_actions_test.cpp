@@ -113,7 +113,7 @@ TEST(SubscriptionActions, WithTheEngineStoppedNothingIsToldAsSent) {
     }
 }
 
-const opc_ui::subscriptions::SubscriptionForm* subscription_form(const opc_ui::OpcPlugin& plugin) {
+const opc_ui::subscriptions::SubscriptionForm* subscription_form(const opc_ui::plugin::OpcPlugin& plugin) {
     return opc_ui_test::PluginProbe::dialog(plugin) ? std::get_if<opc_ui::subscriptions::SubscriptionForm>(&*opc_ui_test::PluginProbe::dialog(plugin)) : nullptr;
 }
 

@@ -64,7 +64,7 @@ void Flow::edit_tested(const action::EditConnection& asked) {
     if (!id.empty()) edit(id, asked.section, std::nullopt);
 }
 
-bool Flow::show(tessel_ui::Ui& ui, OpcPlugin& plugin, NewConn& dialog) {
+bool Flow::show(tessel_ui::Ui& ui, plugin::OpcPlugin& plugin, NewConn& dialog) {
     if (connection_dialog::show(ui, plugin, dialog)) return true;
     forget_tests(dialog, parts_.live);
     if (dialog.switch_protocol)

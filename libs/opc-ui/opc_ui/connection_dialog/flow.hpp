@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 class OpcPlugin;
 }
 
@@ -52,7 +52,7 @@ public:
     // One frame of the dialog, drawn from its one state; true while it stays open. When it closes,
     // the test connections it started are forgotten and a protocol picked in its protocol row goes
     // to the application, which opens that protocol's dialog.
-    bool show(tessel_ui::Ui& ui, OpcPlugin& plugin, NewConn& dialog);
+    bool show(tessel_ui::Ui& ui, plugin::OpcPlugin& plugin, NewConn& dialog);
 
 private:
     FlowParts parts_;

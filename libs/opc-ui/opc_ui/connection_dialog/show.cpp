@@ -33,20 +33,20 @@ sections::SecretBackend secret_backend(const live::LiveLink& live) {
 }
 
 // Read once per frame; the file chooser's opener is used within the frame only.
-sections::SectionInputs section_inputs(const OpcPlugin& plugin) {
+sections::SectionInputs section_inputs(const plugin::OpcPlugin& plugin) {
     const live::LiveLink& live = plugin.live();
     sections::SectionInputs inputs;
     inputs.site_names = live.store.sites;
     inputs.secret_backend = secret_backend(live);
     inputs.our_thumbprint = our_thumbprint(live);
     inputs.open_file = [&plugin](halvex::FileRequest request) {
-        return dialogs::file::spawn(plugin.dialog_host(), std::move(request), plugin.environment());
+        return dialogs::file::spawn(plugin.dialog_tools().host, std::move(request), plugin.dialog_tools().env);
     };
     return inputs;
 }
 
 // Everything the dialog waits for, taken in before it draws; true when a finished save closes it.
-bool take_answers(NewConn& dialog, OpcPlugin& plugin, std::chrono::steady_clock::time_point now) {
+bool take_answers(NewConn& dialog, plugin::OpcPlugin& plugin, std::chrono::steady_clock::time_point now) {
     live::LiveLink& live = plugin.live();
     if (take_save_answer(dialog, plugin)) return true;
     take_secret_states(dialog);
@@ -58,7 +58,7 @@ bool take_answers(NewConn& dialog, OpcPlugin& plugin, std::chrono::steady_clock:
 
 }  // namespace
 
-bool show(tessel_ui::Ui& ui, OpcPlugin& plugin, NewConn& dialog) {
+bool show(tessel_ui::Ui& ui, plugin::OpcPlugin& plugin, NewConn& dialog) {
     tessel_ui::Context& ctx = ui.ctx();
     const auto now = std::chrono::steady_clock::now();
     bool closing = take_answers(dialog, plugin, now);
@@ -90,7 +90,7 @@ SavedSecretsRead secrets_to_read(const Form& form, std::string profile_id) {
     return read;
 }
 
-void test_action(NewConn& dialog, OpcPlugin& plugin, std::chrono::steady_clock::time_point now) {
+void test_action(NewConn& dialog, plugin::OpcPlugin& plugin, std::chrono::steady_clock::time_point now) {
     live::LiveLink& live = plugin.live();
     if (validate_and_show(dialog)) return;
     if (dialog.test_secret_reply || dialog.test.phase != TestPhase::None) return;
@@ -103,7 +103,7 @@ void test_action(NewConn& dialog, OpcPlugin& plugin, std::chrono::steady_clock::
         dialog.untrusted_hint = false;
         dialog.status = StatusBusy{"Reading the saved password…"};
         SavedSecrets typed{read.typed_password, read.typed_key_passphrase};
-        dialog.test_secret_reply = TestSecretWait{read_saved_secrets(live.secrets, plugin.wake_callback(), std::move(read)),
+        dialog.test_secret_reply = TestSecretWait{read_saved_secrets(live.secrets, plugin.dialog_tools().wake, std::move(read)),
                                                   std::move(profile), std::move(typed)};
         return;
     }
@@ -118,7 +118,7 @@ bool cancel_action(NewConn& dialog, live::LiveLink& live) {
     return true;
 }
 
-void copy_thumbprint(OpcPlugin& plugin) {
+void copy_thumbprint(plugin::OpcPlugin& plugin) {
     if (auto thumbprint = our_thumbprint(plugin.live())) plugin.queue(action::CopyText{"Thumbprint", std::move(*thumbprint)});
 }
 
@@ -134,7 +134,7 @@ bool stop_plain_password(NewConn& dialog) {
     return true;
 }
 
-bool carry_out_action(NewConn& dialog, OpcPlugin& plugin, std::chrono::steady_clock::time_point now) {
+bool carry_out_action(NewConn& dialog, plugin::OpcPlugin& plugin, std::chrono::steady_clock::time_point now) {
     const std::optional<DialogAction> action = std::exchange(dialog.action, std::nullopt);
     if (!action) return false;
     live::LiveLink& live = plugin.live();
@@ -146,7 +146,7 @@ bool carry_out_action(NewConn& dialog, OpcPlugin& plugin, std::chrono::steady_cl
         case DialogAction::Cancel: return cancel_action(dialog, live);
         case DialogAction::CopyThumbprint: copy_thumbprint(plugin); return false;
         case DialogAction::ExportCertificate:
-            dialog.export_dialog = trust::CertExportState::open(plugin::home_folder(plugin.environment()));
+            dialog.export_dialog = trust::CertExportState::open(plugin::home_folder(plugin.dialog_tools().env));
             return false;
         case DialogAction::PickEndpoint: pick_offered_endpoint(dialog, live); return false;
     }

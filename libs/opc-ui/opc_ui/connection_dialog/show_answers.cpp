@@ -106,7 +106,7 @@ void test_closed(NewConn& dialog, const TestSeen& seen) {
 
 }  // namespace
 
-bool take_save_answer(NewConn& dialog, OpcPlugin& plugin) {
+bool take_save_answer(NewConn& dialog, plugin::OpcPlugin& plugin) {
     if (!dialog.save_job) return false;
     std::optional<hvx_core::Status> saved =
         hvx_core::take_reply(dialog.save_job->reply, [] { return hvx_core::fail("The background work failed"); });

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 class OpcPlugin;
 }
 
 namespace opc_ui::connection_dialog {
 
 // The save's answer, when it has come: a success finishes the save; true when the dialog closes.
-bool take_save_answer(NewConn& dialog, OpcPlugin& plugin);
+bool take_save_answer(NewConn& dialog, plugin::OpcPlugin& plugin);
 
 // Which secrets the edited profile has saved, when the probe has answered.
 void take_secret_states(NewConn& dialog);

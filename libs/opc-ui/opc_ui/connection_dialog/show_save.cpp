@@ -83,7 +83,7 @@ std::optional<std::string> carried_thumbprint(const NewConn& dialog, const live:
     return test->second.thumbprint_sha1;
 }
 
-bool save_action(NewConn& dialog, OpcPlugin& plugin, bool connect) {
+bool save_action(NewConn& dialog, plugin::OpcPlugin& plugin, bool connect) {
     live::LiveLink& live = plugin.live();
     if (dialog.save_job || save_refused(dialog, live, connect)) return false;
     const std::optional<std::string> thumbprint = carried_thumbprint(dialog, live);
@@ -104,7 +104,7 @@ bool save_action(NewConn& dialog, OpcPlugin& plugin, bool connect) {
     const auto saved = std::ranges::find(live.store.profiles, request.profile.id, &store::Profile::id);
     request.given_up = removal_if_given_up(live.secrets, request.profile.id, request.ops,
                                            saved == live.store.profiles.end() ? nullptr : &*saved);
-    request.reply = save_secrets(live.secrets, request.profile.id, request.ops, plugin.wake_callback());
+    request.reply = save_secrets(live.secrets, request.profile.id, request.ops, plugin.dialog_tools().wake);
     dialog.save_job = std::move(request);
     return false;
 }
@@ -122,7 +122,7 @@ std::string saved_detail(NewConn& state, const store::Profile& profile) {
 
 // A session that is up or on its way keeps the settings it started with until it is reconnected.
 // (Every saved connection has a row, so the row alone says nothing about a session.)
-bool session_open(const OpcPlugin& plugin, const std::string& id) {
+bool session_open(const plugin::OpcPlugin& plugin, const std::string& id) {
     const live::ConnSnapshot* row = plugin.snapshot().connection(id);
     return row && (row->is_connected || row->state_tone == live::StateTone::Connecting);
 }
@@ -138,7 +138,7 @@ void keep_stored_trust(const store::Store& store, store::Profile& profile) {
 
 }  // namespace
 
-bool finish_save(NewConn& state, OpcPlugin& plugin, SaveRequest request) {
+bool finish_save(NewConn& state, plugin::OpcPlugin& plugin, SaveRequest request) {
     live::LiveLink& live = plugin.live();
     store::Profile& profile = request.profile;
     if (!request.thumbprint_sha1) keep_stored_trust(live.store, profile);

@@ -1,4 +1,4 @@
-// The OPC UA dialog host: `OpcPlugin::show_dialogs` runs it once per frame after the central page.
+// The OPC UA dialog host: `plugin::OpcPlugin::show_dialogs` runs it once per frame after the central page.
 // It draws the one pending dialog, queues what that dialog decided, performs the queue in the same
 // frame and hands the application the plug-in's requests. A dialog state is taken out of the
 // plug-in for its frame and put back only while it stays open, unless an action of that frame

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 
 void OpcPlugin::apply() {
     std::vector<action::UiAction> taken = std::exchange(frame_.actions, {});
@@ -78,4 +78,4 @@ void OpcPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site) {
 }
 
 
-}  // namespace opc_ui
+}  // namespace opc_ui::plugin

@@ -22,7 +22,7 @@
 
 #include <fmt/format.h>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 
 namespace {
 
@@ -135,4 +135,4 @@ void OpcPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel
 
 
 
-}  // namespace opc_ui
+}  // namespace opc_ui::plugin

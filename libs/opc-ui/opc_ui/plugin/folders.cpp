@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 namespace {
 
 // Profiles without an id, or with the id of one kept before them, are left out; the rest keep
@@ -73,4 +73,4 @@ hvx_core::Result<std::filesystem::path> recordings_folder(const halvex::HostFold
     return shared;
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::plugin

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string_view>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 
 struct ConfigDirs {
     std::filesystem::path plugin;  // settings.json, workspace.json
@@ -62,4 +62,4 @@ inline constexpr std::string_view shared_recordings_name = "opc-ui-recordings";
 hvx_core::Result<std::filesystem::path> recordings_folder(const halvex::HostFolders& host,
                                                           const hvx_core::EnvLookup& env = hvx_core::process_env);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::plugin

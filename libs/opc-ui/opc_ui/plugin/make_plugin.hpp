@@ -7,8 +7,8 @@
 
 #include <memory>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 
 std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::plugin

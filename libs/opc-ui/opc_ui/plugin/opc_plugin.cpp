@@ -7,7 +7,7 @@
 
 #include <opc_ui/plugin/make_plugin.hpp>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 
 OpcPlugin::OpcPlugin(const halvex::HostFolders& folders, Options options)
     : options_(std::move(options)),
@@ -62,4 +62,4 @@ std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders
     return std::make_unique<OpcPlugin>(folders);
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::plugin

@@ -55,7 +55,7 @@ namespace opc_ui_test {
 struct PluginProbe;
 }
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 
 class OpcPlugin final : public halvex::Protocol {
 public:
@@ -115,7 +115,7 @@ public:
     void tab_closed(const halvex::TabKey& tab) override;
     // The selected tab's page (plugin/show_tab.cpp); an unknown key draws and applies nothing.
     void show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) override;
-    // Draws the pending dialog, queues what it decided and performs the queue (dialogs/host.cpp).
+    // Draws the pending dialog, queues what it decided and performs the queue (plugin/show_tab.cpp).
     void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
@@ -169,12 +169,10 @@ public:
     // why the tag cannot be written from here.
     hvx_core::Status write_tag(halvex::PluginCtx& ctx, const halvex::project::ProjectTag& tag,
                                const halvex::TagValue& value) override;
-    // What the dialogs start their slow steps with: the file chooser, the environment it reads,
-    // the background jobs' thread starter and the call that asks the window for a frame.
-    dialogs::file::Host dialog_host() const { return window_.dialog_host(); }
-    const hvx_core::EnvLookup& environment() const { return options_.env; }
-    const job::ThreadStarter& job_starter() const { return options_.spawn; }
-    const std::function<void()>& wake_callback() const { return window_.wake.callback; }
+    // What the dialogs start their slow steps with.
+    plugin::DialogTools dialog_tools() const {
+        return {window_.dialog_host(), options_.env, options_.spawn, window_.wake.callback};
+    }
 
     // Once, at exit: waits for a running settings write and writes a pending change on this thread,
     // writes the saved connections' unwritten change, waits (within the options' limit) for the
@@ -207,4 +205,4 @@ private:
     plugin::Flows flows_{{live_, snapshot_, pages_, frame_, settings_, bench_.setup, options_.env, options_.spawn, window_}};
 };
 
-}  // namespace opc_ui
+}  // namespace opc_ui::plugin

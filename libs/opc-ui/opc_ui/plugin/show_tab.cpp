@@ -1,20 +1,27 @@
 // The central page: the body of the selected OPC UA tab, and the OPC UA part of the Certificates
 // page. A recording is drawn here, every other view by the view page. What the page queued is
 // applied before the call returns, so that a click takes effect, and a view it opens becomes a tab,
-// in the frame in which it happened.
+// in the frame in which it happened. After the page, the one pending dialog is drawn by the dialog
+// host (dialogs/host), with the trust prompt and the write and call dialogs above it; what they
+// decided is performed in the same frame.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui/call/dialog.hpp>
+#include <opc_ui/dialogs/host.hpp>
 #include <opc_ui/plugin/pages.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/recordings/page.hpp>
+#include <opc_ui/transfer/dialog.hpp>
+#include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/trust/section.hpp>
+#include <opc_ui/value_entry/write_dialog.hpp>
 
 #include <hvx_core/overloaded.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 
 namespace {
 
@@ -77,4 +84,39 @@ void OpcPlugin::certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) 
     flush_requests(ctx);
 }
 
-}  // namespace opc_ui
+void OpcPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
+    tessel_ui::Context& toolkit = ui.ctx();
+    // One frame of the pending dialog taken out of its slot; true while it stays open.
+    const auto show_slot = [&](plugin::PendingDialog& shown, std::vector<action::UiAction>& decided) {
+        if (auto* connection = std::get_if<connection_dialog::NewConn>(&shown))
+            return flows_.connection_dialog.show(ui, *this, *connection);
+        if (auto* export_state = std::get_if<trust::CertExportState>(&shown)) return trust::save_as(ui, *this, *export_state);
+        if (auto* transfer = std::get_if<plugin::ImportExportDialog>(&shown))
+            return transfer::show(ui, *this, *transfer, frame_.requests);
+        dialogs::DialogContext context{live_.store, frame_.requests};
+        return dialogs::show_slot_dialog(shown, toolkit, decided, context);
+    };
+    flows_.trust.open_waiting();
+    if (frame_.dialog) {
+        plugin::PendingDialog shown = std::move(*frame_.dialog);
+        frame_.dialog.reset();
+        std::vector<action::UiAction> decided;
+        const bool open = show_slot(shown, decided);
+        // An action of this frame that opened another dialog keeps it.
+        if (open && !frame_.dialog) frame_.dialog = std::move(shown);
+        for (action::UiAction& a : decided) queue(std::move(a));
+    }
+    if (flows_.trust.prompt()) {
+        std::vector<action::UiAction> decided;
+        flows_.trust.show(toolkit, decided);
+        for (action::UiAction& a : decided) queue(std::move(a));
+    }
+    // The write and the call dialog live in the operations, above the pending dialog: the call's on top.
+    value_entry::write_dialog_step(flows_.operations.state(), snapshot(), toolkit);
+    call::call_dialog_step(flows_.operations.state(), snapshot(), toolkit);
+    // What the dialog decided is done in its own frame, before the application draws the next one.
+    apply();
+    flush_requests(ctx);
+}
+
+}  // namespace opc_ui::plugin

@@ -16,7 +16,7 @@
 
 #include <fmt/format.h>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 
 namespace icons = tessel_ui::icons;
 
@@ -111,4 +111,4 @@ std::optional<halvex::NotationChoice> OpcPlugin::notation_options() { return pro
 
 
 
-}  // namespace opc_ui
+}  // namespace opc_ui::plugin

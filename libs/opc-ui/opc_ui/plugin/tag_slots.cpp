@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 
 std::vector<halvex::DecoderSample> OpcPlugin::decoder_samples() { return decoder::decoder_samples(); }
 
@@ -58,4 +58,4 @@ hvx_core::Status OpcPlugin::write_tag(halvex::PluginCtx& ctx, const halvex::proj
     return {};
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::plugin

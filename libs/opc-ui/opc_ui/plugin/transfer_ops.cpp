@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 
 std::vector<halvex::ExportEntry> OpcPlugin::export_connections() {
     std::vector<halvex::ExportEntry> out;
@@ -37,4 +37,4 @@ hvx_core::Result<std::string> OpcPlugin::import_connection(halvex::PluginCtx& ct
     return imported;
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::plugin

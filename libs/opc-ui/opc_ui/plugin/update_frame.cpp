@@ -24,7 +24,7 @@
 
 #include <algorithm>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 
 namespace {
 
@@ -93,4 +93,4 @@ void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
 }
 
 
-}  // namespace opc_ui
+}  // namespace opc_ui::plugin

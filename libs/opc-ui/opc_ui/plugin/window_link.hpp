@@ -8,6 +8,8 @@
 #include <halvex/plugin_ctx.hpp>
 
 #include <hvx_core/repaint.hpp>
+#include <hvx_core/session_bus.hpp>
+#include <hvx_core/thread.hpp>
 
 #include <functional>
 #include <memory>
@@ -38,6 +40,15 @@ struct WindowLink {
     }
     // What a file dialog starts with: the chooser, the wake-up for its answer and the prompts.
     halvex::files::Host dialog_host() const { return {file_chooser, wake.handle(), path_prompts}; }
+};
+
+// What the dialogs start their slow steps with: the file chooser's host, the environment it reads,
+// the background jobs' thread starter and the call that asks the window for a frame.
+struct DialogTools {
+    halvex::files::Host host;
+    const hvx_core::EnvLookup& env;
+    const hvx_core::DetachedSpawn& start;
+    const std::function<void()>& wake;
 };
 
 }  // namespace opc_ui::plugin

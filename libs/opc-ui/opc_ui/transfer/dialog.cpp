@@ -183,14 +183,14 @@ bool show(Ui& ui, TransferDialog& dialog, FrameContext& context) {
     return true;
 }
 
-bool show(Ui& ui, OpcPlugin& plugin, TransferDialog& dialog, std::vector<halvex::PluginRequest>& toasts) {
+bool show(Ui& ui, plugin::OpcPlugin& plugin, TransferDialog& dialog, std::vector<halvex::PluginRequest>& toasts) {
     live::LiveLink& live = plugin.live();
     FrameContext context{
-        .import = {live.engine ? &live.store : nullptr, live.secrets, toasts, plugin.wake_callback()},
-        .chooser_host = plugin.dialog_host(),
-        .env = plugin.environment(),
-        .start = plugin.job_starter(),
-        .default_path = plugin::home_file_path(transfer::export_file_name, plugin::home_folder(plugin.environment())),
+        .import = {live.engine ? &live.store : nullptr, live.secrets, toasts, plugin.dialog_tools().wake},
+        .chooser_host = plugin.dialog_tools().host,
+        .env = plugin.dialog_tools().env,
+        .start = plugin.dialog_tools().start,
+        .default_path = plugin::home_file_path(transfer::export_file_name, plugin::home_folder(plugin.dialog_tools().env)),
     };
     return show(ui, dialog, context);
 }

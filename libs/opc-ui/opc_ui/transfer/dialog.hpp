@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 class OpcPlugin;
 }
 
@@ -66,6 +66,6 @@ BodyPresses draw_transfer_dialog(tessel_ui::Ui& ui, TransferDialog& dialog);
 // One frame: answers, drawing, then what was pressed; false once the dialog closes.
 bool show(tessel_ui::Ui& ui, TransferDialog& dialog, FrameContext& context);
 // The same with the plug-in's store, secrets, chooser and job starter.
-bool show(tessel_ui::Ui& ui, OpcPlugin& plugin, TransferDialog& dialog, std::vector<halvex::PluginRequest>& toasts);
+bool show(tessel_ui::Ui& ui, plugin::OpcPlugin& plugin, TransferDialog& dialog, std::vector<halvex::PluginRequest>& toasts);
 
 }  // namespace opc_ui::transfer

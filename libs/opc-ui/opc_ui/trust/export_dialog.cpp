@@ -99,7 +99,7 @@ std::optional<OurCertificate> our_certificate(const live::LiveLink& live) {
     });
 }
 
-void open_chooser(CertExportState& state, const OpcPlugin& plugin) {
+void open_chooser(CertExportState& state, const plugin::OpcPlugin& plugin) {
     if (state.file_dialog) return;
     dialogs::file::FileRequest request{.title = "Export our certificate",
                                      .file_name = dialogs::file::suggested_file_name(state.path_text, default_export_file),
@@ -107,7 +107,7 @@ void open_chooser(CertExportState& state, const OpcPlugin& plugin) {
                                      .filter = dialogs::file::certificate_filter(),
                                      // Without a portal the path is typed into this dialog's own field.
                                      .prompt = false};
-    state.file_dialog = dialogs::file::spawn(plugin.dialog_host(), std::move(request), plugin.environment());
+    state.file_dialog = dialogs::file::spawn(plugin.dialog_tools().host, std::move(request), plugin.dialog_tools().env);
 }
 
 void one_line(tessel_ui::Ui& ui, std::string_view text, FontId font, tessel_ui::Colour colour) {
@@ -186,7 +186,7 @@ ExportPresses draw_export_dialog(tessel_ui::Ui& ui, CertExportState& state,
     return presses;
 }
 
-bool save_as(tessel_ui::Ui& ui, OpcPlugin& plugin, CertExportState& state) {
+bool save_as(tessel_ui::Ui& ui, plugin::OpcPlugin& plugin, CertExportState& state) {
     take_chooser_answer(state);
     take_export_message(state);
     check_path(state);
@@ -198,7 +198,7 @@ bool save_as(tessel_ui::Ui& ui, OpcPlugin& plugin, CertExportState& state) {
     }
     if (presses.browse) open_chooser(state, plugin);
     if (presses.exporting && certificate && !state.job)
-        start_export(state, plugin.job_starter(), plugin.wake_callback(), certificate->der);
+        start_export(state, plugin.dialog_tools().start, plugin.dialog_tools().wake, certificate->der);
     return true;
 }
 

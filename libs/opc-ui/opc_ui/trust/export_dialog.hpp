@@ -27,7 +27,7 @@
 #include <variant>
 #include <vector>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 class OpcPlugin;
 }
 
@@ -141,6 +141,6 @@ ExportPresses draw_export_dialog(tessel_ui::Ui& ui, CertExportState& state,
 
 // One frame of the dialog; true while it stays open. The plug-in gives the certificate (when its
 // engine has one), the file chooser and the job starter.
-bool save_as(tessel_ui::Ui& ui, OpcPlugin& plugin, CertExportState& state);
+bool save_as(tessel_ui::Ui& ui, plugin::OpcPlugin& plugin, CertExportState& state);
 
 }  // namespace opc_ui::trust

@@ -43,7 +43,7 @@ struct PkiFolder {
 };
 
 // The sequence number is process-wide and counts every temporary folder asked for, from 0.
-PkiFolder pki_folder(const std::optional<ConfigDirs>& dirs, const std::filesystem::path& temporary);
+PkiFolder pki_folder(const std::optional<plugin::ConfigDirs>& dirs, const std::filesystem::path& temporary);
 
 // The certificate a connection's server presented, by its SHA-1 thumbprint ("AB:CD:...").
 struct PresentedCertificate {
