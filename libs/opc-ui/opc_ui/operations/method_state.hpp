@@ -2,8 +2,8 @@
 // arguments), the call form the call view edits and sends from, and the open call dialog.
 #pragma once
 
+#include <opc_ui/operations/write_state.hpp>
 #include <opc_ui/value_entry/write_guard.hpp>
-#include <opc_ui/operations/dialog_request.hpp>
 #include <opc_ui/value_entry/entry.hpp>
 
 #include <opc_engine/engine/service_results.hpp>

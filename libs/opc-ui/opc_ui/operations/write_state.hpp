@@ -1,9 +1,10 @@
 // What the operations keep for writing a node: the facts of its write target, the open write
-// dialog's request and the history of finished writes.
+// dialog's request and the history of finished writes; and what a write dialog's or a call
+// dialog's request keeps between frames: where it stands, and the name typed back to a live
+// plant's question.
 #pragma once
 
 #include <opc_ui/value_entry/write_guard.hpp>
-#include <opc_ui/operations/dialog_request.hpp>
 #include <opc_ui/value_entry/prepared_write.hpp>
 
 #include <opc_engine/ids.hpp>
@@ -19,6 +20,18 @@
 #include <vector>
 
 namespace opc_ui::operations {
+
+// The dialog asks (Requested), the operation pass sends it (Sent) and ends it (Finished); the
+// dialog decides what follows. The question keeps the name typed back so far, and the field's
+// keyboard focus, which it takes once when the question opens and which Enter takes from it.
+enum class WritePhase : std::uint8_t { Editing = 0, Requested = 1, Sent = 2, Finished = 3 };
+
+struct TypedName {
+    std::string typed{};
+    bool take_focus = true;    // until the field has held the keyboard once
+    bool was_focused = false;  // the field held the keyboard in the last frame
+    friend bool operator==(const TypedName&, const TypedName&) = default;
+};
 
 // What the write editor needs to know of a node before a value can be typed for it. A refused or
 // unusable attribute falls back to no data type, rank -1 and no access.
