@@ -3,7 +3,7 @@
 // selection, a gap and a Bad point, with the result's page and the continuation point.
 #include "history_view_screen.hpp"
 
-#include <opc_ui/history/inspector.hpp>
+#include <opc_ui/history/view.hpp>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // failures in the "Cannot read yet." notice, and the node field's width in both modes.
 #include "history_view_screen.hpp"
 
-#include <opc_ui/history/request_row.hpp>
+#include <opc_ui/history/view.hpp>
 
 #include <tessel_ui/keys.hpp>
 

@@ -1,4 +1,4 @@
-#include <opc_ui/history/inspector.hpp>
+#include <opc_ui/history/view.hpp>
 
 #include <opc_ui/history/request_builder.hpp>
 #include <opc_ui/history/sample_text.hpp>

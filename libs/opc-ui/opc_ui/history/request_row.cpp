@@ -1,4 +1,4 @@
-#include <opc_ui/history/request_row.hpp>
+#include <opc_ui/history/view.hpp>
 
 #include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/views/callout.hpp>

@@ -2,10 +2,8 @@
 
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/history/chart/chart.hpp>
-#include <opc_ui/history/inspector.hpp>
 #include <opc_ui/history/read_notices.hpp>
 #include <opc_ui/history/request_builder.hpp>
-#include <opc_ui/history/request_row.hpp>
 #include <opc_ui/history/table.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/bars.hpp>

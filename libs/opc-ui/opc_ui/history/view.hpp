@@ -6,17 +6,30 @@
 // The history view's line under its request rows once a read exists: how many values or
 // intervals were read, the request as it was sent, "Export CSV", and the next page while the server
 // holds a continuation point.
+//
+// The request row: Raw or Processed, the node, the range (with the custom range row under it), the
+// aggregate and interval of a processed read, and HistoryRead, which leaves the built request for
+// the history step or the reason it could not be built.
+//
+// The inspector: the selected point or gap (its time, value, StatusCode and what the historian
+// bits say of it), the HistoryRead request exactly as it was sent, the read's result and
+// continuation point, and the foot that says in which clock the times are.
 #pragma once
 
 #include <opc_ui/history/history_state.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/proto/queries.hpp>
 
+#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace opc_ui::history {
 
@@ -43,5 +56,52 @@ void summary_count(tessel_ui::Ui& ui, std::size_t count, std::string_view noun);
 
 // Sets the form's export or next-page flag on a click.
 void summary_row(tessel_ui::Ui& ui, history::HistoryForm& form);
+
+// --- The request row
+
+// The NodeId text of the first numeric item the connection's live data subscriptions watch, empty
+// when none does: the node a view opened without one reads first.
+std::string default_node_text(const live::ConnSnapshot& conn, proto::Notation notation);
+
+// No request waits, no next page is asked and no read is under way.
+bool read_allowed(const history::HistoryForm& form);
+
+// Builds the request at `now_ms` and leaves it for the history step, or keeps the reason why not.
+void start_read(history::HistoryForm& form, std::span<const std::string> namespaces, std::int64_t now_ms);
+
+// The system clock in Unix milliseconds; 0 before 1970.
+std::int64_t now_unix_ms();
+
+// The node field's width for the row's width: what the segments, the selects, the button and the
+// margins leave, at least 96 and at most 560. `narrow` is set when the button must give up its label.
+float node_field_width(float row_width, float segments_width, float button_width, bool processed, bool& narrow);
+
+// Fills the node on first display and starts its read, then draws the rows and the "Cannot read
+// yet." notice.
+void request_rows(tessel_ui::Ui& ui, history::HistoryForm& form, const live::ConnSnapshot& conn, proto::Notation notation,
+                  std::int64_t now_ms);
+
+// --- The inspector
+
+// One piece of an explanation line; `mono` pieces name a bit.
+struct ExplainedPiece {
+    std::string text;
+    bool mono = false;
+    friend bool operator==(const ExplainedPiece&, const ExplainedPiece&) = default;
+};
+
+// Appends ", " when something was pushed before, the label, and " (explanation)".
+void push_explained(bool& pushed, std::string_view label, std::string_view explanation, std::vector<ExplainedPiece>& pieces);
+
+// What the historian bits of `status` say, ending in "."; empty when they say nothing.
+std::vector<ExplainedPiece> historian_explanation(std::uint32_t status, const opc_ui::history::HistoryResult& result);
+
+// The request's caption and value rows, in order.
+std::vector<std::pair<std::string, std::string>> sent_request_rows(const opc_ui::history::HistoryResult& result);
+
+void inspector_body(tessel_ui::Ui& ui, const std::optional<history::HistorySelection>& selection,
+                    const opc_ui::history::HistoryResult& result, std::string_view unit, const tessel_ui::theme::Colours& c);
+
+void inspector_foot(tessel_ui::Ui& ui, const tessel_ui::theme::Colours& c, std::string_view foot);
 
 }  // namespace opc_ui::history
