@@ -1,6 +1,6 @@
 // The entries of an address-space row's menu for each kind of node and connection, and what each
 // entry asks the dispatcher to do with the node.
-#include <opc_ui/address_space/node_menu.hpp>
+#include <opc_ui/address_space/row_parts.hpp>
 
 #include <hvx_core/overloaded.hpp>
 

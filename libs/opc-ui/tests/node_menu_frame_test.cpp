@@ -5,7 +5,7 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/address_space/node_menu.hpp>
+#include <opc_ui/address_space/row_parts.hpp>
 
 #include <tessel_ui/chrome/tree.hpp>
 #include <tessel_ui/icons.hpp>

@@ -1,6 +1,6 @@
 // The server-search bar: its text and chip in each state of the walk, its narrow form, and the
 // action its chip raises, drawn through the headless harness.
-#include <opc_ui/address_space/server_search_bar.hpp>
+#include <opc_ui/address_space/address_space.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 

@@ -1,7 +1,6 @@
 #include <opc_ui/address_space/address_space.hpp>
 
 #include <opc_ui/address_space/row_parts.hpp>
-#include <opc_ui/address_space/server_search_bar.hpp>
 
 #include <tessel_ui/chrome/tree.hpp>
 #include <tessel_ui/widgets/one_line.hpp>

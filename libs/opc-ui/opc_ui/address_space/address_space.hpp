@@ -5,6 +5,11 @@
 //
 // What the browse panel keeps between frames: whether it shows, the connection it shows, its
 // expanded nodes and filter, what moved in its tree last, and its last flattening.
+//
+// The server-search bar under the list says how many nodes the search covers and widens it:
+// "Search the server" starts a walk that browses the server's nodes into the cache, and while it
+// runs the bar shows its progress and offers "Stop". The walk is the dispatcher's; the bar reads
+// its progress from the snapshot and keeps no state.
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
@@ -67,5 +72,20 @@ struct BrowseState {
     BrowsePanel panel;
     address_space::TreeMemo rows;  // the panel's last flattening
 };
+
+// --- The server-search bar
+
+inline constexpr float search_bar_height = 30;
+
+// What the strip shows for the row's walk and what its chip asks for.
+struct SearchBarFace {
+    std::string status;
+    std::string chip;
+    action::UiAction action;
+};
+SearchBarFace search_bar_face(const live::ConnSnapshot& row);
+
+// Draws the strip over the full available width; a click on the chip appends its action.
+void server_search_bar(tessel_ui::Ui& ui, const live::ConnSnapshot& row, std::vector<action::UiAction>& actions);
 
 }  // namespace opc_ui::address_space

@@ -1,4 +1,4 @@
-#include <opc_ui/address_space/node_menu.hpp>
+#include <opc_ui/address_space/row_parts.hpp>
 
 #include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/proto/queries.hpp>

@@ -1,7 +1,6 @@
 #include <opc_ui/address_space/row_parts.hpp>
 
 #include <opc_ui/address_space/flatten.hpp>
-#include <opc_ui/address_space/node_menu.hpp>
 #include <opc_ui/node_page/references_pane.hpp>
 
 #include <opc_core/nodeid/text.hpp>

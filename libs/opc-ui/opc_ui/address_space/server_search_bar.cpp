@@ -1,4 +1,4 @@
-#include <opc_ui/address_space/server_search_bar.hpp>
+#include <opc_ui/address_space/address_space.hpp>
 
 #include <opc_ui/views/chip_row.hpp>
 
