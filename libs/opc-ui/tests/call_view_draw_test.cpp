@@ -6,7 +6,7 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/call/press.hpp>
-#include <opc_ui/call/result.hpp>
+#include <opc_ui/call/view.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 #include <opc_ui/views/texts.hpp>
 

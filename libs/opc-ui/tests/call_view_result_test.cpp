@@ -4,7 +4,7 @@
 #include "call_view_fixture.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/call/result.hpp>
+#include <opc_ui/call/view.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>

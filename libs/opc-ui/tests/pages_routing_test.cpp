@@ -5,7 +5,7 @@
 #include "screen_lines.hpp"
 
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/server/connection_page.hpp>
+#include <opc_ui/server/page.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

@@ -3,7 +3,7 @@
 // chip queueing its action.
 #include "screen_text.hpp"
 
-#include <opc_ui/server/connection_page.hpp>
+#include <opc_ui/server/page.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>

@@ -1,6 +1,6 @@
 #include <opc_ui/call/card.hpp>
 
-#include <opc_ui/call/result.hpp>
+#include <opc_ui/call/view.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 
 #include <tessel_ui/icons.hpp>

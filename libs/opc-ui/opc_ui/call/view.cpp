@@ -3,7 +3,6 @@
 #include <opc_ui/call/card.hpp>
 #include <opc_ui/call/panel.hpp>
 #include <opc_ui/call/press.hpp>
-#include <opc_ui/call/result.hpp>
 #include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 #include <opc_ui/views/texts.hpp>

@@ -4,7 +4,7 @@
 #include <opc_ui/history/view.hpp>
 #include <opc_ui/node_page/page.hpp>
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/server/connection_page.hpp>
+#include <opc_ui/server/page.hpp>
 #include <opc_ui/simulator/page.hpp>
 #include <opc_ui/trace/tab.hpp>
 #include <opc_ui/watch_list/page.hpp>

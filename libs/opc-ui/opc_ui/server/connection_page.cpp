@@ -1,4 +1,4 @@
-#include <opc_ui/server/connection_page.hpp>
+#include <opc_ui/server/page.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
