@@ -8,6 +8,8 @@
 #include <tessel_ui/icons.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace opc_ui::connection_dialog {
@@ -19,6 +21,29 @@ SecretState form_state(secrets::SecretState state) {
 }
 
 }  // namespace
+
+// The dialog's state as it opens: on a new connection, with the name field taking the keyboard, or
+// on a saved one's form, at the section asked for.
+NewConn NewConn::open_new(std::optional<std::string> site) {
+    NewConn state;
+    state.form = Form::new_connection(std::move(site));
+    state.focus_name = true;
+    return state;
+}
+
+NewConn NewConn::open_edit(const Profile& profile, SecretState password, SecretState key_passphrase, Section section,
+                           std::optional<std::string> note) {
+    NewConn state;
+    state.form = Form::from_profile(profile, password, key_passphrase);
+    state.section = section;
+    state.note = std::move(note);
+    return state;
+}
+
+std::optional<std::string> NewConn::editing_id() const {
+    if (!form.editing) return std::nullopt;
+    return form.editing->id;
+}
 
 Section opening_section(action::DialogSection section) {
     switch (section) {
