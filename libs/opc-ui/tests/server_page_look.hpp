@@ -7,8 +7,8 @@
 #include "call_view_fixture.hpp"
 
 #include <opc_ui/node_page/page.hpp>
-#include <opc_ui/server/page.hpp>
 #include <opc_ui/server/info_panel.hpp>
+#include <opc_ui/server/page.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
