@@ -1,6 +1,6 @@
 // Which object a method page calls its method on: the first inverse reference to an Object, else a
 // cached parent that lists the method among its children, else the reason the call cannot be shown.
-#include <opc_ui/call/method_owner.hpp>
+#include <opc_ui/call/panel.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The object a method belongs to, found in a connection's cached address space: the connection by
 // its id, the method only when the cache knows it as a Method, the first cached node in the cache's
 // order that lists it, and NodeIds compared by namespace, identifier kind and identifier.
-#include <opc_ui/call/method_owner.hpp>
+#include <opc_ui/call/panel.hpp>
 
 #include <gtest/gtest.h>
 

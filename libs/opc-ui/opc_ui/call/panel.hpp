@@ -6,6 +6,11 @@
 // The method pane of the node page: a Method is called on an object, so the pane first finds the
 // object the method belongs to and only then hands the pair to the call panel; until then it says
 // why the call cannot be shown.
+//
+// The object a method is called on: the Call service needs the ObjectId beside the MethodId, and a
+// method page knows only the method. The owner comes from the method's own references, else from
+// the address space the explorer has already cached, where a cached node that lists the method
+// among its children is its owner.
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
@@ -18,6 +23,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -55,6 +61,29 @@ struct CallPanelContext {
 
 // Draws nothing when the snapshot has no such connection.
 void method_call_panel(tessel_ui::Ui& ui, const CallPanelContext& context, const CallTarget& target);
+
+// --- The method pane and the object a method is called on
+
+// The target of the first inverse reference, in browse order, whose target is an Object; the
+// reference's type is not looked at (servers organise methods under HasComponent and others).
+std::optional<opc_core::NodeId> owner_from_references(const nodes::ReferencesState& references);
+
+// The references first, then the cache of `conn` (null when the connection is gone; the cache's
+// side is call::owner_in_cache).
+std::optional<opc_core::NodeId> method_owner(const live::ConnSnapshot* conn, const opc_core::NodeId& method,
+                                             const nodes::ReferencesState& references);
+
+// The empty state's title and explanation while no owner is known.
+std::string owner_missing_title(std::string_view method_name);
+std::string_view owner_missing_text(const nodes::ReferencesState& references);
+
+// The first cached node, in the cache's order, whose children hold `method`; none unless the cache
+// knows `method` itself as a Method.
+std::optional<opc_core::NodeId> owner_in_cache(const live::ConnSnapshot& conn, const opc_core::NodeId& method);
+
+// The same on the connection `conn_id` of `connections`; none when no connection has that id.
+std::optional<opc_core::NodeId> method_owner(std::span<const live::ConnSnapshot> connections, std::string_view conn_id,
+                                             const opc_core::NodeId& method);
 
 // The pair the Call service needs, and the name the call panel shows.
 struct MethodTarget {
