@@ -1,4 +1,4 @@
-#include <opc_ui/history/read_notices.hpp>
+#include <opc_ui/history/view.hpp>
 
 #include <opc_ui/history/chart/lines.hpp>
 #include <opc_ui/history/request_builder.hpp>

@@ -2,7 +2,6 @@
 
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/history/chart/chart.hpp>
-#include <opc_ui/history/read_notices.hpp>
 #include <opc_ui/history/request_builder.hpp>
 #include <opc_ui/history/table.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
