@@ -5,7 +5,7 @@
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/subscriptions/durations.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST(NoticesStatusRoad, TheBenchFromItsStartButtonToItsStatusBar) {
     const auto data = std::find_if(row->subscriptions.begin(), row->subscriptions.end(),
                                    [](const auto& sub) { return sub.is_events == 0; });
     ASSERT_NE(data, row->subscriptions.end());
-    const std::string interval = "Publishing · " + opc_ui::subscriptions::format_ms(data->revised_ms);
+    const std::string interval = "Publishing · " + opc_ui::views::format_ms(data->revised_ms);
     const std::string endpoint = row->endpoint_url;
     const halvex::TabKey tab = opc_ui::proto::view_key(opc_ui::state::ViewKey::Items{"uasim", data->sub_id});
     const halvex::ConnectionSummary* active = run.summary("uasim");

@@ -18,13 +18,13 @@ using opc_ui::recordings::build_view;
 using opc_ui::recordings::LoadResult;
 using opc_ui::recordings::RecordingView;
 using opc_ui::recordings::TimeGrid;
-using opc_ui::recordings::ValueText;
+using opc_ui::views::ValueText;
 namespace library = opc_engine::recording::library;
 using library::RecordedSeries;
 using opc_ui::recordings::load_thread;
 using opc_ui::recordings::row_node_id;
 using opc_ui::recordings::time_grid;
-using opc_ui::recordings::ValueTextKind;
+using opc_ui::views::ValueTextKind;
 
 RecordedSeries series(std::string node, std::string name, std::vector<library::ChartPoint> points = {}) {
     RecordedSeries s;

@@ -3,7 +3,7 @@
 // publishing pause. The engine's state is filled by hand.
 #include "live_fixture.hpp"
 
-#include <opc_ui/subscriptions/durations.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
 
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@ using opc_engine::ItemHandle;
 using opc_engine::RequestId;
 using opc_engine::SubId;
 using opc_ui::live::ToastNotice;
-using opc_ui::subscriptions::format_ms;
-using opc_ui::subscriptions::interval_text;
+using opc_ui::views::format_ms;
+using opc_ui::views::interval_text;
 using opc_ui::subscriptions::PendingIntervalChange;
 using opc_ui::subscriptions::PendingRead;
 using opc_ui::subscriptions::poll_interval_change;

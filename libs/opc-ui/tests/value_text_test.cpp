@@ -1,5 +1,5 @@
 // An item value's cell text and style for every kind of value.
-#include <opc_ui/recordings/value_text.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@ namespace {
 
 using opc_core::Value;
 using opc_core::Variant;
-using opc_ui::recordings::value_text;
-using opc_ui::recordings::ValueText;
-using opc_ui::recordings::ValueTextKind;
+using opc_ui::views::value_text;
+using opc_ui::views::ValueText;
+using opc_ui::views::ValueTextKind;
 using K = ValueTextKind;
 
 TEST(ValueText, EveryKindOfValue) {

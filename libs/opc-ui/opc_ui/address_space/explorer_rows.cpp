@@ -1,7 +1,7 @@
 #include <opc_ui/address_space/explorer_rows.hpp>
 
 #include <opc_ui/proto/queries.hpp>
-#include <opc_ui/subscriptions/durations.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -40,7 +40,7 @@ Row subscription_row(const live::ConnSnapshot& conn, const items::SubscriptionRo
             return !opc_core::is_good(item->status);
         });
         if (troubled) row.badges.push_back({Part::Glyph, std::string(icons::alert_triangle), warn});
-        row.badges.push_back({Part::MutedMono, subscriptions::format_ms(sub.revised_ms) + (sub.revised_ms != sub.requested_ms ? "*" : ""), {}});
+        row.badges.push_back({Part::MutedMono, views::format_ms(sub.revised_ms) + (sub.revised_ms != sub.requested_ms ? "*" : ""), {}});
     }
     if (sub.sub_id.value <= tagged_ids) row.tag = std::to_string(sub.sub_id.value);
     row.subscription = index;

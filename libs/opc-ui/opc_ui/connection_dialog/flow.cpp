@@ -31,7 +31,7 @@ NewConn NewConn::open_new(std::optional<std::string> site) {
     return state;
 }
 
-NewConn NewConn::open_edit(const Profile& profile, SecretState password, SecretState key_passphrase, Section section,
+NewConn NewConn::open_edit(const store::Profile& profile, SecretState password, SecretState key_passphrase, Section section,
                            std::optional<std::string> note) {
     NewConn state;
     state.form = Form::from_profile(profile, password, key_passphrase);

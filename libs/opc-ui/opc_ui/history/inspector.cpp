@@ -3,7 +3,6 @@
 #include <opc_ui/history/request_builder.hpp>
 #include <opc_ui/history/sample_text.hpp>
 #include <opc_ui/history/table.hpp>
-#include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/rows.hpp>
 #include <opc_ui/views/texts.hpp>
 
@@ -125,7 +124,7 @@ std::vector<ExplainedPiece> historian_explanation(std::uint32_t status, const h:
     if ((status & 4u) != 0) {
         const auto* p = std::get_if<engine::ProcessedDetails>(&r.details);
         const std::string covers = p ? fmt::format("the interval has a gap, so it covers less than {}",
-                                                   subscriptions::format_ms(interval_whole_ms(p->interval_ms)))
+                                                   views::format_ms(interval_whole_ms(p->interval_ms)))
                                      : std::string("the value covers less than its whole period");
         push_explained(pushed, "Partial", covers, pieces);
     }

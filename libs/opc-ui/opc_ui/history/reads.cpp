@@ -1,7 +1,7 @@
 #include <opc_ui/history/reads.hpp>
 
 #include <opc_ui/operations/requests.hpp>
-#include <opc_ui/subscriptions/durations.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <fmt/format.h>
 
@@ -136,7 +136,7 @@ void take_answer(history::HistoryForm& form, std::string_view profile, const liv
         if (now - sent.sent_at < limit) return;
         give_back(form);  // the server may still hold it
         return stop_waiting(form, fmt::format("No answer came within {}: the history read was given up.",
-                                              subscriptions::format_ms(static_cast<std::uint32_t>(limit.count()))));
+                                              views::format_ms(static_cast<std::uint32_t>(limit.count()))));
     }
     operations::mark_taken(live, sent.request);
     result.in_flight.reset();

@@ -4,7 +4,6 @@
 #include <opc_ui/history/chart/chart.hpp>
 #include <opc_ui/history/request_builder.hpp>
 #include <opc_ui/history/table.hpp>
-#include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/bars.hpp>
 #include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/texts.hpp>
@@ -155,7 +154,7 @@ widgets::ButtonSpec export_button(bool enabled) {
 std::string request_description(const opc_ui::history::HistoryResult& result) {
     if (const auto* p = std::get_if<engine::ProcessedDetails>(&result.details)) {
         const AggregateChoice& a = aggregate_choice(static_cast<std::uint8_t>(p->aggregate));
-        return fmt::format("ReadProcessedDetails · {} (i={}) · {}", a.name, a.node_id, subscriptions::format_ms(whole_ms(p->interval_ms)));
+        return fmt::format("ReadProcessedDetails · {} (i={}) · {}", a.name, a.node_id, views::format_ms(whole_ms(p->interval_ms)));
     }
     const auto& raw = std::get<engine::RawDetails>(result.details);
     return fmt::format("ReadRawModifiedDetails · NumValuesPerNode {} · ReturnBounds {}", raw.max_values,

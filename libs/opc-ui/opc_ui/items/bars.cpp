@@ -1,6 +1,6 @@
 #include <opc_ui/items/bars.hpp>
 
-#include <opc_ui/subscriptions/durations.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/views/bars.hpp>
 
 #include <tessel_ui/focus.hpp>
@@ -68,7 +68,7 @@ IntervalChoices interval_choices(std::uint32_t requested_ms) {
     if (std::ranges::find(out.ms, requested_ms) == out.ms.end())
         out.ms.insert(std::ranges::upper_bound(out.ms, requested_ms), requested_ms);
     out.shown = static_cast<std::size_t>(std::ranges::find(out.ms, requested_ms) - out.ms.begin());
-    for (const std::uint32_t ms : out.ms) out.texts.push_back(subscriptions::format_ms(ms));
+    for (const std::uint32_t ms : out.ms) out.texts.push_back(views::format_ms(ms));
     return out;
 }
 
@@ -156,7 +156,7 @@ std::string_view notation_name(Notation notation) {
 }
 
 std::string subscription_figures(const SubscriptionRow& sub) {
-    std::string out = fmt::format("subscription {} \u00b7 {} \u00b7 seq {}", sub.sub_id.value, subscriptions::format_ms(sub.revised_ms),
+    std::string out = fmt::format("subscription {} \u00b7 {} \u00b7 seq {}", sub.sub_id.value, views::format_ms(sub.revised_ms),
                                   sub.last_sequence_number);
     if (sub.republished != 0) out += fmt::format(" \u00b7 {} republished", sub.republished);
     return out;

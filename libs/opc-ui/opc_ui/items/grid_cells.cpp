@@ -1,7 +1,5 @@
 #include <opc_ui/items/grid_cells.hpp>
 
-#include <opc_ui/recordings/value_text.hpp>
-#include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/data_value_view.hpp>
 #include <opc_ui/views/node_identity.hpp>
 #include <opc_ui/views/texts.hpp>
@@ -65,7 +63,7 @@ CellTone good_value_tone(const ItemRow& row) {
 
 ItemCell value_cell(const ItemRow& row) {
     ItemCell cell;
-    cell.text = row.value_text.empty() ? recordings::value_text(row.value, row.value_label, row.decimals).text
+    cell.text = row.value_text.empty() ? views::value_text(row.value, row.value_label, row.decimals).text
                                        : row.value_text;
     switch (views::severity_of(row.status)) {
     case views::Severity::Bad:
@@ -107,7 +105,7 @@ ItemCell source_time_cell(const SnapshotItem& item) {
 
 ItemCell sampling_cell(const ItemRow& row) {
     const bool revised = row.revised_ms != row.requested_ms;
-    return text_cell(subscriptions::format_ms(row.revised_ms) + (revised ? "*" : ""), revised ? CellTone::Warn : CellTone::Muted);
+    return text_cell(views::format_ms(row.revised_ms) + (revised ? "*" : ""), revised ? CellTone::Warn : CellTone::Muted);
 }
 
 ItemCell glyph_cell(std::uint32_t status) {

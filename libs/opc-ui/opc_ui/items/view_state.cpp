@@ -1,7 +1,7 @@
 #include <opc_ui/items/view_state.hpp>
 
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/recordings/value_text.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/subscriptions/rows.hpp>
 
 #include <array>
@@ -86,7 +86,7 @@ SharedItemRow laid_over(const ItemRow& row, const ReadOverEntry& entry) {
     copy->time_ms = entry.source_time_ms != 0 ? entry.source_time_ms : entry.server_time_ms;
     copy->source_time_ms = entry.source_time_ms;
     copy->server_time_ms = entry.server_time_ms;
-    copy->value_text = recordings::value_text(copy->value, copy->value_label, copy->decimals).text;
+    copy->value_text = views::value_text(copy->value, copy->value_label, copy->decimals).text;
     return copy;
 }
 

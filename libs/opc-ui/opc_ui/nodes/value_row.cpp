@@ -1,7 +1,7 @@
 #include <opc_ui/nodes/node_summary.hpp>
 
 #include <opc_ui/nodes/value_facts.hpp>
-#include <opc_ui/recordings/value_text.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
 #include <opc_ui/value_entry/texts.hpp>
 
@@ -22,12 +22,12 @@ bool integer_scalar(const opc_core::Value& value) {
     return type && *type >= opc_core::BuiltinType::SByte && *type <= opc_core::BuiltinType::UInt64;
 }
 
-TextStyle style_of(recordings::ValueTextKind kind) {
+TextStyle style_of(views::ValueTextKind kind) {
     switch (kind) {
-        case recordings::ValueTextKind::Text: return TextStyle::Literal;
-        case recordings::ValueTextKind::Quoted: return TextStyle::Text;
-        case recordings::ValueTextKind::Number: return TextStyle::Number;
-        case recordings::ValueTextKind::Placeholder: break;
+        case views::ValueTextKind::Text: return TextStyle::Literal;
+        case views::ValueTextKind::Quoted: return TextStyle::Text;
+        case views::ValueTextKind::Number: return TextStyle::Number;
+        case views::ValueTextKind::Placeholder: break;
     }
     return TextStyle::Muted;
 }
@@ -66,7 +66,7 @@ std::vector<TextPart> value_parts(const AttrValue& a, const RowContext& context,
     if (const opc_core::VariantArray* array = item.value.array()) {
         parts.push_back(array_part(*array));
     } else {
-        const recordings::ValueText text = recordings::value_text(item.value, std::nullopt, item.decimals);
+        const views::ValueText text = views::value_text(item.value, std::nullopt, item.decimals);
         parts.push_back({text.text, style_of(text.kind)});
     }
     if (is_uncertain(item.status))

@@ -4,7 +4,7 @@
 #include <opc_ui/operations/flow.hpp>
 #include <opc_ui/operations/write_outcome.hpp>
 
-#include <opc_ui/subscriptions/durations.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <fmt/format.h>
 
@@ -70,7 +70,7 @@ void finish_write(OperationState& ops, const live::LiveLink& live) {
         return finish(ops, live,
                       unanswered_outcome(d, fmt::format("No answer came within {}: the node was written or not, this "
                                                         "cannot say.",
-                                                        subscriptions::format_ms(static_cast<std::uint32_t>(limit.count())))));
+                                                        views::format_ms(static_cast<std::uint32_t>(limit.count())))));
     }
     mark_taken(live, *d.request);
     if (const auto* written = std::get_if<shared::Written>(&answer))

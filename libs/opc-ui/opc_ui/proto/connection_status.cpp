@@ -2,7 +2,6 @@
 
 #include <opc_ui/connection_dialog/endpoints.hpp>
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -245,7 +244,7 @@ StatusSegment publishing_segment(const live::ConnSnapshot& row, const halvex::Ta
         return s;
     }
     const auto interval = shown_interval(row, tab);
-    s.text = interval ? "Publishing · " + subscriptions::format_ms(*interval) : std::string("Publishing");
+    s.text = interval ? "Publishing · " + views::format_ms(*interval) : std::string("Publishing");
     s.tone = Tone::Lit;
     return s;
 }

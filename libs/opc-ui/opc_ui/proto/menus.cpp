@@ -4,7 +4,7 @@
 #include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
-#include <opc_ui/subscriptions/durations.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
@@ -70,7 +70,7 @@ void subscription_entries(const live::ConnSnapshot& row, std::vector<ProtocolAct
     for (const items::SubscriptionRow& sub : row.subscriptions) {
         const bool events = sub.is_events != 0;
         const state::ViewKey view = events ? state::ViewKey(state::ViewKey::Alarms{row.id}) : state::ViewKey(state::ViewKey::Items{row.id, sub.sub_id});
-        std::string hint = fmt::format("{} items \u00b7 {} \u00b7 {}", sub.items.size(), subscriptions::format_ms(sub.revised_ms), row.name);
+        std::string hint = fmt::format("{} items \u00b7 {} \u00b7 {}", sub.items.size(), views::format_ms(sub.revised_ms), row.name);
         out.push_back(tab_entry("Subscriptions", sub.name, std::move(hint), row, view, events ? icons::bell : icons::list));
     }
 }

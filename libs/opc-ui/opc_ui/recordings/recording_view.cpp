@@ -117,7 +117,7 @@ RecordingView build_view(library::LoadedRecording loaded) {
         row.status = s.last_status;
         row.decimals = decimals_of(s.points);
         row.history = std::make_shared<const std::vector<library::ChartPoint>>(std::move(s.points));
-        row.display = value_text(row.value, std::nullopt, row.decimals);
+        row.display = views::value_text(row.value, std::nullopt, row.decimals);
         view.chart_items.push_back(chart_item(row));
         view.rows.push_back(std::move(row));
     }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <opc_ui/items/item_rows.hpp>
-#include <opc_ui/recordings/value_text.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/trace/trace_store.hpp>
 
 #include <opc_engine/recording/load.hpp>
@@ -37,7 +37,7 @@ struct RecordingRow {
     std::uint32_t status = 0;
     std::uint8_t decimals = 0;  // 0 when every point is whole
     std::shared_ptr<const std::vector<library::ChartPoint>> history;
-    ValueText display;
+    views::ValueText display;
 };
 
 struct TimeGrid {

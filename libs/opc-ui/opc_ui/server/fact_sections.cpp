@@ -1,6 +1,5 @@
 #include <opc_ui/server/fact_sections.hpp>
 
-#include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/number.hpp>
@@ -119,7 +118,7 @@ std::vector<FactRow> session_rows(const live::ConnSnapshot& conn) {
                                      : absent_fact()});
     rows.push_back({"SessionName", optional_fact(facts.session_name)});
     rows.push_back({"Timeout", facts.granted_session_timeout_ms
-                                   ? std::vector{normal(subscriptions::interval_text(*facts.granted_session_timeout_ms)),
+                                   ? std::vector{normal(views::interval_text(*facts.granted_session_timeout_ms)),
                                                  muted(" as the server granted it")}
                                    : absent_fact()});
     rows.push_back({"Identity", {normal(identity_text(conn.login))}});
@@ -139,7 +138,7 @@ std::vector<FactRow> channel_rows(const live::ConnSnapshot& conn) {
     if (facts.token_id) token.push_back(muted(" renewed at 75 % of its lifetime"));
     rows.push_back({"TokenId", std::move(token)});
     rows.push_back({"Token lifetime",
-                    facts.token_lifetime_ms ? std::vector{normal(subscriptions::format_ms(*facts.token_lifetime_ms))} : absent_fact()});
+                    facts.token_lifetime_ms ? std::vector{normal(views::format_ms(*facts.token_lifetime_ms))} : absent_fact()});
     rows.push_back({"Policy", {normal("SecurityPolicy#" + conn.policy)}});
     rows.push_back({"Mode", {normal(std::string(mode_name(conn.mode)))}});
     return rows;

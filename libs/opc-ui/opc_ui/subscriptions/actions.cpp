@@ -8,7 +8,7 @@
 #include <opc_ui/action/notices.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/subscriptions/dialog.hpp>
-#include <opc_ui/subscriptions/durations.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/subscriptions/ops.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -90,7 +90,7 @@ void Flow::act(action::UiAction& action) {
                 if (!sub) return refuse("That server is not connected.");
                 live::refresh_snapshot(parts_.live, parts_.snapshot);
                 action::toast(parts_.app_requests, fmt::format("{} created", a.name),
-                              fmt::format("CreateSubscription · {} requested", subscriptions::format_ms(a.publishing_ms)),
+                              fmt::format("CreateSubscription · {} requested", views::format_ms(a.publishing_ms)),
                               icons::plus);
                 open_page(state::ViewKey::Items{a.conn, *sub});
             },

@@ -2,7 +2,7 @@
 
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/csv/export.hpp>
-#include <opc_ui/recordings/value_text.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
 #include <opc_core/codec/text/status.hpp>
@@ -34,7 +34,7 @@ std::string value_cell(const items::ItemRow& item) {
         if (auto number = csv::number_text(*scalar)) return csv::plain_cell(*number);
         if (const auto* s = std::get_if<opc_core::NullableString>(scalar)) return csv::text_cell(s->value_or(""));
     }
-    return csv::text_cell(recordings::value_text(item.value, std::nullopt, item.decimals).text);
+    return csv::text_cell(views::value_text(item.value, std::nullopt, item.decimals).text);
 }
 
 std::string line_of(const live::ConnSnapshot& conn, const items::ItemRow& item, proto::Notation notation) {

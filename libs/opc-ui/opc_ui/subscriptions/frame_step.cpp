@@ -1,6 +1,6 @@
 #include <opc_ui/subscriptions/frame_step.hpp>
 
-#include <opc_ui/subscriptions/durations.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/subscriptions/flow.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
@@ -70,8 +70,8 @@ bool poll_interval_change(const shared::State& state, std::vector<live::ToastNot
     if (!subscription) return false;
     if (subscription->publishing_ms == change.requested_ms && subscription->revised_publishing_ms) {
         const double revised = *subscription->revised_publishing_ms;
-        const auto requested_text = interval_text(change.requested_ms);
-        const auto revised_text = interval_text(revised);
+        const auto requested_text = views::interval_text(change.requested_ms);
+        const auto revised_text = views::interval_text(revised);
         if (std::abs(revised - change.requested_ms) < 0.5)
             notices.push_back({fmt::format("Publishing interval {}", requested_text), "ModifySubscription",
                                std::string(tessel_ui::icons::activity)});

@@ -1,7 +1,7 @@
 #include <opc_ui/subscriptions/rows.hpp>
 
 #include <opc_ui/live/connection_rows.hpp>
-#include <opc_ui/recordings/value_text.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
 
 #include <opc_core/codec/text/status_codes.hpp>
@@ -83,7 +83,7 @@ items::SharedItemRow build_item(const live::LiveCache& cache, const Subscription
     row.decimals = item_decimals(row.value, meta);
     row.status = item_status(item);
     row.history = with_history ? history_of(item) : empty_history();
-    row.value_text = recordings::value_text(row.value, row.value_label, row.decimals).text;
+    row.value_text = views::value_text(row.value, row.value_label, row.decimals).text;
     return made;
 }
 

@@ -1,6 +1,5 @@
 #include <opc_ui/trace/message_summary.hpp>
 
-#include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/decoded.hpp>
@@ -21,7 +20,7 @@ const Structure* as_structure(const Variant& value) { return std::get_if<Structu
 
 std::string interval_or_unknown(const Structure& body, std::string_view name) {
     const auto* ms = field_as<double>(body, name);
-    return ms ? subscriptions::interval_text(*ms) : std::string("?");
+    return ms ? views::interval_text(*ms) : std::string("?");
 }
 
 std::string count_of(const Structure& body, std::string_view array, std::string_view one, std::string_view many) {

@@ -12,6 +12,9 @@
 
 #include <cmath>
 #include <optional>
+#include <limits>
+#include <type_traits>
+#include <variant>
 
 namespace opc_ui::views {
 
@@ -106,5 +109,46 @@ std::string hex_preview(std::span<const std::uint8_t> bytes, std::size_t max) {
     if (bytes.size() <= max) return hex_pairs(bytes);
     return fmt::format("{} \u2026 ({} bytes)", hex_pairs(bytes.first(max)), bytes.size());
 }
+
+std::string format_ms(std::uint32_t ms) {
+    if (ms < 1000) return fmt::format("{} ms", ms);
+    if (ms < 60'000) {
+        if (ms % 1000 == 0) return fmt::format("{} s", ms / 1000);
+        return fmt::format("{:.1f} s", static_cast<double>(ms) / 1000.0);
+    }
+    if (ms % 60'000 == 0) return fmt::format("{} min", ms / 60'000);
+    return fmt::format("{:.1f} min", static_cast<double>(ms) / 60'000.0);
+}
+
+std::string interval_text(double ms) {
+    constexpr double top = std::numeric_limits<std::uint32_t>::max();
+    const double rounded = std::round(ms);  // halves away from zero
+    if (!(rounded > 0)) return format_ms(0);  // negative, and not a number
+    return format_ms(rounded >= top ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(rounded));
+}
+
+ValueText value_text(const opc_core::Value& value, const std::optional<std::string>& text_override,
+                     std::uint8_t decimals) {
+    if (value.is_null()) return {"null", ValueTextKind::Placeholder};
+    const opc_core::Variant* scalar = value.scalar();
+    if (!scalar) return {"...", ValueTextKind::Placeholder};
+    return std::visit(
+        [&](const auto& v) -> ValueText {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, bool>) {
+                return {v ? "true" : "false", ValueTextKind::Text};
+            } else if constexpr (std::is_arithmetic_v<T>) {
+                if (text_override) return {*text_override, ValueTextKind::Text};
+                return {views::format_grouped(static_cast<double>(v), decimals), ValueTextKind::Number};
+            } else if constexpr (std::is_same_v<T, opc_core::NullableString>) {
+                return {'"' + v.value_or("") + '"', ValueTextKind::Quoted};
+            } else {
+                return {"...", ValueTextKind::Placeholder};
+            }
+        },
+        static_cast<const opc_core::VariantData&>(*scalar));
+}
+
+
 
 }  // namespace opc_ui::views

@@ -1,7 +1,9 @@
 // The small texts every OPC UA view prints, so that a time, a number or a byte string looks the
 // same in the trace, the history, the value views and the decoder page: grouped numbers and counts,
 // a value's type name and binary form, a connection's short "host:port" label, how long ago
-// something happened, the clock texts and the hex texts.
+// something happened, the clock texts and the hex texts, durations as the toasts and the publishing
+// pane write them ("250 ms", "1.5 s", "2 min"), and the text a grid cell shows for an item's current
+// value with how the view styles it, so that a value looks the same live and recorded.
 #pragma once
 
 #include <opc_core/value.hpp>
@@ -12,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <optional>
 
 namespace opc_ui::views {
 
@@ -63,5 +66,32 @@ std::string hex_preview(std::span<const std::uint8_t> bytes, std::size_t max);
 
 // "1 node", "0 nodes", "1,234 nodes": the grouped count, then the singular noun for exactly 1.
 std::string count_noun(std::uint64_t count, std::string_view singular, std::string_view plural);
+
+// Below a second in ms, below a minute in seconds, else in minutes; whole units without decimals,
+// the others with one.
+std::string format_ms(std::uint32_t ms);
+
+// An interval in ms, rounded to the nearest ms (halves away from zero) and clamped to 32 bits.
+std::string interval_text(double ms);
+
+enum class ValueTextKind : std::uint8_t {
+    Text = 0,         // booleans and numbers shown through an override
+    Quoted = 1,       // strings, in double quotes
+    Number = 2,       // grouped, with the item's decimals
+    Placeholder = 3,  // "null" and "..."
+};
+
+struct ValueText {
+    std::string text;
+    ValueTextKind kind = ValueTextKind::Text;
+    friend bool operator==(const ValueText&, const ValueText&) = default;
+};
+
+// `text_override` replaces a number's formatted text (an empty one shows nothing). Integers and
+// floats go through a 64-bit float, so 64-bit integers past 2^53 show rounded.
+ValueText value_text(const opc_core::Value& value, const std::optional<std::string>& text_override,
+                     std::uint8_t decimals);
+
+
 
 }  // namespace opc_ui::views

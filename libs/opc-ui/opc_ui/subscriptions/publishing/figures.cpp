@@ -1,6 +1,6 @@
 #include <opc_ui/subscriptions/publishing/model.hpp>
 
-#include <opc_ui/subscriptions/durations.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/views/callout.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -45,13 +45,13 @@ std::uint32_t whole_ms(double ms) {
 
 std::string interval_digits(double ms) { return std::to_string(whole_ms(ms)); }
 
-std::string ms_text(double ms) { return subscriptions::format_ms(whole_ms(ms)); }
+std::string ms_text(double ms) { return views::format_ms(whole_ms(ms)); }
 
 CountFigure count_figure(std::optional<std::uint32_t> count, std::string_view interval_text, double interval_ms) {
     if (!count) return {"-", "not answered yet"};
     const double product = interval_ms * static_cast<double>(*count);
     const std::uint32_t spans = std::isfinite(product) && product > 0 ? whole_ms(product) : 0;
-    return {subscriptions::format_ms(spans), fmt::format("{} × {}", *count, interval_text)};
+    return {views::format_ms(spans), fmt::format("{} × {}", *count, interval_text)};
 }
 
 bool interval_revised(const PublishingModel& m) {

@@ -1,6 +1,5 @@
 #include <opc_ui/subscriptions/publishing/inspector.hpp>
 
-#include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/rows.hpp>
 #include <opc_ui/views/texts.hpp>
 
@@ -106,7 +105,7 @@ std::string latency_text(Duration d) {
 
 std::optional<std::string> lifetime_text(const PublishingModel& m) {
     if (!m.revised_lifetime) return std::nullopt;
-    return subscriptions::format_ms(whole_ms(static_cast<double>(*m.revised_lifetime) * effective_interval_ms(m)));
+    return views::format_ms(whole_ms(static_cast<double>(*m.revised_lifetime) * effective_interval_ms(m)));
 }
 
 TextJob value_job(std::span<const Segment> segments, const tessel_ui::theme::Colours& c) {
