@@ -99,8 +99,6 @@ void tree_rows(tessel_ui::Ui& ui, const RowContext& ctx, std::span<const TreeRow
     }
 }
 
-namespace tree = tessel_ui::chrome::tree;
-
 HitFace hit_face(const NodeSummary& browsed) {
     HitFace face;
     if (!browsed.browse_name.empty() && browsed.browse_name != browsed.label) face.alternative = browsed.browse_name;

@@ -131,7 +131,6 @@ void show(Ui& ui, proto::Notation notation, history::HistoryForms& forms, const 
 
 namespace {
 
-namespace widgets = tessel_ui::widgets;
 namespace engine = opc_engine::engine;
 using tessel_ui::FontId;
 using tessel_ui::Ui;

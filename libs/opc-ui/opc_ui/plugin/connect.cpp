@@ -70,7 +70,7 @@ hvx_core::Status Connections::connect(std::string_view id) {
         case live::ConnectRoute::AskCredentials:
             // The connection dialog that takes the password is not part of this build yet: the
             // reason is shown where it would have opened.
-            return hvx_core::fail(plugin::credentials_message(p->name));
+            return hvx_core::fail(credentials_message(p->name));
         }
     }
 

@@ -86,7 +86,7 @@ void Connections::act(action::UiAction& action) {
                        const store::Profile* p = saved_profile(parts_.live.store, a.conn);
                        if (p && p->password_missing && std::holds_alternative<store::UserName>(p->login)) {
                            parts_.connection_dialog.edit(a.conn, action::DialogSection::Credentials,
-                                                   plugin::credentials_message(p->name));
+                                                   credentials_message(p->name));
                            return;
                        }
                        if (const auto done = connect(a.conn); !done) {
@@ -111,7 +111,7 @@ void Connections::act(action::UiAction& action) {
                    },
                    [&](action::AskDeleteConnection& a) {
                        const store::Profile* p = saved_profile(parts_.live.store, a.conn);
-                       parts_.dialog = plugin::Confirmation{
+                       parts_.dialog = Confirmation{
                            fmt::format("Delete {}?", p ? p->name : a.conn),
                            "The connection and its saved password are removed from this computer. The server "
                            "and its certificates are not touched.",
@@ -125,13 +125,13 @@ void Connections::act(action::UiAction& action) {
                    [&](action::RenameSite&) { parts_.site_action(action); },
                    [&](action::DeleteSite&) { parts_.site_action(action); },
                    [&](action::OpenImportExport&) {
-                       plugin::ImportExportDialog dialog;
+                       ImportExportDialog dialog;
                        for (const store::Profile& p : parts_.live.store.profiles) dialog.connections.push_back({p.id, p.name, true});
-                       dialog.path = plugin::home_file_path(transfer::export_file_name, plugin::home_folder(parts_.env));
+                       dialog.path = home_file_path(transfer::export_file_name, home_folder(parts_.env));
                        parts_.dialog = std::move(dialog);
                    },
                    [&](action::ExportOwnCertificate&) {
-                       parts_.dialog = trust::CertExportState::open(plugin::home_folder(parts_.env));
+                       parts_.dialog = trust::CertExportState::open(home_folder(parts_.env));
                    },
                    [&](action::RevealConnection& a) {
                        // A connection saved in this frame has no row before the refresh.

@@ -48,7 +48,7 @@ struct ConnectionsParts {
     trust::Flow& trust;
     connection_dialog::Flow& connection_dialog;
     const hvx_core::EnvLookup& env;
-    const plugin::Wake& wake;
+    const Wake& wake;
     // The site actions, performed by the sites.
     std::function<void(action::UiAction& action)> site_action;
 };

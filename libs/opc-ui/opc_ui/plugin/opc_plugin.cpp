@@ -31,8 +31,8 @@ void OpcPlugin::start_engine_side(const halvex::HostFolders& folders, const std:
     live_.bench_security = simulator::bench_security(options_.env);
     const trust::PkiFolder pki = trust::pki_folder(dirs, folders.temporary);
     if (!pki.error) flows_.trust.set_pki_root(pki.root);
-    auto inputs = plugin::engine_inputs(pki, options_.node_name(), window_.wake.callback);
-    plugin::Started started = plugin::start_threads(std::move(inputs), port, window_.wake.callback, options_.starters);
+    auto inputs = engine_inputs(pki, options_.node_name(), window_.wake.callback);
+    Started started = start_threads(std::move(inputs), port, window_.wake.callback, options_.starters);
     if (started.engine) live::attach_engine(live_, std::move(*started.engine));
     bench_.thread = std::move(started.bench);
     live_.bench_expected = started.bench_status.has_value();

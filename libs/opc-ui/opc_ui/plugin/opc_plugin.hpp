@@ -61,7 +61,7 @@ class OpcPlugin final : public halvex::Protocol {
 public:
     // What tests change; the program uses the defaults.
     struct Options {
-        plugin::Starters starters;
+        Starters starters;
         hvx_core::EnvLookup env = hvx_core::process_env;
         // Starts the recordings scan's worker and the history exports' CSV writers.
         hvx_core::DetachedSpawn spawn = hvx_core::spawn_detached;
@@ -170,7 +170,7 @@ public:
     hvx_core::Status write_tag(halvex::PluginCtx& ctx, const halvex::project::ProjectTag& tag,
                                const halvex::TagValue& value) override;
     // What the dialogs start their slow steps with.
-    plugin::DialogTools dialog_tools() const {
+    DialogTools dialog_tools() const {
         return {window_.dialog_host(), options_.env, options_.spawn, window_.wake.callback};
     }
 
@@ -189,20 +189,20 @@ private:
     void update_frame(tessel_ui::Context& toolkit, const std::optional<state::ViewKey>& active);
 
     Options options_;
-    plugin::WindowLink window_;
+    WindowLink window_;
     settings::Saver settings_;
     store::Writer workspace_writer_;  // of `live_.store`
     live::LiveLink live_;
     live::SnapshotState snapshot_;
     // After the live link, so that it goes first: the bench stops before the engine does.
-    plugin::Bench bench_;
-    plugin::PageState pages_;
+    Bench bench_;
+    PageState pages_;
     recordings::Recordings recordings_;
-    plugin::FrameShared frame_;
+    FrameShared frame_;
     bool shut_down_ = false;
     std::optional<secrets::FlushEnd> secret_flush_;
     // Last, as they hold references to the members above.
-    plugin::Flows flows_{{live_, snapshot_, pages_, frame_, settings_, bench_.setup, options_.env, options_.spawn, window_}};
+    Flows flows_{{live_, snapshot_, pages_, frame_, settings_, bench_.setup, options_.env, options_.spawn, window_}};
 };
 
 }  // namespace opc_ui::plugin

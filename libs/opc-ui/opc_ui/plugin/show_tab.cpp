@@ -55,7 +55,7 @@ void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tess
     if (key->as<state::ViewKey::Recording>()) {
         recording_page(ui, pages_.recording_loads, *key, page_actions);
     } else {
-        const plugin::ViewPageContext context{
+        const ViewPageContext context{
             .page = {&snapshot(), &page_actions, &flows_.operations.state(), &live_.watch_links, pages_.notation, flows_.subscriptions.publishing_live(),
                      &live_, &pages_.traces},
             .items = &pages_.items,
@@ -87,18 +87,18 @@ void OpcPlugin::certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) 
 void OpcPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     tessel_ui::Context& toolkit = ui.ctx();
     // One frame of the pending dialog taken out of its slot; true while it stays open.
-    const auto show_slot = [&](plugin::PendingDialog& shown, std::vector<action::UiAction>& decided) {
+    const auto show_slot = [&](PendingDialog& shown, std::vector<action::UiAction>& decided) {
         if (auto* connection = std::get_if<connection_dialog::NewConn>(&shown))
             return flows_.connection_dialog.show(ui, *this, *connection);
         if (auto* export_state = std::get_if<trust::CertExportState>(&shown)) return trust::save_as(ui, *this, *export_state);
-        if (auto* transfer = std::get_if<plugin::ImportExportDialog>(&shown))
+        if (auto* transfer = std::get_if<ImportExportDialog>(&shown))
             return transfer::show(ui, *this, *transfer, frame_.requests);
         dialogs::DialogContext context{live_.store, frame_.requests};
         return dialogs::show_slot_dialog(shown, toolkit, decided, context);
     };
     flows_.trust.open_waiting();
     if (frame_.dialog) {
-        plugin::PendingDialog shown = std::move(*frame_.dialog);
+        PendingDialog shown = std::move(*frame_.dialog);
         frame_.dialog.reset();
         std::vector<action::UiAction> decided;
         const bool open = show_slot(shown, decided);

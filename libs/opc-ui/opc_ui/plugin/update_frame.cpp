@@ -31,7 +31,7 @@ namespace {
 // The saved connections' write in the frame: the text the last save left goes to the writer, the
 // frame is asked for again while a write runs, and the first failure of a run of failed writes is
 // told in the frame that sees it. The store in memory keeps every change either way.
-void write_workspace(store::Writer& writer, store::Store& store, plugin::FrameShared& frame, tessel_ui::Context& toolkit) {
+void write_workspace(store::Writer& writer, store::Store& store, FrameShared& frame, tessel_ui::Context& toolkit) {
     store::Writer::Turn turn = writer.poll(store, frame.time);
     if (turn.again) toolkit.request_repaint_after(*turn.again);
     if (turn.failure)
