@@ -3,7 +3,7 @@
 // then the EURange property's read when the cache shows one.
 #include "ops_fixture.hpp"
 
-#include <opc_ui/operations/target_facts.hpp>
+#include <opc_ui/operations/write_state.hpp>
 
 #include <gtest/gtest.h>
 

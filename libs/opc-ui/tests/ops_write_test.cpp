@@ -3,7 +3,7 @@
 // its session going away or by an answer that never comes.
 #include "ops_fixture.hpp"
 
-#include <opc_ui/operations/write_outcome.hpp>
+#include <opc_ui/operations/flow.hpp>
 
 #include <tessel_ui/icons.hpp>
 

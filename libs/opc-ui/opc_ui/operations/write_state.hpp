@@ -1,16 +1,17 @@
-// What the operations keep for writing a node: the facts of its write target, the open write
-// dialog's request and the history of finished writes; and what a write dialog's or a call
-// dialog's request keeps between frames: where it stands, and the name typed back to a live
-// plant's question.
+// What the operations keep for writing a node: the facts of its write target and how they are
+// read from the node's attributes and the engine's node cache, the open write dialog's request and
+// the history of finished writes; and what a write dialog's or a call dialog's request keeps
+// between frames: where it stands, and the name typed back to a live plant's question.
 #pragma once
 
-#include <opc_ui/value_entry/write_guard.hpp>
 #include <opc_ui/value_entry/prepared_write.hpp>
-
-#include <opc_engine/ids.hpp>
+#include <opc_ui/value_entry/write_guard.hpp>
 
 #include <opc_core/node_id.hpp>
 #include <opc_core/value.hpp>
+
+#include <opc_engine/engine/service_results.hpp>
+#include <opc_engine/ids.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -147,5 +148,23 @@ struct WriteRecord {
     std::int64_t time_ms = 0;  // since 1970-01-01 UTC
     friend bool operator==(const WriteRecord&, const WriteRecord&) = default;
 };
+
+// --- What a write target's attribute read and the engine's node cache say about the node
+
+// The attributes the facts are read from, in the order they are asked for.
+const std::vector<std::uint8_t>& write_target_attributes();
+
+// The facts in the results of the read of `write_target_attributes`, each attribute found by its
+// id (the first result with it). A result counts only when its status, if any, is Good and its
+// value a scalar of a type the attribute can be: otherwise the fact falls back to its default.
+NodeFacts node_facts(const std::vector<opc_engine::engine::shared::ReadValue>& results);
+
+// The first child of `node` in the cache's order whose cached browse name is "EURange"; none when
+// the cache does not hold the node or it has no such child.
+std::optional<opc_core::NodeId> eu_range_child(const opc_engine::engine::shared::NodeInfoMap& cache,
+                                               const opc_core::NodeId& node);
+
+// Whether the engine has browsed the node already, so that its children are in the cache.
+bool references_fetched(const opc_engine::engine::shared::NodeInfoMap& cache, const opc_core::NodeId& node);
 
 }  // namespace opc_ui::operations
