@@ -6,10 +6,9 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/value_entry/write_guard.hpp>
-#include <opc_ui/call/press.hpp>
 #include <opc_ui/call/view.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
+#include <opc_ui/value_entry/write_guard.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

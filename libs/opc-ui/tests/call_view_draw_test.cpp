@@ -5,7 +5,6 @@
 #include "call_view_screen.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/call/press.hpp>
 #include <opc_ui/call/view.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 #include <opc_ui/views/texts.hpp>

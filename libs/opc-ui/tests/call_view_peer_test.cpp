@@ -4,8 +4,8 @@
 // back with the server's sum.
 #include "session_peer_run.hpp"
 
+#include <opc_ui/call/view.hpp>
 #include <opc_ui/operations/state.hpp>
-#include <opc_ui/call/press.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

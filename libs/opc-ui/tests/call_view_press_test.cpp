@@ -4,7 +4,7 @@
 // refused at the send by the connection's own guard.
 #include "ops_method_run.hpp"
 
-#include <opc_ui/call/press.hpp>
+#include <opc_ui/call/view.hpp>
 
 #include <gtest/gtest.h>
 

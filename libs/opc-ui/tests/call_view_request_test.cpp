@@ -1,6 +1,6 @@
 // The call view's request preview: the MethodsToCall length, then the CallMethodRequest's ObjectId,
 // MethodId and InputArguments in OPC UA binary, and the length alone when the inputs cannot be encoded.
-#include <opc_ui/call/press.hpp>
+#include <opc_ui/call/view.hpp>
 
 #include <gtest/gtest.h>
 

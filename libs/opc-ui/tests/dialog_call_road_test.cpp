@@ -5,7 +5,7 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/call/press.hpp>
+#include <opc_ui/call/view.hpp>
 #include <opc_ui/value_entry/prepared_write.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 #include <opc_ui/views/data_value_view.hpp>

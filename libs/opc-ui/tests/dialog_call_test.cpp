@@ -4,7 +4,7 @@
 // closes the dialog in the same frame, and the ways out that call nothing.
 #include "dialog_fixture.hpp"
 
-#include <opc_ui/call/dialog.hpp>
+#include <opc_ui/call/view.hpp>
 
 #include <tessel_ui/icons.hpp>
 

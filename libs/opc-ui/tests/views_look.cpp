@@ -34,7 +34,6 @@
 
 #include <opc_ui/alarms/acknowledge.hpp>
 #include <opc_ui/alarms/page.hpp>
-#include <opc_ui/call/dialog.hpp>
 #include <opc_ui/call/view.hpp>
 #include <opc_ui/dialogs/confirm.hpp>
 #include <opc_ui/dialogs/widgets.hpp>

@@ -6,7 +6,7 @@
 // "Call {}" button.
 #pragma once
 
-#include <opc_ui/call/press.hpp>
+#include <opc_ui/call/view.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/operations/method_state.hpp>
 #include <opc_ui/views/inset.hpp>

@@ -1,8 +1,7 @@
-#include <opc_ui/call/dialog.hpp>
+#include <opc_ui/call/view.hpp>
 
-#include <opc_ui/value_entry/write_dialog.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/call/press.hpp>
+#include <opc_ui/value_entry/write_dialog.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 

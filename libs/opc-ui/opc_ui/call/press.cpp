@@ -1,4 +1,4 @@
-#include <opc_ui/call/press.hpp>
+#include <opc_ui/call/view.hpp>
 
 #include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/value_entry/texts.hpp>

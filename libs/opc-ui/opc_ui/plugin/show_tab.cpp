@@ -6,7 +6,7 @@
 // decided is performed in the same frame.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/call/dialog.hpp>
+#include <opc_ui/call/view.hpp>
 #include <opc_ui/dialogs/host.hpp>
 #include <opc_ui/plugin/pages.hpp>
 #include <opc_ui/proto/view_tab.hpp>
