@@ -4,7 +4,7 @@
 // another condition.
 #include "alarms_view_fixture.hpp"
 
-#include <opc_ui/alarms/condition_details.hpp>
+#include <opc_ui/alarms/page.hpp>
 
 #include <tessel_ui/keys.hpp>
 

@@ -4,7 +4,7 @@
 // states, the toggles turning into glyphs and then the tabs compact in a narrow view, the selection by click and arrow keys.
 #include "alarms_view_fixture.hpp"
 
-#include <opc_ui/alarms/alarms_bars.hpp>
+#include <opc_ui/alarms/page.hpp>
 
 #include <tessel_ui/keys.hpp>
 

@@ -4,7 +4,7 @@
 #include "dialog_fixture.hpp"
 #include "plugin_run.hpp"
 
-#include <opc_ui/alarms/acknowledge.hpp>
+#include <opc_ui/alarms/condition_method.hpp>
 #include <opc_ui/value_entry/write_guard.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 

@@ -32,7 +32,7 @@
 #include "trust_look_scene.hpp"
 #include "watch_list_look_scene.hpp"
 
-#include <opc_ui/alarms/acknowledge.hpp>
+#include <opc_ui/alarms/condition_method.hpp>
 #include <opc_ui/alarms/page.hpp>
 #include <opc_ui/call/view.hpp>
 #include <opc_ui/dialogs/confirm.hpp>

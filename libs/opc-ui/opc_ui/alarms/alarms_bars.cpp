@@ -1,4 +1,4 @@
-#include <opc_ui/alarms/alarms_bars.hpp>
+#include <opc_ui/alarms/page.hpp>
 
 #include <opc_ui/alarms/grids.hpp>
 #include <opc_ui/trace/list_toolbar.hpp>

@@ -1,4 +1,4 @@
-#include <opc_ui/alarms/condition_details.hpp>
+#include <opc_ui/alarms/page.hpp>
 
 #include <opc_ui/alarms/condition_method.hpp>
 #include <opc_ui/alarms/grids.hpp>

@@ -8,6 +8,11 @@
 // `queue_condition_method`, the one place that decides which action carries it to the dispatcher
 // (which asks first on a live plant).
 //
+// The question before an acknowledge or confirm on a live plant: what exactly is sent (server,
+// condition, message, method and EventId, comment), and the condition's name typed back. Only a
+// matching name enables the button (or Enter in the field); the dialog then queues the same request
+// marked confirmed, which the dispatcher sends without asking again.
+//
 // The engine's answers to the alarm actions a connection sent (acknowledge, confirm, condition
 // refresh) become the notices that tell their outcome; the frame then takes the answers.
 #pragma once
@@ -16,10 +21,14 @@
 #include <opc_ui/live/alarm_rows.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
+#include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/value_entry/write_guard.hpp>
 
 #include <opc_engine/engine/shared.hpp>
 
+#include <tessel_ui/context.hpp>
+
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,8 +37,9 @@ namespace opc_ui::alarms {
 // The pending action a ConditionRefresh leaves until the engine answers it.
 inline constexpr std::string_view condition_refresh_action = "ConditionRefresh";
 
-// "Acknowledge" or "Confirm": the engine command, and the name the outcome notice gives.
-std::string_view method_name(action::AlarmRequest::Method method);
+// "Acknowledge" or "Confirm": the engine command, the name the outcome notice gives, and the
+// question's title and button.
+std::string_view method_word(action::AlarmRequest::Method method);
 
 // Sends the request's method under a new request id and appends it to the live entry's
 // `pending_actions` (also when a stopped engine drops the command: it is then never answered).
@@ -61,5 +71,21 @@ void take_alarm_results(live::LiveEntry& entry, const opc_engine::engine::shared
 // The frame's step: under one read lock of the engine's state, each live entry in order; the
 // answers used are taken once the lock is let go.
 void take_alarm_results(live::LiveLink& live);
+
+// --- The question before an acknowledge or confirm on a live plant
+
+// "Acknowledge Tank T-301 on Plant".
+std::string condition_prompt_title(const plugin::AlarmConfirmation& prompt);
+// "Acknowledge i=9111 · EventId e10742": the method's NodeId and the whole EventId in lower-case
+// hex without separators.
+std::string condition_sends_text(const action::AlarmRequest& request);
+// The comment between double quotes, or "none".
+std::string condition_comment_text(const action::AlarmRequest& request);
+// The name to type back: the condition's name; without one its source, then the connection's name,
+// so that the guard never accepts an empty field.
+std::string condition_expected_name(const plugin::AlarmConfirmation& prompt);
+
+// One frame; true while it stays open.
+bool show_condition_prompt(plugin::AlarmConfirmation& prompt, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
 
 }  // namespace opc_ui::alarms

@@ -1,7 +1,5 @@
 #include <opc_ui/alarms/page.hpp>
 
-#include <opc_ui/alarms/alarms_bars.hpp>
-#include <opc_ui/alarms/condition_details.hpp>
 #include <opc_ui/alarms/grids.hpp>
 
 #include <opc_core/nodeid/text.hpp>
