@@ -6,7 +6,6 @@
 #include "trace_messages.hpp"
 
 #include <opc_ui/trace/list_view.hpp>
-#include <opc_ui/trace/trace_filter.hpp>
 #include <opc_ui/trace/trace_store.hpp>
 
 #include <benchmark/benchmark.h>

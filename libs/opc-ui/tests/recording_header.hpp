@@ -2,7 +2,7 @@
 // starts 10 px into the bar, its tabs sit 2 px inside it and 2 px apart; a compact tab is 26 px.
 #pragma once
 
-#include <opc_ui/trace/list_toolbar.hpp>
+#include <opc_ui/trace/list_view.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>

@@ -7,7 +7,7 @@
 #include <opc_ui/items/workspace.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/trace/list_view.hpp>
-#include <opc_ui/trace/trace_filter.hpp>
+#include <opc_ui/trace/trace_store.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

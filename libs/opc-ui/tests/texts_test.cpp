@@ -1,5 +1,5 @@
 #include <opc_ui/views/texts.hpp>
-#include <opc_ui/trace/trace_filter.hpp>
+#include <opc_ui/trace/trace_store.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 #include "trace_messages.hpp"
 
-#include <opc_ui/trace/trace_inspector.hpp>
 #include <opc_ui/trace/inspector_rows.hpp>
-#include <opc_ui/trace/message_facts.hpp>
+#include <opc_ui/trace/trace_inspector.hpp>
 
 #include <gtest/gtest.h>
 

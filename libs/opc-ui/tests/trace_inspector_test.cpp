@@ -5,7 +5,6 @@
 #include "trace_messages.hpp"
 
 #include <opc_ui/trace/list_view.hpp>
-#include <opc_ui/trace/message_facts.hpp>
 #include <opc_ui/trace/trace_inspector.hpp>
 #include <opc_ui/views/texts.hpp>
 

@@ -4,9 +4,8 @@
 #include "screen_text.hpp"
 #include "trace_messages.hpp"
 
-#include <opc_ui/trace/list_toolbar.hpp>
 #include <opc_ui/trace/list_view.hpp>
-#include <opc_ui/trace/trace_filter.hpp>
+#include <opc_ui/trace/trace_store.hpp>
 
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui/widgets/seg.hpp>

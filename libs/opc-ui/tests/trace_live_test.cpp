@@ -8,7 +8,7 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/trace/tab.hpp>
-#include <opc_ui/trace/trace_filter.hpp>
+#include <opc_ui/trace/trace_store.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "trace_messages.hpp"
 
-#include <opc_ui/trace/trace_filter.hpp>
 #include <opc_ui/trace/trace_store.hpp>
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include <opc_ui/alarms/page.hpp>
 
 #include <opc_ui/alarms/grids.hpp>
-#include <opc_ui/trace/list_toolbar.hpp>
+#include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/views/bars.hpp>
 #include <opc_ui/views/inset.hpp>
 #include <opc_ui/views/rows.hpp>

@@ -1,7 +1,7 @@
 #include <opc_ui/items/tab_row.hpp>
 
 #include <opc_ui/live/text.hpp>
-#include <opc_ui/trace/list_toolbar.hpp>
+#include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/views/bars.hpp>
 
 #include <hvx_core/utf8.hpp>

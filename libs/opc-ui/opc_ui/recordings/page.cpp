@@ -1,10 +1,9 @@
 #include <opc_ui/recordings/page.hpp>
 
-#include <opc_ui/trace/list_toolbar.hpp>
 #include <opc_ui/trace/list_view.hpp>
+#include <opc_ui/views/bars.hpp>
 #include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/chart/chart_view.hpp>
-#include <opc_ui/views/bars.hpp>
 
 #include <hvx_core/utf8.hpp>
 

@@ -1,4 +1,4 @@
-#include <opc_ui/trace/list_toolbar.hpp>
+#include <opc_ui/trace/list_view.hpp>
 
 #include <opc_ui/views/bars.hpp>
 #include <opc_ui/views/texts.hpp>

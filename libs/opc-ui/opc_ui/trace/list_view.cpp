@@ -1,10 +1,8 @@
 #include <opc_ui/trace/list_view.hpp>
 
-#include <opc_ui/trace/list_toolbar.hpp>
-#include <opc_ui/trace/message_facts.hpp>
 #include <opc_ui/trace/message_summary.hpp>
-#include <opc_ui/trace/trace_filter.hpp>
 #include <opc_ui/trace/trace_inspector.hpp>
+#include <opc_ui/trace/trace_store.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>

@@ -1,4 +1,4 @@
-#include <opc_ui/trace/message_facts.hpp>
+#include <opc_ui/trace/trace_inspector.hpp>
 
 #include <opc_ui/trace/inspector_rows.hpp>
 #include <opc_ui/trace/list_view.hpp>

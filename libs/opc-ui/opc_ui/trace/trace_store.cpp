@@ -1,6 +1,8 @@
 #include <opc_ui/trace/trace_store.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace opc_ui::trace {
@@ -64,6 +66,93 @@ void restart(TraceStore& store) {
     store.consumed = 0;
     store.decoded.reset();
     ++store.version;
+}
+
+// --- What the list shows of the store
+
+namespace {
+
+// A subscription view lists Publish traffic only.
+ListKey normalised(ListKey key) {
+    if (key.subscription) key.group = 0;
+    if (!key.paused) key.cutoff = 0;
+    return key;
+}
+
+bool same_key(const ListKey& a, const ListKey& b) {
+    return a.paused == b.paused && a.cutoff == b.cutoff && a.subscription == b.subscription &&
+           a.problems_only == b.problems_only && a.group == b.group;
+}
+
+const TraceSubscription* subscription_of(const TraceStore& store, opc_engine::SubId id) {
+    for (const auto& subscription : store.subscriptions)
+        if (subscription.sub_id == id) return &subscription;
+    return nullptr;
+}
+
+std::vector<std::uint64_t> narrowed(TraceStore& store, const ListKey& key, std::vector<std::uint64_t> seqs) {
+    std::optional<std::uint32_t> server_id;
+    if (key.subscription) {
+        const TraceSubscription* subscription = subscription_of(store, *key.subscription);
+        if (subscription == nullptr || !subscription->created) return {};
+        server_id = subscription->server_id;
+    }
+    std::erase_if(seqs, [&](std::uint64_t seq) {
+        const MessageSummary* summary = summary_of(store, seq);
+        if (summary == nullptr) return true;
+        if (key.problems_only && !summary->problem) return true;
+        return server_id && std::ranges::find(summary->subscription_ids, *server_id) == summary->subscription_ids.end();
+    });
+    return seqs;
+}
+
+}  // namespace
+
+std::uint8_t service_group(std::optional<std::string_view> service) {
+    if (!service) return 3;
+    const std::string_view name = *service;
+    if (name.starts_with("Publish")) return 0;
+    if (name.starts_with("Read") || name.starts_with("Write")) return 1;
+    if (name.starts_with("Browse") || name.starts_with("Call")) return 2;
+    return 3;
+}
+
+std::vector<std::uint64_t> filtered_rows(const TraceStore& store, const ListKey& key) {
+    const ListKey k = normalised(key);
+    std::vector<std::uint64_t> seqs;
+    const auto& kept = store.messages.messages();
+    seqs.reserve(kept.size());
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        if (k.paused && it->index >= k.cutoff) continue;
+        if (k.group != all_groups && service_group(service_name(*it)) != k.group) continue;
+        seqs.push_back(it->index);
+    }
+    return seqs;
+}
+
+SeqList filtered_list(TraceStore& store, const ListKey& key) {
+    const ListKey k = normalised(key);
+    if (store.list_cache && store.list_cache->version == store.version && same_key(store.list_cache->key, k))
+        return store.list_cache->list;
+    std::vector<std::uint64_t> seqs = filtered_rows(store, k);
+    if (k.subscription || k.problems_only) seqs = narrowed(store, k, std::move(seqs));
+    auto list = std::make_shared<const std::vector<std::uint64_t>>(std::move(seqs));
+    store.list_cache = ListCache{k, store.version, list};
+    return list;
+}
+
+std::array<std::uint64_t, 3> group_counts(TraceStore& store, bool paused, std::uint64_t cutoff) {
+    if (!paused) cutoff = 0;
+    if (const auto& cache = store.count_cache;
+        cache && cache->version == store.version && cache->paused == paused && cache->cutoff == cutoff)
+        return cache->counts;
+    std::array<std::uint64_t, 3> counts{};
+    for (const TraceMessage& message : store.messages.messages()) {
+        if (paused && message.index >= cutoff) continue;
+        if (const std::uint8_t group = service_group(service_name(message)); group < counts.size()) ++counts[group];
+    }
+    store.count_cache = CountCache{paused, cutoff, store.version, counts};
+    return counts;
 }
 
 }  // namespace opc_ui::trace

@@ -4,11 +4,16 @@
 // that let the list draw at every frame without walking or decoding them again.
 // The host (the server page's trace tab, the recordings page) feeds it on the UI thread; nothing
 // here is shared with another thread.
+//
+// What the trace list shows of its store: the per-group counts of its toolbar and the filtered
+// list of sequence numbers, each rebuilt only when the store's version or the filter moved. The
+// filter groups go by the start of a traced message's service name.
 #pragma once
 
 #include <opc_ui/trace/message_summary.hpp>
 
 #include <opc_core/codec/decoder.hpp>
+
 #include <opc_engine/ids.hpp>
 #include <opc_engine/recording/chunk_record.hpp>
 #include <opc_engine/recording/trace_store.hpp>
@@ -130,5 +135,21 @@ void set_subscriptions(TraceStore& store, std::vector<TraceSubscription> subscri
 // A new session: the kept messages, their summaries and the unfinished chunks go, numbers keep
 // counting, and the count of engine records taken starts again.
 void restart(TraceStore& store);
+
+// --- What the list shows of the store
+
+// 0 Publish, 1 Read / Write, 2 Browse / Call, 3 anything else (also no name). Case-sensitive.
+std::uint8_t service_group(std::optional<std::string_view> service);
+
+// The rows that pass the pause and group filters, newest first.
+std::vector<std::uint64_t> filtered_rows(const TraceStore& store, const ListKey& key);
+
+// The list for `key`: the cached one when it was made for the same filter at the current version,
+// else rebuilt (subscription and Problems only read the rows' summaries) and cached.
+SeqList filtered_list(TraceStore& store, const ListKey& key);
+
+// Publish, Read / Write and Browse / Call messages among the kept rows (before `cutoff` while
+// paused); the subscription filter and Problems only do not change them.
+std::array<std::uint64_t, 3> group_counts(TraceStore& store, bool paused, std::uint64_t cutoff);
 
 }  // namespace opc_ui::trace
