@@ -5,7 +5,7 @@
 
 #include "ua_messages.hpp"
 
-#include <opc_ui/recordings/recording_loads.hpp>
+#include <opc_ui/recordings/recording_view.hpp>
 
 #include <opc_engine/recording/manifest.hpp>
 #include <opc_engine/recording/recorder_feed.hpp>

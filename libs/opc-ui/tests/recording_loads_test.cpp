@@ -1,7 +1,7 @@
 // The recordings that views asked for: one read per recording on its own thread, its answer moved
 // into place by the frame, failures and readers that stop without an answer, and letting go of
 // recordings no view shows.
-#include <opc_ui/recordings/recording_loads.hpp>
+#include <opc_ui/recordings/recording_view.hpp>
 
 #include <opc_engine/recording/manifest.hpp>
 #include <opc_engine/recording/values_file.hpp>

@@ -4,7 +4,7 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/recordings/listing.hpp>
-#include <opc_ui/recordings/recording_loads.hpp>
+#include <opc_ui/recordings/recording_view.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

@@ -14,7 +14,7 @@
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/proto/queries.hpp>
-#include <opc_ui/recordings/recording_loads.hpp>
+#include <opc_ui/recordings/recording_view.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/trace/tab.hpp>
 

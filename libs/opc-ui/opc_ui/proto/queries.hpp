@@ -3,7 +3,7 @@
 
 #include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/recordings/recording_loads.hpp>
+#include <opc_ui/recordings/recording_view.hpp>
 
 #include <halvex/project_records.hpp>
 #include <halvex/records.hpp>

@@ -14,13 +14,13 @@
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/recordings/listing.hpp>
-#include <opc_ui/recordings/recording_loads.hpp>
-
-#include <opc_engine/recording/recorder_feed.hpp>
+#include <opc_ui/recordings/recording_view.hpp>
 
 #include <halvex/plugin_ctx.hpp>
 
 #include <hvx_core/thread.hpp>
+
+#include <opc_engine/recording/recorder_feed.hpp>
 
 #include <cstdint>
 #include <filesystem>

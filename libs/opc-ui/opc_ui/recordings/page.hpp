@@ -13,7 +13,6 @@
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
-#include <opc_ui/recordings/recording_loads.hpp>
 #include <opc_ui/recordings/recording_view.hpp>
 #include <opc_ui/views/callout.hpp>
 

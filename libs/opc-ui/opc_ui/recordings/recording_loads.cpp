@@ -1,12 +1,12 @@
-#include <opc_ui/recordings/recording_loads.hpp>
-
-#include <opc_core/codec/text/datetime.hpp>
+#include <opc_ui/recordings/recording_view.hpp>
 
 #include <hvx_core/job_reply.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/recording_dirs.hpp>
 #include <hvx_core/thread.hpp>
 #include <hvx_core/utf8.hpp>
+
+#include <opc_core/codec/text/datetime.hpp>
 
 #include <fmt/format.h>
 
