@@ -2,7 +2,7 @@
 // connection and the value's type, and what Copy, Open node and a double-click ask for.
 #include "items_tab_fixture.hpp"
 
-#include <opc_ui/items/inspector.hpp>
+#include <opc_ui/items/items_tab.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // each gets for Good, Uncertain and Bad values, held values, skewed clocks and revised intervals.
 #include "items_grid_fixture.hpp"
 
-#include <opc_ui/items/grid_cells.hpp>
+#include <opc_ui/items/grid.hpp>
 
 #include <tessel_ui/icons.hpp>
 

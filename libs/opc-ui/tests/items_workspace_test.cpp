@@ -3,7 +3,7 @@
 // row's buttons queue, and the tab each view keeps for itself.
 #include "items_tab_fixture.hpp"
 
-#include <opc_ui/items/tab_row.hpp>
+#include <opc_ui/items/workspace.hpp>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "plugin_run.hpp"
 #include "screen_lines.hpp"
 
-#include <opc_ui/items/grid_cells.hpp>
+#include <opc_ui/items/grid.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/watch_list/sections.hpp>
 #include <opc_ui/watch_list/page.hpp>

@@ -1,8 +1,7 @@
 #include <opc_ui/items/grid.hpp>
 
-#include <opc_ui/items/grid_cells.hpp>
-
 #include <hvx_core/unicode_text.hpp>
+
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/nodeid/text.hpp>
 

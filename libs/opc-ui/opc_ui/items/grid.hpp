@@ -4,6 +4,10 @@
 // selection and what a click does. The rows it shows for the user's filter text are found here too:
 // each item's search text is kept under its client handle and rebuilt only when the item's row or
 // the connection's node names move on, so typing in a filter over thousands of items stays cheap.
+//
+// What each cell of the grid says and in which colour, worked out apart from the painting so that
+// every column's text can be checked on its own; the value cell's text and colour for the pages
+// that show an item's value outside the grid; and the painter that draws one such cell.
 #pragma once
 
 #include <opc_ui/items/item_rows.hpp>
@@ -14,8 +18,10 @@
 #include <opc_engine/ids.hpp>
 
 #include <tessel_ui/context.hpp>
+#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
 #include <tessel_ui/widgets/grid_types.hpp>
+#include <tessel_ui/widgets/rich_grid.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -88,5 +94,58 @@ std::string filter_needle(std::string_view filter);
 // that left the subscription once the cache holds more texts than there are items.
 std::vector<std::size_t> filtered_rows(const SubscriptionRow& sub, std::uint64_t generation,
                                        std::string_view filter, SearchTexts& cache);
+
+// --- What each cell says
+
+// The columns by position.
+enum class GridColumnId : std::uint8_t {
+    Handle = 0, Glyph = 1, Name = 2, Value = 3, Unit = 4, Status = 5, SourceTime = 6, Sampling = 7, Type = 8, Node = 9,
+};
+inline constexpr std::size_t grid_column_count = 10;
+
+// A theme role of a cell's text.
+enum class CellTone : std::uint8_t { Text, Muted, Good, Warn, Bad, String, Number, Keyword };
+
+tessel_ui::Colour tone_colour(CellTone tone, const tessel_ui::theme::Colours& c);
+
+struct ItemCell {
+    std::string text;
+    CellTone tone = CellTone::Muted;
+    std::string trailer;            // after one space, in muted: the parent name, a labelled number
+    std::optional<CellTone> stripe;  // "h": the 2 px severity stripe of a Bad or Uncertain item
+    std::string_view glyph;          // the glyph column's status glyph
+    bool italic = false;             // an Uncertain value
+    bool struck = false;             // a Bad value
+    bool pencil = false;             // "display name": writable, and the connection takes writes
+    friend bool operator==(const ItemCell&, const ItemCell&) = default;
+};
+
+// The row facts a cell needs besides its item.
+struct CellFacts {
+    const live::ConnSnapshot& conn;
+    proto::Notation notation = proto::Notation::Index;
+    bool selected = false;
+};
+
+// The value column's cell: the kept text, else the value's text, in the colour of its status and type.
+ItemCell value_cell(const ItemRow& row);
+
+ItemCell item_cell(const SnapshotItem& item, GridColumnId column, const CellFacts& facts);
+
+// The text and colour in which a monitored item's current value is shown outside the items grid
+// (the watch-list page), the same as the grid's value column says it.
+struct ValueCell {
+    std::string text;
+    tessel_ui::Colour colour;
+};
+
+// The kept value text, else the value's text. Bad is in the error colour and Uncertain in the
+// warning colour whatever the value; a Good value by its type: Boolean and named numbers as
+// literals, strings and numbers in their code colours, anything else muted.
+ValueCell value_cell(const ItemRow& item, const tessel_ui::theme::Colours& palette);
+
+// Paints `cell` into the rich grid's cell; `intensity` lights a value cell in the accent colour.
+void paint_item_cell(const tessel_ui::widgets::rich_grid::CellContext& context, tessel_ui::Fonts& fonts,
+                     const ItemCell& cell, const tessel_ui::theme::Colours& c, float intensity);
 
 }  // namespace opc_ui::items

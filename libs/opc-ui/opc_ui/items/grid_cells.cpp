@@ -1,13 +1,14 @@
-#include <opc_ui/items/grid_cells.hpp>
+#include <opc_ui/items/grid.hpp>
 
 #include <opc_ui/views/data_value_view.hpp>
 #include <opc_ui/views/node_identity.hpp>
 #include <opc_ui/views/texts.hpp>
 
+#include <hvx_core/shortest_decimal.hpp>
+
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/value.hpp>
 
-#include <hvx_core/shortest_decimal.hpp>
 #include <tessel_ui/icons.hpp>
 
 #include <cmath>

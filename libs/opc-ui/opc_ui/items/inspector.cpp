@@ -1,4 +1,4 @@
-#include <opc_ui/items/inspector.hpp>
+#include <opc_ui/items/items_tab.hpp>
 
 #include <opc_ui/value_entry/write_editor.hpp>
 #include <opc_ui/views/node_identity.hpp>

@@ -2,7 +2,6 @@
 
 #include <opc_ui/items/bars.hpp>
 #include <opc_ui/items/grid.hpp>
-#include <opc_ui/items/inspector.hpp>
 #include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/node_identity.hpp>
 

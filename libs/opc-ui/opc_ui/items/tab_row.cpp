@@ -1,4 +1,4 @@
-#include <opc_ui/items/tab_row.hpp>
+#include <opc_ui/items/workspace.hpp>
 
 #include <opc_ui/live/text.hpp>
 #include <opc_ui/trace/list_view.hpp>

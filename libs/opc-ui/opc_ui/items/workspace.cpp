@@ -1,7 +1,6 @@
 #include <opc_ui/items/workspace.hpp>
 
 #include <opc_ui/items/items_tab.hpp>
-#include <opc_ui/items/tab_row.hpp>
 #include <opc_ui/items/view_state.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/proto/view_tab.hpp>

@@ -1,6 +1,6 @@
 #include <opc_ui/node_page/page.hpp>
 
-#include <opc_ui/items/inspector.hpp>
+#include <opc_ui/items/items_tab.hpp>
 #include <opc_ui/node_page/header.hpp>
 #include <opc_ui/node_page/references_pane.hpp>
 #include <opc_ui/nodes/node_class.hpp>

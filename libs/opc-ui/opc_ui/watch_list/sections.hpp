@@ -13,7 +13,7 @@
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/items/grid_cells.hpp>
+#include <opc_ui/items/grid.hpp>
 #include <opc_ui/watch_list/resolution.hpp>
 
 #include <opc_core/watchlist/watch_list.hpp>
