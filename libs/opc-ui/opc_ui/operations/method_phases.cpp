@@ -34,7 +34,7 @@ namespace engine = opc_engine::engine;
 
 namespace {
 
-// The attributes read of a method (OPC 10000-3 §5.7): Description, Executable, UserExecutable.
+// The attributes read of a method: Description, Executable, UserExecutable.
 constexpr std::uint8_t description_attribute = 5;
 constexpr std::uint8_t executable_attribute = 21;
 constexpr std::uint8_t user_executable_attribute = 22;
