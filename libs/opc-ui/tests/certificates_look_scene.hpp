@@ -3,7 +3,7 @@
 // and a watch-list file with comments, lists, keys and values of each kind.
 #pragma once
 
-#include <opc_ui/trust/section.hpp>
+#include <opc_ui/trust/flow.hpp>
 #include <opc_ui/watch_list/sections.hpp>
 
 #include <tessel_ui/ui.hpp>

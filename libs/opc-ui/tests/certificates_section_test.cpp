@@ -3,7 +3,7 @@
 // swatch and the warning icon.
 #include "screen_text.hpp"
 
-#include <opc_ui/trust/section.hpp>
+#include <opc_ui/trust/flow.hpp>
 
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>

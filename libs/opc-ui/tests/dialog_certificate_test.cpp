@@ -5,8 +5,7 @@
 #include "live_fixture.hpp"
 
 #include <opc_ui/trust/certificate.hpp>
-#include <opc_ui/trust/certificate_rows.hpp>
-#include <opc_ui/trust/dialog.hpp>
+#include <opc_ui/trust/flow.hpp>
 
 #include <tessel_ui/icons.hpp>
 

@@ -1,7 +1,7 @@
 // The outcome lines that follow a connection after a trust decision, rebuilt from the engine's
 // record: where the trust was kept, the session with its security, a test session being closed,
 // and a failure with its code, which says whether the login is what to mend.
-#include <opc_ui/trust/dialog.hpp>
+#include <opc_ui/trust/flow.hpp>
 
 #include <opc_engine/stack/failure.hpp>
 

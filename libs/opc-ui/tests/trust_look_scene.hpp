@@ -3,7 +3,7 @@
 // can answer (a failed check), and the outcome lines of a permanent trust whose login was refused.
 #pragma once
 
-#include <opc_ui/trust/dialog.hpp>
+#include <opc_ui/trust/flow.hpp>
 #include <opc_ui/trust/review.hpp>
 
 #include <tessel_ui/context.hpp>

@@ -13,7 +13,7 @@
 #include <opc_ui/recordings/page.hpp>
 #include <opc_ui/transfer/dialog.hpp>
 #include <opc_ui/trust/export_dialog.hpp>
-#include <opc_ui/trust/section.hpp>
+#include <opc_ui/trust/flow.hpp>
 #include <opc_ui/value_entry/write_dialog.hpp>
 
 #include <hvx_core/overloaded.hpp>

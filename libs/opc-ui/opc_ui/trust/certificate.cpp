@@ -1,15 +1,14 @@
 #include <opc_ui/trust/certificate.hpp>
 
-#include <opc_ui/trust/certificate_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
+
+#include <hvx_core/ascii.hpp>
 
 #include <tessel_ui/desktop.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
-
-#include <hvx_core/ascii.hpp>
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include <opc_ui/trust/certificate_rows.hpp>
+#include <opc_ui/trust/certificate.hpp>
 
 #include <opc_ui/dialogs/widgets.hpp>
 

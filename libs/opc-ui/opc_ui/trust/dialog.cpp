@@ -1,4 +1,4 @@
-#include <opc_ui/trust/dialog.hpp>
+#include <opc_ui/trust/flow.hpp>
 
 #include <opc_ui/action/notices.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
@@ -6,12 +6,14 @@
 #include <opc_ui/store/store.hpp>
 #include <opc_ui/store/writer.hpp>
 
+#include <hvx_core/overloaded.hpp>
+#include <hvx_core/unicode_text.hpp>
+
 #include <opc_core/codec/text/status.hpp>
+
 #include <opc_engine/stack/endpoints.hpp>
 #include <opc_engine/wall_time.hpp>
 
-#include <hvx_core/overloaded.hpp>
-#include <hvx_core/unicode_text.hpp>
 #include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>

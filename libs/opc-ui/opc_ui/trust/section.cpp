@@ -1,4 +1,4 @@
-#include <opc_ui/trust/section.hpp>
+#include <opc_ui/trust/flow.hpp>
 
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/icons.hpp>
