@@ -1,5 +1,5 @@
 #include <opc_ui/trust/export_dialog.hpp>
-#include <opc_ui/watch_list/jobs.hpp>
+#include <opc_ui/watch_list/flow.hpp>
 
 #include <halvex_testing/frames.hpp>
 

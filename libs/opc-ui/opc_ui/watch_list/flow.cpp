@@ -1,6 +1,6 @@
 // The watch-list flow's actions and its recent lists. An action prepares what is to be written and
 // asks the shell's chooser for the file (flow_results.cpp takes the answers); a busy dialog makes
-// its action do nothing.
+// its action do nothing. Last, the jobs that read and write a watch list off the window's thread.
 #include <opc_ui/watch_list/flow.hpp>
 
 #include <opc_ui/dialogs/file_dialogs.hpp>
@@ -8,9 +8,11 @@
 #include <opc_ui/watch_list/list_subscription.hpp>
 #include <opc_ui/watch_list/recent.hpp>
 
-#include <tessel_ui/icons.hpp>
-
+#include <hvx_core/file_write.hpp>
 #include <hvx_core/overloaded.hpp>
+#include <hvx_core/utf8.hpp>
+
+#include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
 
@@ -34,7 +36,6 @@ void Flow::load_recent(const std::vector<std::string>& paths) {
     parts_.live.watch_rows = recent_watch_rows(recent_);
     ++parts_.live.ui_revision;
 }
-
 
 std::optional<std::filesystem::path> Flow::recent_folder() const {
     const auto& recent = recent_.list;
@@ -115,6 +116,35 @@ void Flow::read(const std::filesystem::path& path, opc_core::watchlist::yaml::Lo
 void Flow::recent_changed() {
     show_recent_watch(parts_.live, recent_);
     parts_.settings.note_recent_watch(recent_.list, parts_.frame_time);
+}
+
+SaveResult write_watch_list(const WatchSaveInput& input) {
+    const std::string shown = hvx_core::utf8::lossy(input.target.string());
+    auto text = input.list.to_yaml();
+    if (!text) return hvx_core::fail(fmt::format("{}: {}", shown, text.error().message()));
+    hvx_core::WriteOptions options;
+    options.create_parents = false;
+    if (auto written = hvx_core::write_file_atomic(input.target, *text, options); !written)
+        return hvx_core::fail(fmt::format("{}: {}", shown, written.error()));
+    return std::move(*text);
+}
+
+void load_watch_list(WatchJobs& jobs, const job::ThreadStarter& start, std::function<void()> wake, std::string path,
+                     LoadPurpose purpose) {
+    auto reply = job::spawn<LoadResult>(start, std::move(wake), [path]() -> LoadResult {
+        auto loaded = opc_core::watchlist::yaml::parse_watch_list(path);
+        if (!loaded) return hvx_core::fail(std::move(loaded.error()));
+        return std::move(*loaded);
+    });
+    jobs.push_back(WatchLoad{std::move(reply), std::move(path), purpose});
+}
+
+void save_watch_list(WatchJobs& jobs, const job::ThreadStarter& start, std::function<void()> wake, WatchSaveInput input,
+                     std::optional<SavedSubscription> subscription) {
+    std::filesystem::path target = input.target;
+    opc_core::watchlist::WatchList list = input.list;
+    auto reply = job::spawn<SaveResult>(start, std::move(wake), [input = std::move(input)] { return write_watch_list(input); });
+    jobs.push_back(WatchSave{std::move(reply), std::move(target), std::move(subscription), std::move(list)});
 }
 
 }  // namespace opc_ui::watch_list
