@@ -2,10 +2,9 @@
 // of a minute in the middle): a still frame of the whole view (chart, table and inspector), a frame
 // with the pointer over the chart (the search under it and the tip), and, once per read, the lines
 // thinned to the plot's pixel columns. Target: under 4 ms a frame.
-#include <opc_ui/history/chart/lines.hpp>
-#include <opc_ui/history/reads.hpp>
-#include <opc_ui/history/request_builder.hpp>
-#include <opc_ui/history/series.hpp>
+#include <opc_ui/history/chart/chart.hpp>
+#include <opc_ui/history/flow.hpp>
+#include <opc_ui/history/history_state.hpp>
 #include <opc_ui/history/view.hpp>
 
 #include <tessel_ui_testing/harness.hpp>

@@ -3,7 +3,7 @@
 // and 64-bit integers exactly as they are), the UTC time field at the edges of the calendar, the
 // name the Save dialog proposes and the extension the chosen file gets.
 #include <opc_ui/csv/export.hpp>
-#include <opc_ui/history/csv_export.hpp>
+#include <opc_ui/history/flow.hpp>
 
 #include <hvx_test/support.hpp>
 

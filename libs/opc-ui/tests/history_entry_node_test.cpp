@@ -1,6 +1,6 @@
 // The NodeId typed into the history view, the add-items dialog and the go-to dialog: the three
 // notations, each resolved the way the user means it, and the sentence for each kind of mistake.
-#include <opc_ui/history/request_builder.hpp>
+#include <opc_ui/history/view.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The UTC times of the history range, at the edges of each field: which texts are a time, and the
 // Unix milliseconds they stand for.
-#include <opc_ui/history/request_builder.hpp>
+#include <opc_ui/history/view.hpp>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,6 @@
 #include "ops_fixture.hpp"
 
 #include <opc_ui/history/flow.hpp>
-#include <opc_ui/history/csv_export.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
 

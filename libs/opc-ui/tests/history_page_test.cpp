@@ -1,7 +1,7 @@
 // A page of history values as the page shows it: what each kind of value becomes as a point (a
 // number, a text, skipped without a time), the table's newest-first order with its gap lines, the
 // decimals that fit the range, and two pages added one after the other.
-#include <opc_ui/history/reads.hpp>
+#include <opc_ui/history/flow.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
 

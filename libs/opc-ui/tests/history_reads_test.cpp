@@ -7,7 +7,6 @@
 #include "ops_fixture.hpp"
 
 #include <opc_ui/history/flow.hpp>
-#include <opc_ui/history/reads.hpp>
 #include <opc_ui/operations/requests.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>

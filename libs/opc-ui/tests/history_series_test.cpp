@@ -2,7 +2,7 @@
 // that cannot be drawn stops it, and the value range, over the edges a server's history shows
 // (too few points to tell a gap, a step exactly at the threshold, equal times, Bad and text
 // points at either end, an aggregate read's interval).
-#include <opc_ui/history/series.hpp>
+#include <opc_ui/history/history_state.hpp>
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,9 @@
 #include "history_view_screen.hpp"
 #include "ops_fixture.hpp"
 
-#include <opc_ui/history/reads.hpp>
+#include <opc_ui/history/flow.hpp>
 
 #include <opc_ui/history/chart/chart.hpp>
-#include <opc_ui/history/chart/lines.hpp>
 
 #include <tessel_ui_testing/painted.hpp>
 

@@ -1,8 +1,8 @@
 // The request the history view's row builds when a read starts: each range preset at a known
 // clock, the custom range typed in UTC with its failures worded for the notice, processed reads cut
 // to whole intervals, and the time and span texts the view prints.
-#include <opc_ui/history/request_builder.hpp>
-#include <opc_ui/history/sample_text.hpp>
+#include <opc_ui/history/table.hpp>
+#include <opc_ui/history/view.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>

@@ -6,7 +6,6 @@
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/history/table.hpp>
 #include <opc_ui/history/view.hpp>
-#include <opc_ui/history/sample_text.hpp>
 
 #include <tessel_ui/theme.hpp>
 

@@ -5,9 +5,8 @@
 
 #include "screen_lines.hpp"
 
-#include <opc_ui/history/reads.hpp>
-#include <opc_ui/history/request_builder.hpp>
-#include <opc_ui/history/series.hpp>
+#include <opc_ui/history/flow.hpp>
+#include <opc_ui/history/history_state.hpp>
 #include <opc_ui/history/view.hpp>
 #include <opc_ui/live/snapshot.hpp>
 

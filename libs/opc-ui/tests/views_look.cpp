@@ -37,8 +37,7 @@
 #include <opc_ui/call/view.hpp>
 #include <opc_ui/dialogs/confirm.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/history/reads.hpp>
-#include <opc_ui/history/request_builder.hpp>
+#include <opc_ui/history/flow.hpp>
 #include <opc_ui/history/view.hpp>
 #include <opc_ui/node_page/page.hpp>
 #include <opc_ui/operations/state.hpp>

@@ -2,7 +2,7 @@
 
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/history/request_builder.hpp>
+#include <opc_ui/history/view.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 

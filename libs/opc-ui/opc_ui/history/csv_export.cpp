@@ -1,15 +1,15 @@
-#include <opc_ui/history/csv_export.hpp>
+#include <opc_ui/history/flow.hpp>
 
 #include <opc_ui/csv/export.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
 
-#include <tessel_ui/icons.hpp>
+#include <hvx_core/csv_field.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
 #include <opc_core/codec/text/number.hpp>
 #include <opc_core/codec/text/status.hpp>
 
-#include <hvx_core/csv_field.hpp>
+#include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
 

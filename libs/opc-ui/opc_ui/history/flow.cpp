@@ -1,7 +1,6 @@
 #include <opc_ui/history/flow.hpp>
 
 #include <opc_ui/history/history_state.hpp>
-#include <opc_ui/history/reads.hpp>
 
 namespace opc_ui::history {
 
@@ -47,6 +46,5 @@ HistoryForm& history_form(HistoryForms& forms, std::string_view id) {
     if (found != forms.end()) return found->second;
     return forms.emplace(std::string(id), HistoryForm{}).first->second;
 }
-
 
 }  // namespace opc_ui::history

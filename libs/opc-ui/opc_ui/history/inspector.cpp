@@ -1,7 +1,5 @@
 #include <opc_ui/history/view.hpp>
 
-#include <opc_ui/history/request_builder.hpp>
-#include <opc_ui/history/sample_text.hpp>
 #include <opc_ui/history/table.hpp>
 #include <opc_ui/views/rows.hpp>
 #include <opc_ui/views/texts.hpp>

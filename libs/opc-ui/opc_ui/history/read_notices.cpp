@@ -1,16 +1,14 @@
 #include <opc_ui/history/view.hpp>
 
-#include <opc_ui/history/chart/lines.hpp>
-#include <opc_ui/history/request_builder.hpp>
-#include <opc_ui/history/sample_text.hpp>
+#include <opc_ui/history/chart/chart.hpp>
 #include <opc_ui/history/table.hpp>
 #include <opc_ui/views/texts.hpp>
-
-#include <tessel_ui/context.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/codec/text/status_codes.hpp>
 #include <opc_core/value.hpp>
+
+#include <tessel_ui/context.hpp>
 
 #include <fmt/format.h>
 

@@ -1,13 +1,13 @@
-#include <opc_ui/history/reads.hpp>
+#include <opc_ui/history/flow.hpp>
 
 #include <opc_ui/operations/requests.hpp>
 #include <opc_ui/views/texts.hpp>
 
-#include <fmt/format.h>
-
 #include <opc_core/codec/text/datetime.hpp>
 #include <opc_core/codec/text/datetime_scale.hpp>
 #include <opc_core/codec/text/value.hpp>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <atomic>

@@ -1,11 +1,11 @@
-#include <opc_ui/history/request_builder.hpp>
+#include <opc_ui/history/view.hpp>
 
 #include <opc_ui/proto/tags.hpp>
 
+#include <hvx_core/unicode_text.hpp>
+
 #include <opc_core/codec/text/datetime.hpp>
 #include <opc_core/codec/text/datetime_scale.hpp>
-
-#include <hvx_core/unicode_text.hpp>
 
 #include <fmt/format.h>
 

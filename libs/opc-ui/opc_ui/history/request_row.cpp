@@ -2,8 +2,9 @@
 
 #include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/views/callout.hpp>
-#include <opc_ui/history/request_builder.hpp>
 #include <opc_ui/views/node_identity.hpp>
+
+#include <hvx_core/unicode_text.hpp>
 
 #include <opc_core/value.hpp>
 
@@ -16,13 +17,11 @@
 #include <tessel_ui/widgets/select.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
 
-#include <hvx_core/unicode_text.hpp>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <functional>
 #include <cmath>
+#include <functional>
 
 namespace opc_ui::history {
 namespace {

@@ -1,4 +1,4 @@
-#include <opc_ui/history/series.hpp>
+#include <opc_ui/history/history_state.hpp>
 
 #include <opc_core/value.hpp>
 

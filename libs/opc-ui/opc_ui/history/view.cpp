@@ -2,13 +2,14 @@
 
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/history/chart/chart.hpp>
-#include <opc_ui/history/request_builder.hpp>
 #include <opc_ui/history/table.hpp>
 #include <opc_ui/views/bars.hpp>
 #include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <opc_core/nodeid/text.hpp>
+
+#include <opc_engine/engine/requests.hpp>
 
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/font_id.hpp>
@@ -20,8 +21,6 @@
 #include <tessel_ui/widgets/text_blocks.hpp>
 
 #include <fmt/format.h>
-
-#include <opc_engine/engine/requests.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <opc_ui/connection_dialog/form.hpp>
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/history/request_builder.hpp>
+#include <opc_ui/history/view.hpp>
 #include <opc_ui/subscriptions/ops.hpp>
 
 #include <fmt/format.h>

@@ -1,7 +1,6 @@
 #include <opc_ui/history/chart/chart.hpp>
 
-#include <opc_ui/history/chart/lines.hpp>
-#include <opc_ui/history/sample_text.hpp>
+#include <opc_ui/history/table.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>

@@ -1,4 +1,4 @@
-#include <opc_ui/history/chart/lines.hpp>
+#include <opc_ui/history/chart/chart.hpp>
 
 #include <algorithm>
 #include <array>
