@@ -2,7 +2,7 @@
 // PublishRequests and four subscriptions' messages of mixed sizes, keep-alives, overflows and
 // republished ones), drawn as the pane draws it each frame while the axis moves on. Also the copy
 // of such a session's model from the engine's record. Target: under 4 ms a frame.
-#include <opc_ui/subscriptions/publishing/timeline.hpp>
+#include <opc_ui/subscriptions/publishing/pane.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 

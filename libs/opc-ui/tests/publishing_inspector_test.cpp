@@ -1,6 +1,6 @@
 // The subscription inspector's content: the CreateSubscription table's states, the property rows
 // of the request and the session, the latency texts and the lifetime hint.
-#include <opc_ui/subscriptions/publishing/inspector.hpp>
+#include <opc_ui/subscriptions/publishing/pane.hpp>
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,6 @@
 #include <opc_ui/items/workspace.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/subscriptions/publishing/pane.hpp>
-#include <opc_ui/subscriptions/publishing/timeline.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

@@ -2,7 +2,7 @@
 // and the marks of the shown ten seconds.
 #include "publishing_fixture.hpp"
 
-#include <opc_ui/subscriptions/publishing/timeline.hpp>
+#include <opc_ui/subscriptions/publishing/pane.hpp>
 
 #include <gtest/gtest.h>
 

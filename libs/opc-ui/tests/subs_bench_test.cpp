@@ -4,7 +4,7 @@
 // and a deletion reaches the engine.
 #include "plugin_run.hpp"
 
-#include <opc_ui/subscriptions/ops.hpp>
+#include <opc_ui/subscriptions/flow.hpp>
 
 #include <gtest/gtest.h>
 

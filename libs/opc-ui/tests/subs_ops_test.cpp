@@ -3,7 +3,7 @@
 #include "live_fixture.hpp"
 
 #include <opc_ui/subscriptions/dialog.hpp>
-#include <opc_ui/subscriptions/ops.hpp>
+#include <opc_ui/subscriptions/flow.hpp>
 
 #include <opc_engine/engine/engine.hpp>
 

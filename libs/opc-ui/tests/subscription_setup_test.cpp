@@ -3,8 +3,8 @@
 // filling the engine's state by hand, and checks what went out and what the entry learnt.
 #include "setup_run.hpp"
 
-#include <opc_ui/subscriptions/setup.hpp>
 #include <opc_ui/live/item_meta.hpp>
+#include <opc_ui/subscriptions/frame_step.hpp>
 
 #include <limits>
 

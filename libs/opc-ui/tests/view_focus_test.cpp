@@ -6,7 +6,7 @@
 
 #include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/subscriptions/ops.hpp>
+#include <opc_ui/subscriptions/flow.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <opc_ui/frame/connection_follow_up.hpp>
 
-#include <opc_ui/subscriptions/setup.hpp>
+#include <opc_ui/subscriptions/frame_step.hpp>
 
 #include <hvx_core/job_reply.hpp>
 #include <hvx_core/overloaded.hpp>

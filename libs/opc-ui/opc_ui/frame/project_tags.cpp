@@ -2,7 +2,7 @@
 
 #include <opc_ui/proto/tags.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
-#include <opc_ui/subscriptions/ops.hpp>
+#include <opc_ui/subscriptions/flow.hpp>
 
 #include <opc_engine/engine/command.hpp>
 

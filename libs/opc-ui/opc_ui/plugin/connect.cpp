@@ -4,7 +4,7 @@
 
 #include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
-#include <opc_ui/subscriptions/setup.hpp>
+#include <opc_ui/subscriptions/frame_step.hpp>
 
 #include <algorithm>
 

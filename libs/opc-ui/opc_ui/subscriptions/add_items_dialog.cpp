@@ -5,14 +5,17 @@
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/history/view.hpp>
-#include <opc_ui/subscriptions/ops.hpp>
+#include <opc_ui/subscriptions/flow.hpp>
 
-#include <fmt/format.h>
 #include <hvx_core/unicode_text.hpp>
+
 #include <opc_core/codec/text/number.hpp>
+
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/field_frame.hpp>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <set>

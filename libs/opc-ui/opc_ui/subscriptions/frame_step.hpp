@@ -5,6 +5,10 @@
 // First what the subscription operations leave for later frames: the reads and interval changes
 // sent and not yet answered, the answered reads on their way into the items pages, and the
 // publishing pause.
+//
+// Last, a connection's setup once its session is up: the subscriptions it is meant to have, the event
+// subscription for its alarms, then a round that finds the metadata of every item (description,
+// writability, units, range). One step per frame; a step that waits for the engine sends nothing.
 #pragma once
 
 #include <opc_ui/items/view_state.hpp>
@@ -12,11 +16,15 @@
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/state/views.hpp>
 
+#include <opc_core/node_id.hpp>
+
 #include <opc_engine/engine/command.hpp>
+#include <opc_engine/engine/engine.hpp>
 #include <opc_engine/engine/shared.hpp>
 #include <opc_engine/ids.hpp>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -102,5 +110,20 @@ bool poll_read_now(const opc_engine::engine::shared::State& state, std::vector<i
 // without an engine's shared state.
 void subscriptions_frame(live::LiveLink& live, SubsState& subs, const state::ViewsState& views, items::ItemsViews& items,
                          std::vector<live::ToastNotice>& notices, double now);
+
+// The setup of a connection.
+
+inline constexpr double event_publishing_ms = 500;
+// The most nodes the search for item nodes has browsed at once, counting those browsed before.
+inline constexpr std::size_t locate_browse_limit = 64;
+
+// The bench simulator's preset subscriptions, "Intake overview" and "Fast trend".
+std::vector<live::SubscriptionDefinition> bench_definitions();
+
+// One step of the entry's setup against its engine record; true when what the views show changed.
+// The ids of the metadata reads whose answers it used go to `answered`.
+bool setup_step(live::LiveEntry& entry, const opc_engine::engine::EngineHandle& engine,
+                const opc_engine::engine::shared::ConnRecord& record, const opc_engine::engine::shared::State& state,
+                std::vector<opc_engine::RequestId>& answered);
 
 }  // namespace opc_ui::subscriptions

@@ -1,4 +1,4 @@
-#include <opc_ui/subscriptions/ops.hpp>
+#include <opc_ui/subscriptions/flow.hpp>
 
 #include <opc_ui/live/item_meta.hpp>
 

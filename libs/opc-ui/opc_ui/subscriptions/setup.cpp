@@ -1,8 +1,8 @@
-#include <opc_ui/subscriptions/setup.hpp>
+#include <opc_ui/subscriptions/frame_step.hpp>
 
 #include <opc_ui/action/node_requests.hpp>
-#include <opc_ui/live/item_meta.hpp>
 #include <opc_ui/address_space/node_index.hpp>
+#include <opc_ui/live/item_meta.hpp>
 #include <opc_ui/nodes/node_class.hpp>
 
 #include <opc_engine/engine/command.hpp>

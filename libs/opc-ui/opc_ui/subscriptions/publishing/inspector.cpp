@@ -1,4 +1,4 @@
-#include <opc_ui/subscriptions/publishing/inspector.hpp>
+#include <opc_ui/subscriptions/publishing/pane.hpp>
 
 #include <opc_ui/views/rows.hpp>
 #include <opc_ui/views/texts.hpp>

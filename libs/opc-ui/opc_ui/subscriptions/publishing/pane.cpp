@@ -1,7 +1,5 @@
 #include <opc_ui/subscriptions/publishing/pane.hpp>
 
-#include <opc_ui/subscriptions/publishing/inspector.hpp>
-#include <opc_ui/subscriptions/publishing/timeline.hpp>
 #include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/texts.hpp>
 

@@ -1,10 +1,10 @@
-#include <opc_ui/subscriptions/publishing/timeline.hpp>
+#include <opc_ui/subscriptions/publishing/pane.hpp>
+
+#include <hvx_core/utf8.hpp>
 
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/memory.hpp>
 #include <tessel_ui/text.hpp>
-
-#include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
 
