@@ -9,6 +9,7 @@
 // changed (what 100 ms bring at 10 frames a second) and with all of them changed.
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/store/store.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -65,7 +66,7 @@ struct Plant {
         std::vector<std::string> sites;
         for (int i = 0; i < 10; ++i) sites.push_back(fmt::format("Hall {}", i));
         hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text(sites, profiles));
-        opc_ui::plugin::OpcPlugin::Options options;
+        opc_ui::plugin::PluginOptions options;
         options.env = [](const char* name) -> std::optional<std::string> {
             if (std::string_view(name) == "OPC_UI_SIM_PORT") return "0";
             return std::nullopt;
@@ -79,7 +80,7 @@ struct Plant {
             halvex::HostFolders{halvex::HostFolders::App{dir.path(), dir.path()}, dir.path(), dir.path()},
             std::move(options));
         for (const auto& p : profiles)
-            if (!plugin->connect(p.id)) throw std::runtime_error("connect refused");
+            if (!opc_ui_test::PluginProbe::connect(*plugin, p.id)) throw std::runtime_error("connect refused");
         const auto& shared = plugin->live().shared;
         while (shared->read([](const engine::shared::State& s) { return s.connections.size(); }) < server_count)
             shared->changed.wait_for(std::chrono::milliseconds(50));
@@ -162,7 +163,7 @@ void frames_with_changes(benchmark::State& state, std::uint32_t changed) {
             p.plugin->tick(p.host.ctx, ctx);
         }
     });
-    state.counters["item_rows"] = static_cast<double>(item_rows(p.plugin->snapshot()));
+    state.counters["item_rows"] = static_cast<double>(item_rows(opc_ui_test::PluginProbe::snapshot(*p.plugin)));
 }
 
 // The engine's version moved, but no item did: the snapshot is rebuilt from cached rows only.
@@ -180,8 +181,8 @@ void BM_FrameUpdateNothingChanged(benchmark::State& state) {
     p.harness.frame_raw([&](tessel_ui::Context& ctx) {
         for (auto _ : state) p.plugin->tick(p.host.ctx, ctx);
     });
-    state.counters["rows"] = static_cast<double>(p.plugin->snapshot().connections.size());
-    state.counters["item_rows"] = static_cast<double>(item_rows(p.plugin->snapshot()));
+    state.counters["rows"] = static_cast<double>(opc_ui_test::PluginProbe::snapshot(*p.plugin).connections.size());
+    state.counters["item_rows"] = static_cast<double>(item_rows(opc_ui_test::PluginProbe::snapshot(*p.plugin)));
 }
 BENCHMARK(BM_FrameUpdateNothingChanged)->Unit(benchmark::kMicrosecond);
 
@@ -201,7 +202,7 @@ void BM_FrameUpdateAfterOneValueChanged(benchmark::State& state) {
             p.plugin->tick(p.host.ctx, ctx);
         }
     });
-    state.counters["item_rows"] = static_cast<double>(item_rows(p.plugin->snapshot()));
+    state.counters["item_rows"] = static_cast<double>(item_rows(opc_ui_test::PluginProbe::snapshot(*p.plugin)));
 }
 BENCHMARK(BM_FrameUpdateAfterOneValueChanged)->Unit(benchmark::kMicrosecond);
 

@@ -198,7 +198,7 @@ TEST(TransferRead, ModbusConnectionsMoveToAnotherMachine) {
 // The OPC UA plug-in of a computer whose configuration lives under `root`; its bench simulator
 // listens on a port the system picks.
 std::unique_ptr<opc_ui::plugin::OpcPlugin> opc_plugin_in(const std::filesystem::path& root) {
-    opc_ui::plugin::OpcPlugin::Options options;
+    opc_ui::plugin::PluginOptions options;
     options.env = [](const char* name) -> std::optional<std::string> {
         if (std::string_view(name) == "OPC_UI_SIM_PORT") return "0";
         return std::nullopt;

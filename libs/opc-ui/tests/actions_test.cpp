@@ -52,7 +52,7 @@ opc_ui::store::Profile action_profile(std::string id, std::string name, opc_ui::
 struct ActionRun : opc_ui_test::PluginRun {
     explicit ActionRun(const std::vector<opc_ui::store::Profile>& saved, bool waiting = false) {
         hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, saved));
-        opc_ui::plugin::OpcPlugin::Options o = options();
+        opc_ui::plugin::PluginOptions o = options();
         if (waiting)
             o.starters.engine = [](engine::StartInputs inputs) {
                 inputs.tasks.connection = opc_ui_test::connection_that_waits;
@@ -101,9 +101,9 @@ TEST(OpcActions, FailuresBecomeToastsInQueueOrderAndTheLoopGoesOn) {
     opc_ui::store::Profile typo = action_profile("typo", "Typo");
     typo.policy = "basic256sha256";
     ActionRun run({action_profile("plant", "Plant"), typo}, true);
-    run.plugin->queue(action::Connect{"nowhere"});
-    run.plugin->queue(action::Connect{"typo"});
-    run.plugin->queue(action::Connect{"plant"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::Connect{"nowhere"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::Connect{"typo"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::Connect{"plant"});
     run.tick();
     EXPECT_EQ(run.take_requests(),
               (std::vector<std::string>{"toast Could not connect: That connection is not saved.",
@@ -116,7 +116,7 @@ TEST(OpcActions, FailuresBecomeToastsInQueueOrderAndTheLoopGoesOn) {
 
 TEST(OpcActions, WhatAnActionQueuesWaitsForTheNextDispatch) {
     ActionRun run({action_profile("pump", "Pump house", opc_ui::store::UserName{"operator"})}, true);
-    run.plugin->queue(action::DuplicateConnection{"pump"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::DuplicateConnection{"pump"});
     run.tick();
     const auto& profiles = run.plugin->live().store.profiles;
     ASSERT_EQ(profiles.size(), 2u);
@@ -125,17 +125,17 @@ TEST(OpcActions, WhatAnActionQueuesWaitsForTheNextDispatch) {
     EXPECT_TRUE(profiles[1].password_missing) << "the password is saved under the original's id";
     EXPECT_EQ(run.take_requests(), std::vector<std::string>{"toast Connection duplicated: Pump house copy"});
     EXPECT_FALSE(run.expanded("c:pump-house-copy")) << "the reveal was queued by the running dispatch";
-    run.plugin->apply();
+    opc_ui_test::PluginProbe::apply(*run.plugin);
     EXPECT_TRUE(run.expanded("c:pump-house-copy"));
     EXPECT_TRUE(run.expanded("s:lab"));
 }
 
 TEST(OpcActions, TheFlushHandsTabsThenRevealsThenNoticesAndNeverTheDecoder) {
     ActionRun run({action_profile("plant", "Plant")}, true);
-    run.plugin->queue(action::Connect{"nowhere"});
-    run.plugin->queue(action::OpenView{ViewKey::Decoder{}});
-    run.plugin->queue(action::OpenView{ViewKey::Recording{"plant-20261228-2000"}});
-    run.plugin->queue(action::OpenView{ViewKey::Server{"plant"}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::Connect{"nowhere"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenView{ViewKey::Decoder{}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenView{ViewKey::Recording{"plant-20261228-2000"}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenView{ViewKey::Server{"plant"}});
     EXPECT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).recording_loads.loads.empty());
     run.tick();
     EXPECT_EQ(run.take_requests(),
@@ -217,7 +217,7 @@ TEST(OpcActions, SimCommandConnectsTheBenchAndOpensItsPanelThenDisconnectCloses)
     EXPECT_EQ(run.take_requests(), (std::vector<std::string>{"tab sim", "reveal uasim"})) << "within the same call";
     ASSERT_NE(run.plugin->live().entry("uasim"), nullptr) << "connected first";
     ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("uasim");
+        const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
         return row && row->is_connected;
     }));
     const opc_engine::ConnId conn = run.plugin->live().entry("uasim")->conn;
@@ -250,10 +250,10 @@ TEST(OpcActions, DisconnectDropsAConnectWaitingForItsSecret) {
     for (std::string id : {"op", "op2"})
         ASSERT_TRUE(run.host.secrets.write("opcua/" + id + "/password", hvx_core::Secret("s3cret-Word")));
     run.tick();
-    run.plugin->queue(action::Connect{"op"});
-    run.plugin->queue(action::Disconnect{"op"});
-    run.plugin->queue(action::Connect{"op2"});
-    run.plugin->apply();
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::Connect{"op"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::Disconnect{"op"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::Connect{"op2"});
+    opc_ui_test::PluginProbe::apply(*run.plugin);
     ASSERT_EQ(run.plugin->live().pending_connects.size(), 1u);
     EXPECT_EQ(run.plugin->live().pending_connects.front().profile_id, "op2");
     // The secret worker answers in order: once the second connect is sent, the first answer came.
@@ -266,15 +266,15 @@ TEST(OpcActions, DisconnectDropsAConnectWaitingForItsSecret) {
 TEST(OpcActions, RecordPicksTheServerAndRefusesASecondRecording) {
     ActionRun run({action_profile("plant", "Plant"), action_profile("lab", "Lab bench"), action_profile("pond", "Pond")}, true);
     const auto record = [&](std::optional<std::string> conn) {
-        if (conn) run.plugin->queue(action::RecordServer{*conn});
-        else run.plugin->queue(action::StopRecording{});
+        if (conn) opc_ui_test::PluginProbe::queue(*run.plugin, action::RecordServer{*conn});
+        else opc_ui_test::PluginProbe::queue(*run.plugin, action::StopRecording{});
         run.tick();
         return run.take_requests();
     };
     using Texts = std::vector<std::string>;
     EXPECT_EQ(record(std::nullopt), Texts{"toast No session to record: Connect to a server first."});
 
-    for (std::string id : {"plant", "lab", "pond"}) ASSERT_TRUE(run.plugin->connect(id));
+    for (std::string id : {"plant", "lab", "pond"}) ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, id));
     ASSERT_TRUE(run.frames_until([&] {
         return run.plugin->live().shared->read([](const engine::shared::State& s) { return s.connections.size(); }) == 3;
     }));
@@ -286,7 +286,7 @@ TEST(OpcActions, RecordPicksTheServerAndRefusesASecondRecording) {
     EXPECT_EQ(record(std::nullopt), Texts{"record lab"}) << "the first connected row";
     const halvex::TabKey pond_page = opc_ui::proto::view_key(ViewKey::Server{"pond"});
     run.host.ctx.active_tab = &pond_page;
-    run.plugin->queue(action::OpenView{ViewKey::Server{"pond"}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenView{ViewKey::Server{"pond"}});
     run.tick();
     run.take_requests();
     EXPECT_EQ(record(std::nullopt), Texts{"record pond"}) << "the connected page shown";
@@ -333,8 +333,8 @@ TEST(OpcActions, TheConnectionDialogOpensNewOrOnASavedConnection) {
     EXPECT_TRUE(dialog->secret_states_reply) << "the saved secrets are looked up";
 
     // Queued in one frame, the later dialog is the one left open.
-    run.plugin->queue(action::EditConnection{"plant", action::DialogSection::AsOpened});
-    run.plugin->queue(action::NewConnection{"Lab"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::EditConnection{"plant", action::DialogSection::AsOpened});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::NewConnection{"Lab"});
     run.tick();
     dialog = connection_dialog(*run.plugin);
     ASSERT_NE(dialog, nullptr);

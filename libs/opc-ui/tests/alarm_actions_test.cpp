@@ -97,7 +97,7 @@ struct AlarmRun : opc_ui_test::PluginRun {
                                                                      alarm_profile("plant", "Plant", true),
                                                                      alarm_profile("locked", "Locked", true, true),
                                                                      alarm_profile("idle", "Idle")}));
-        opc_ui::plugin::OpcPlugin::Options o = options();
+        opc_ui::plugin::PluginOptions o = options();
         if (engine)
             o.starters.engine = [sent = sent](engine::StartInputs inputs) {
                 inputs.tasks.connection = [sent](engine::ConnectionStart start) {
@@ -112,7 +112,7 @@ struct AlarmRun : opc_ui_test::PluginRun {
         build(std::move(o));
         if (!engine) return;
         for (std::string id : {"plain", "plant", "locked"})
-            if (!plugin->connect(id)) throw std::runtime_error("could not connect " + id);
+            if (!opc_ui_test::PluginProbe::connect(*plugin, id)) throw std::runtime_error("could not connect " + id);
         tick();
         host.requests.clear();
     }
@@ -120,7 +120,7 @@ struct AlarmRun : opc_ui_test::PluginRun {
 
     // Queues the action and runs one frame; the toasts the application got, as "title: detail".
     Texts act(action::AlarmAction a) {
-        plugin->queue(std::move(a));
+        opc_ui_test::PluginProbe::queue(*plugin, std::move(a));
         tick();
         return toasts();
     }
@@ -192,7 +192,7 @@ TEST(AlarmActions, ALivePlantAsksFirstAndOnlyTheConfirmedActionGoesOut) {
     ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
     const auto* asked = std::get_if<opc_ui::plugin::AlarmConfirmation>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
     ASSERT_NE(asked, nullptr);
-    const opc_ui::live::ConnSnapshot* row = run.plugin->snapshot().connection("plant");
+    const opc_ui::live::ConnSnapshot* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("plant");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(asked->connection_name, "Plant");
     EXPECT_EQ(asked->initials, row->initials);
@@ -205,7 +205,7 @@ TEST(AlarmActions, ALivePlantAsksFirstAndOnlyTheConfirmedActionGoesOut) {
 
     // Any other caller that sends without the user's answer is refused at the send itself.
     opc_ui::live::Requests requests;
-    opc_ui::alarms::send_condition_method(run.plugin->subscriptions().live(), requests,
+    opc_ui::alarms::send_condition_method(opc_ui_test::PluginProbe::subscriptions(*run.plugin).live(), requests,
                                         alarm_request("plant", Method::Acknowledge), opc_ui::value_entry::Consent::NotAsked);
     ASSERT_EQ(requests.size(), 1u);
     const auto& refused = std::get<halvex::request::ShowToast>(requests[0]);
@@ -228,9 +228,9 @@ TEST(AlarmActions, ALivePlantAsksFirstAndOnlyTheConfirmedActionGoesOut) {
 TEST(AlarmActions, EachAcknowledgeIsSentAndKeptUnderItsOwnRequest) {
     AlarmRun run;
     const action::AlarmRequest uncommented = alarm_request("plain", Method::Acknowledge, "");
-    run.plugin->queue(action::AlarmAction{action::AlarmAction::Request{uncommented}});
-    run.plugin->queue(action::AlarmAction{action::AlarmAction::Request{uncommented}});
-    run.plugin->queue(action::AlarmAction{action::AlarmAction::Confirmed{alarm_request("plain", Method::Confirm)}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::AlarmAction{action::AlarmAction::Request{uncommented}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::AlarmAction{action::AlarmAction::Request{uncommented}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::AlarmAction{action::AlarmAction::Confirmed{alarm_request("plain", Method::Confirm)}});
     run.tick();
     EXPECT_EQ(run.toasts(), Texts{});
     const auto commands = run.alarm_commands(3);
@@ -259,7 +259,7 @@ TEST(AlarmActions, EachAcknowledgeIsSentAndKeptUnderItsOwnRequest) {
 
 TEST(AlarmActions, ARefreshIsSentOnTheEventSubscriptionAndKept) {
     AlarmRun run;
-    run.plugin->subscriptions().live().entry("plant")->event_subscription = opc_engine::SubId{7};
+    opc_ui_test::PluginProbe::subscriptions(*run.plugin).live().entry("plant")->event_subscription = opc_engine::SubId{7};
     EXPECT_EQ(run.act({action::AlarmAction::Refresh{"plant"}}), Texts{}) << "no toast, and no question on a live plant";
     const auto commands = run.alarm_commands(1);
     ASSERT_EQ(commands.size(), 1u);
@@ -280,14 +280,14 @@ TEST(AlarmActions, OneFramesNoticesReachTheApplicationInRoutingOrder) {
     ASSERT_EQ(run.pending("plain").size(), 1u);
     const opc_engine::RequestId ack = run.pending("plain")[0].request;
 
-    auto& access = run.plugin->subscriptions();
+    auto& access = opc_ui_test::PluginProbe::subscriptions(*run.plugin);
     access.notices().push_back({"plug-in", "", ""});
     access.live().notices.push_back({"live link", "", ""});
     access.live().entry("locked")->notices.push_back({"locked's", "", ""});
     access.live().entry("plain")->notices.push_back({"plain's", "", ""});
     engine::shared::ConditionCalled good;
     run.plugin->live().shared->put_result(ack, run.plugin->live().entry("plain")->conn, good);
-    run.plugin->queue(action::AlarmAction{action::AlarmAction::Request{alarm_request("locked", Method::Acknowledge)}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::AlarmAction{action::AlarmAction::Request{alarm_request("locked", Method::Acknowledge)}});
     run.tick();
     EXPECT_EQ(run.toasts(), (Texts{"plug-in: ", "live link: ", "plain's: ", "Acknowledged: Tank T-301 · Good",
                                    "locked's: ", "Acknowledge was not sent: This connection is read-only."}));
@@ -308,7 +308,7 @@ TEST(AlarmActions, ABenchConditionAcknowledgedThroughTheAction) {
     for (int f = 0; f <= 18; ++f) filter.fields.push_back(static_cast<engine::EventField>(f));
     const opc_core::NodeId server_object{0, 2253u};
     run.plugin->live().engine->send(engine::CreateEventSubscription{conn, sub, server_object, 100.0, filter});
-    run.plugin->subscriptions().live().entry("uasim")->event_subscription = sub;
+    opc_ui_test::PluginProbe::subscriptions(*run.plugin).live().entry("uasim")->event_subscription = sub;
 
     const opc_core::NodeId station{2, std::string("Devices.RTU7.CommLoss")};
     std::optional<engine::shared::ConditionState> condition;
@@ -340,13 +340,13 @@ TEST(AlarmActions, ABenchConditionAcknowledgedThroughTheAction) {
             return toasts.size() >= count;
         });
     };
-    run.plugin->queue(action::AlarmAction{action::AlarmAction::Request{request}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::AlarmAction{action::AlarmAction::Request{request}});
     ASSERT_TRUE(told(1));
     EXPECT_EQ(toasts[0].title, "Acknowledged");
     EXPECT_EQ(toasts[0].body, condition->source_name + " · Good");
     EXPECT_FALSE(condition->source_name.empty());
 
-    run.plugin->queue(action::AlarmAction{action::AlarmAction::Request{request}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::AlarmAction{action::AlarmAction::Request{request}});
     ASSERT_TRUE(told(2));
     EXPECT_EQ(toasts[1].title, "Acknowledge refused");
     EXPECT_TRUE(toasts[1].body.ends_with(". The row is refreshing; try again.")) << toasts[1].body;

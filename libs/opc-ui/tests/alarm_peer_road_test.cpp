@@ -6,6 +6,7 @@
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/store/store.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include "peer_process.hpp"
 
@@ -20,7 +21,7 @@ namespace {
 using opc_ui_test::PluginRun;
 
 const opc_ui::live::AlarmsSnapshot* peer_alarms(const PluginRun& run) {
-    const auto* row = run.plugin->snapshot().connection("peer");
+    const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("peer");
     return row && row->alarms ? row->alarms.get() : nullptr;
 }
 
@@ -35,7 +36,7 @@ TEST(AlarmPeerRoad, AnAlarmOfNodeOpcuaReachesTheAlarmRows) {
     hvx_test::write_text(run.dir / "opcua" / "workspace.json",
                          opc_ui::store::workspace_text({"Lab"}, {opc_ui_test::peer_profile(port)}));
     run.build(run.options());
-    ASSERT_TRUE(run.plugin->connect("peer"));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "peer"));
 
     ASSERT_TRUE(run.frames_until([&] {
         const auto* a = peer_alarms(run);
@@ -54,7 +55,7 @@ TEST(AlarmPeerRoad, AnAlarmOfNodeOpcuaReachesTheAlarmRows) {
     // node-opcua names the source by its browse name with the namespace, and leaves the condition's name unset.
     EXPECT_EQ(condition.source_name, "1:Tank");
     EXPECT_EQ(condition.source_node, "ns=1;s=Tank");
-    EXPECT_GE(run.plugin->snapshot().connection("peer")->unacked_conditions, 1u);
+    EXPECT_GE(opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("peer")->unacked_conditions, 1u);
 
     const auto& events = peer_alarms(run)->events;
     EXPECT_TRUE(std::ranges::any_of(events, [](const auto& e) { return e->source_name == "1:Tank"; }))

@@ -9,6 +9,7 @@
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/alarms/page.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui_testing/painted.hpp>
 
@@ -27,11 +28,11 @@ struct BenchAlarms {
     std::vector<opc_ui::action::UiAction> actions;
 
     const opc_ui::live::AlarmsSnapshot* alarms() const {
-        const auto* row = run.plugin->snapshot().connection("uasim");
+        const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
         return row && row->alarms ? row->alarms.get() : nullptr;
     }
     const std::function<void(tessel_ui::Ui&)> body = [this](tessel_ui::Ui& ui) {
-        opc_ui::alarms::show(ui, run.plugin->snapshot(), actions, "uasim");
+        opc_ui::alarms::show(ui, opc_ui_test::PluginProbe::snapshot(*run.plugin), actions, "uasim");
     };
     void draw() {
         run.harness.frame(body);
@@ -48,7 +49,7 @@ struct BenchAlarms {
     bool reads(std::string_view text) const { return screen().find(text) != std::string::npos; }
     // Hands what the view queued to the plug-in, as the page that hosts the view does.
     void hand_over() {
-        for (auto& a : actions) run.plugin->queue(std::move(a));
+        for (auto& a : actions) opc_ui_test::PluginProbe::queue(*run.plugin, std::move(a));
         actions.clear();
     }
 };

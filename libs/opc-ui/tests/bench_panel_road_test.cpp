@@ -54,7 +54,7 @@ struct BenchPanel {
     halvex::TabKey tab;
 
     const std::function<void(tessel_ui::Ui&)> body = [this](tessel_ui::Ui& ui) {
-        bench_view::simulator_panel(ui, {&run.plugin->snapshot(), &actions, user}, "uasim");
+        bench_view::simulator_panel(ui, {&opc_ui_test::PluginProbe::snapshot(*run.plugin), &actions, user}, "uasim");
     };
     void draw() {
         run.harness.frame(body);
@@ -62,11 +62,11 @@ struct BenchPanel {
     }
     std::string screen() const { return opc_ui_test::screen_text(run.harness); }
     void hand_over() {
-        for (auto& a : actions) run.plugin->queue(std::move(a));
+        for (auto& a : actions) opc_ui_test::PluginProbe::queue(*run.plugin, std::move(a));
         actions.clear();
     }
     const opc_ui::live::BenchSignal* turbidity() const {
-        const auto& b = run.plugin->snapshot().bench;
+        const auto& b = opc_ui_test::PluginProbe::snapshot(*run.plugin).bench;
         if (!b || !b->signals) return nullptr;
         for (const auto& s : *b->signals)
             if (s.node.find("Filtration.F201.Turbidity") != std::string::npos) return &s;
@@ -76,7 +76,7 @@ struct BenchPanel {
     bool start() {
         run.build(run.options());
         // The bench serves its plant once a client comes: the plug-in's own session is that client.
-        if (!run.bench_connected() || !run.frames_until([&] { return run.plugin->snapshot().bench.has_value(); })) return false;
+        if (!run.bench_connected() || !run.frames_until([&] { return opc_ui_test::PluginProbe::snapshot(*run.plugin).bench.has_value(); })) return false;
         user = std::string(opc_ui_test::PluginProbe::bench_user_name(*run.plugin));
         tab = opc_ui::proto::view_key(opc_ui::state::ViewKey{opc_ui::state::ViewKey::Simulator{"uasim"}});
         run.host.ctx.active_tab = &tab;  // the shell shows the simulator's page
@@ -99,7 +99,7 @@ TEST(BenchPanelRoad, ASwitchReachesTheWireAndTheGridShowsTheFault) {
     p.hand_over();
     ASSERT_TRUE(p.run.frames_until([&] {
         const auto* t = p.turbidity();
-        const auto& bench = *p.run.plugin->snapshot().bench;
+        const auto& bench = *opc_ui_test::PluginProbe::snapshot(*p.run.plugin).bench;
         // The supervisor acknowledges the switch after the server already serves the fault: the
         // panel reads "restarting" until then.
         return (bench.faults & 1u) != 0 && !bench.restarting && t && (t->status & 0x8000'0000u) != 0;

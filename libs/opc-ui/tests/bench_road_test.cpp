@@ -4,6 +4,7 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ TEST(BenchRoad, PresetsValuesMetadataAndAnAlarm) {
 
     // Items added in a subscription of the user's own.
     const NodeId chlorine = bench_node("Dosing.ChlorineResidual");
-    run.plugin->queue(opc_ui::action::CreateSubscription{250, -1, "uasim", "Dosing", {chlorine}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::CreateSubscription{250, -1, "uasim", "Dosing", {chlorine}});
     ASSERT_TRUE(run.frames_until([&] { return entry.subscriptions.size() == 3; }));
     const opc_engine::SubId dosing = entry.subscriptions[2].sub;
     const auto item = [&](const NodeId& node) {

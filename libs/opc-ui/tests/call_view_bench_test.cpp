@@ -39,7 +39,7 @@ struct BenchCall {
     operations::OperationState& state() { return opc_ui_test::PluginProbe::operations(*run.plugin); }
     operations::CallForm& form() { return state().call_forms[{ref.connection, ref.method}]; }
     const std::function<void(tessel_ui::Ui&)> body = [this](tessel_ui::Ui& ui) {
-        const opc_ui::live::ConnSnapshot* conn = run.plugin->snapshot().connection("uasim");
+        const opc_ui::live::ConnSnapshot* conn = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
         ASSERT_TRUE(conn);
         call::show(ui, state(), ref, *conn);
     };
@@ -107,8 +107,8 @@ TEST(CallViewBench, StartBackwashTypedCalledAndAnswered) {
     b.run.plugin->live().entry("uasim")->confirm_writes = 0;
 
     const NodeId active = call_bench_id("Filtration.F201.BackwashActive");
-    b.run.plugin->queue(opc_ui::action::CreateSubscription{250, -1, "uasim", "Backwash", {active}});
-    b.run.plugin->apply();
+    opc_ui_test::PluginProbe::queue(*b.run.plugin, opc_ui::action::CreateSubscription{250, -1, "uasim", "Backwash", {active}});
+    opc_ui_test::PluginProbe::apply(*b.run.plugin);
     const auto& entry = *b.run.plugin->live().entry("uasim");
     ASSERT_TRUE(b.frames_until([&] {
         return std::ranges::any_of(entry.subscriptions, [&](const auto& s) { return item_value(b.run, s.sub, active).has_value(); });
@@ -158,7 +158,7 @@ TEST(CallViewBench, OnALivePlantThePressAsksAndAnUnansweredCallIsRefused) {
     entry->guard = static_cast<std::uint8_t>(opc_ui::live::Guard::LivePlant);
     ASSERT_TRUE(b.read());
     ASSERT_TRUE(b.frames_until([&] {
-        const auto* conn = b.run.plugin->snapshot().connection("uasim");
+        const auto* conn = opc_ui_test::PluginProbe::snapshot(*b.run.plugin).connection("uasim");
         return conn && conn->guard == opc_ui::live::Guard::LivePlant;
     }));
     b.form().input_texts = {"300", "true"};

@@ -39,7 +39,7 @@ TEST(CallViewRoad, CalculatorAddTypedPressedAndAnswered) {
 
     operations::CallForm& form = state.call_forms.at(add);
     form.input_texts = {"1.5", "x"};
-    const auto* peer = run.plugin->snapshot().connection("peer");
+    const auto* peer = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("peer");
     ASSERT_NE(peer, nullptr);
     EXPECT_EQ(call::press_call(state, add, calculator, *peer, "Add"), call::Pressed::Ignored) << "b is not a number";
 

@@ -46,8 +46,8 @@ struct ExportRun {
 TEST(CertExportRoad, WritesOurCertificateAndClosesOnClose) {
     ExportRun e;
     ASSERT_TRUE(e.start());
-    e.run.plugin->queue(opc_ui::action::ExportOwnCertificate{});
-    e.run.plugin->apply();
+    opc_ui_test::PluginProbe::queue(*e.run.plugin, opc_ui::action::ExportOwnCertificate{});
+    opc_ui_test::PluginProbe::apply(*e.run.plugin);
     ASSERT_TRUE(opc_ui_test::pending<CertExportState>(e.run));
     window_frame(e.run);
     window_frame(e.run);

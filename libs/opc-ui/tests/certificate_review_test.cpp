@@ -192,8 +192,8 @@ TEST(OpcReviewCertificate, AConnectedServerOrAnUnknownOneHasNothingToReview) {
     run.start(false);
     ASSERT_TRUE(run.bench_connected());
     run.take_toasts();
-    run.plugin->queue(action::ReviewCertificate{"uasim"});
-    run.plugin->queue(action::ReviewCertificate{"nowhere"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::ReviewCertificate{"uasim"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::ReviewCertificate{"nowhere"});
     EXPECT_EQ(run.perform(), (Texts{nothing_to_review, nothing_to_review}));
     EXPECT_FALSE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt());
     EXPECT_TRUE(opc_ui_test::PluginProbe::trust(*run.plugin).offered().empty());
@@ -217,7 +217,7 @@ TEST(OpcReviewCertificate, OpensTheWaitingCertificateOrForgetsARejectedOneAndCon
     plant.last_trusted_thumbprint = "01:02";
     SavedConnectionsRun run({"Lab"}, {plant});
     run.start();
-    ASSERT_TRUE(run.plugin->connect("plant"));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "plant"));
     const opc_engine::ConnId conn = run.plugin->live().entry("plant")->conn;
     ASSERT_TRUE(run.frames_until([&] {
         return run.plugin->live().shared->read([&](const shared::State& s) { return s.connection(conn) != nullptr; });
@@ -231,7 +231,7 @@ TEST(OpcReviewCertificate, OpensTheWaitingCertificateOrForgetsARejectedOneAndCon
         r.state = shared::ConnState::AwaitingTrust;
         r.certificate_review = review({pass_level, warn_level, pass_level, pass_level, pass_level, pass_level});
     });
-    run.plugin->queue(action::ReviewCertificate{"plant"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::ReviewCertificate{"plant"});
     EXPECT_EQ(run.perform(), Texts{});
     ASSERT_TRUE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt());
     const auto& prompt = *opc_ui_test::PluginProbe::trust(*run.plugin).prompt();
@@ -252,7 +252,7 @@ TEST(OpcReviewCertificate, OpensTheWaitingCertificateOrForgetsARejectedOneAndCon
         r.server_certificate = review({}).summary;
     });
     const std::uint64_t revision = run.plugin->live().ui_revision;
-    run.plugin->queue(action::ReviewCertificate{"plant"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::ReviewCertificate{"plant"});
     EXPECT_EQ(run.perform(), Texts{});
     EXPECT_FALSE(opc_ui_test::PluginProbe::trust(*run.plugin).offered().contains({conn, "AB:CD:EF"})) << "offered again next time";
     EXPECT_EQ(run.plugin->live().ui_revision, revision + 1) << "connected again";
@@ -269,7 +269,7 @@ TEST(OpcReviewCertificate, OpensTheWaitingCertificateOrForgetsARejectedOneAndCon
         r.state = shared::ConnState::Failed;
         r.failure = opc_engine::stack::ConnectFailure{opc_engine::stack::FailureKind::LoginRefused, 0, {}};
     });
-    run.plugin->queue(action::ReviewCertificate{"plant"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::ReviewCertificate{"plant"});
     EXPECT_EQ(run.perform(), Texts{nothing_to_review});
 }
 
@@ -291,13 +291,13 @@ TEST(OpcReviewCertificate, OpensNodeOpcuasCertificateThatNobodyTrustedYet) {
     run.start(false);
 
     // The password travels encrypted for the server's certificate, which waits for the user.
-    ASSERT_TRUE(run.plugin->connect("peer-operator"));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "peer-operator"));
     ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("peer-operator");
+        const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("peer-operator");
         return row && row->state_tone == opc_ui::live::StateTone::Untrusted;
     }));
     run.take_toasts();
-    run.plugin->queue(action::ReviewCertificate{"peer-operator"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::ReviewCertificate{"peer-operator"});
     EXPECT_EQ(run.perform(), Texts{});
     ASSERT_TRUE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt());
     const auto& prompt = *opc_ui_test::PluginProbe::trust(*run.plugin).prompt();

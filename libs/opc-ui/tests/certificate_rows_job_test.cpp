@@ -157,7 +157,7 @@ TEST(CertificateRowsPeer, TheRowsFollowARejectionAndALaterTrust) {
     CertificatesRun run("opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer");
     run.start(false);
 
-    ASSERT_TRUE(run.plugin->connect("peer"));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "peer"));
     ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::trust(*run.plugin).prompt().has_value(); }));
     run.frame();
     EXPECT_TRUE(run.shows("Applicationinstance")) << run.page();

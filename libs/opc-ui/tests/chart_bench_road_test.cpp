@@ -34,20 +34,20 @@ struct ChartRoad {
         run.harness.frame([this](tessel_ui::Ui& ui) {
             plugin().tick(run.host.ctx, ui.ctx());
             std::vector<opc_ui::action::UiAction> queue;
-            auto& subs = plugin().subscriptions();
-            const opc_ui::items::ItemsPageContext page{&plugin().snapshot(), &queue, &opc_ui_test::PluginProbe::operations(plugin()),
+            auto& subs = opc_ui_test::PluginProbe::subscriptions(plugin());
+            const opc_ui::items::ItemsPageContext page{&opc_ui_test::PluginProbe::snapshot(plugin()), &queue, &opc_ui_test::PluginProbe::operations(plugin()),
                                                               &plugin().live().watch_links, opc_ui_test::PluginProbe::pages(plugin()).notation,
                                                               subs.state().pause.live};
             opc_ui::items::show(ui, page, key, subs.items());
-            for (auto& action : queue) plugin().queue(std::move(action));
+            for (auto& action : queue) opc_ui_test::PluginProbe::queue(plugin(), std::move(action));
         });
     }
     bool frames_until(const std::function<bool()>& done) {
         return opc_ui_test::frames_until(plugin(), [this] { frame(); }, done);
     }
-    opc_ui::views::chart::ChartState& chart() { return plugin().subscriptions().items().views[key].chart; }
+    opc_ui::views::chart::ChartState& chart() { return opc_ui_test::PluginProbe::subscriptions(plugin()).items().views[key].chart; }
     const opc_ui::items::SubscriptionRow* sub() {
-        const auto* conn = plugin().snapshot().connection("uasim");
+        const auto* conn = opc_ui_test::PluginProbe::snapshot(plugin()).connection("uasim");
         return conn ? opc_ui::live::subscription(*conn, key.subscription) : nullptr;
     }
 };

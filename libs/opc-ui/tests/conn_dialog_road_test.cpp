@@ -59,8 +59,8 @@ std::string title_of(const nc::NewConn& dialog) {
 
 std::string bench_password(opc_ui_test::PluginRun& run) {
     ImGui::SetClipboardText("");
-    run.plugin->queue(action::CopyBenchPassword{});
-    run.plugin->apply();
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::CopyBenchPassword{});
+    opc_ui_test::PluginProbe::apply(*run.plugin);
     return ImGui::GetClipboardText() ? ImGui::GetClipboardText() : "";
 }
 
@@ -222,12 +222,12 @@ TEST(ConnDialogRoad, CancelWaitsForASaveThatWritesAPassword) {
     dialog->form.user = "operator";
     dialog->form.password = "typed";
     dialog->skip_endpoints_once = true;
-    EXPECT_FALSE(nc::save_action(*dialog, *run.plugin, false));
+    EXPECT_FALSE(nc::save_action(*dialog, opc_ui_test::PluginProbe::connection_dialog(*run.plugin), false));
     ASSERT_TRUE(dialog->save_job) << "the password goes to the secret worker first";
     EXPECT_EQ(dialog->status, nc::StatusLine(nc::StatusBusy{"Saving…"}));
     // Whatever the worker has done meanwhile, its answer is only taken by the next frame.
     dialog->action = nc::DialogAction::Cancel;
-    EXPECT_FALSE(nc::carry_out_action(*dialog, *run.plugin, std::chrono::steady_clock::now()))
+    EXPECT_FALSE(nc::carry_out_action(*dialog, opc_ui_test::PluginProbe::connection_dialog(*run.plugin), std::chrono::steady_clock::now()))
         << "Cancel does not close the dialog while the save writes";
     EXPECT_TRUE(dialog->save_job);
     EXPECT_FALSE(dialog->action);
@@ -268,7 +268,7 @@ TEST(ConnDialogRoad, ASaveGivenUpWhileTheStoreHangsLeavesNoSecret) {
         dialog->form.password = "typed";
         dialog->skip_endpoints_once = true;
         keyring->hold();
-        EXPECT_FALSE(nc::save_action(*dialog, *run.plugin, false));
+        EXPECT_FALSE(nc::save_action(*dialog, opc_ui_test::PluginProbe::connection_dialog(*run.plugin), false));
         ASSERT_TRUE(dialog->save_job);
         const std::string entry = "opcua/" + dialog->save_job->profile.id + "/password";
         ASSERT_TRUE(keyring->wait_until_inside());
@@ -296,13 +296,13 @@ TEST(ConnDialogRoad, ASaveAfterAFailedSaveKeepsOneConnection) {
     store.workspace_path = run.dir / "not-a-folder" / "workspace.json";
     store.unread_in_place = store.workspace_path;
     dialog->skip_endpoints_once = true;
-    EXPECT_FALSE(nc::save_action(*dialog, *run.plugin, false));
+    EXPECT_FALSE(nc::save_action(*dialog, opc_ui_test::PluginProbe::connection_dialog(*run.plugin), false));
     ASSERT_TRUE(dialog->save_error) << "the store could not be written";
 
     store.workspace_path = path;
     store.unread_in_place.reset();
     dialog->skip_endpoints_once = true;
-    EXPECT_TRUE(nc::save_action(*dialog, *run.plugin, false));
+    EXPECT_TRUE(nc::save_action(*dialog, opc_ui_test::PluginProbe::connection_dialog(*run.plugin), false));
     EXPECT_EQ(std::ranges::count_if(store.profiles, [](const opc_ui::store::Profile& p) { return p.name == "Press"; }), 1);
 }
 
@@ -321,8 +321,8 @@ TEST(ConnDialogRoad, FixCredentialsOfATestReturnsToItsDialogOrOpensTheTestedConn
     ASSERT_NE(dialog, nullptr);
     dialog->form.name = "Typed so far";
     dialog->started_tests.push_back(opc_engine::ConnId{77});
-    run.plugin->queue(action::EditConnection{"", action::DialogSection::Credentials, opc_engine::ConnId{77}});
-    run.plugin->apply();
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::EditConnection{"", action::DialogSection::Credentials, opc_engine::ConnId{77}});
+    opc_ui_test::PluginProbe::apply(*run.plugin);
     dialog = open_dialog(run);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->form.name, "Typed so far") << "the dialog that tests is kept, with what was typed";
@@ -331,8 +331,8 @@ TEST(ConnDialogRoad, FixCredentialsOfATestReturnsToItsDialogOrOpensTheTestedConn
     // Its dialog gone, the test of a saved connection opens that connection on Identity.
     opc_ui_test::PluginProbe::dialog_slot(*run.plugin).reset();
     run.plugin->live().test_connections[opc_engine::ConnId{78}] = opc_ui::live::TestConnection{"plant"};
-    run.plugin->queue(action::EditConnection{"", action::DialogSection::Credentials, opc_engine::ConnId{78}});
-    run.plugin->apply();
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::EditConnection{"", action::DialogSection::Credentials, opc_engine::ConnId{78}});
+    opc_ui_test::PluginProbe::apply(*run.plugin);
     dialog = open_dialog(run);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->form.editing);

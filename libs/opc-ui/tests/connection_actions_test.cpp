@@ -31,7 +31,7 @@ TEST(OpcDeleteConnection, AskingShowsTheConfirmationThatQueuesTheDeletion) {
     SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Pump house")});
     run.start();
     for (auto [conn, title] : {std::pair{"plant", "Delete Pump house?"}, {"gone", "Delete gone?"}}) {
-        run.plugin->queue(action::AskDeleteConnection{conn});
+        opc_ui_test::PluginProbe::queue(*run.plugin, action::AskDeleteConnection{conn});
         EXPECT_EQ(run.perform(), Texts{});
         ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
         const auto* ask = std::get_if<opc_ui::plugin::Confirmation>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
@@ -52,17 +52,17 @@ TEST(OpcDeleteConnection, ADuplicateDeletedLeavesTheOriginalAndItsPassword) {
     ASSERT_TRUE(run.host.secrets.write("opcua/pump/password", hvx_core::Secret("s3cret-Word")));
     run.start();
     run.tick();
-    run.plugin->queue(action::DuplicateConnection{"pump"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::DuplicateConnection{"pump"});
     EXPECT_EQ(run.perform(), Texts{"Connection duplicated: Pump house copy"});
     EXPECT_EQ(connection_ids(run.on_disk().profiles), (Texts{"pump", "pump-house-copy"}));
 
-    run.plugin->queue(action::DeleteConnection{"pump-house-copy"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteConnection{"pump-house-copy"});
     EXPECT_EQ(run.perform(), Texts{"Connection deleted: pump-house-copy"});
     EXPECT_EQ(connection_ids(run.on_disk().profiles), Texts{"pump"});
     EXPECT_EQ(connection_ids(run.plugin->live().store.profiles), Texts{"pump"});
     // The secret worker answers in order: a connect queued after the removal has its answer once
     // the removal has run, and the original's password is still there to be read.
-    ASSERT_TRUE(run.plugin->connect("pump"));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "pump"));
     ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().pending_connects.empty(); }));
     const auto password = run.host.secrets.read("opcua/pump/password");
     ASSERT_TRUE(password);
@@ -75,12 +75,12 @@ TEST(OpcDeleteConnection, RemovesTheLiveEntryThePasswordAndTheSavedProfile) {
     ASSERT_TRUE(run.host.secrets.write("opcua/pump/password", hvx_core::Secret("s3cret-Word")));
     run.start();
     run.tick();
-    ASSERT_TRUE(run.plugin->connect("pump"));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "pump"));
     ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().pending_connects.empty(); }));
     ASSERT_NE(run.plugin->live().entry("pump"), nullptr);
     const std::uint64_t revision = run.plugin->live().ui_revision;
 
-    run.plugin->queue(action::DeleteConnection{"pump"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteConnection{"pump"});
     EXPECT_EQ(run.perform(), Texts{"Connection deleted: pump"});
     EXPECT_EQ(run.plugin->live().entry("pump"), nullptr);
     EXPECT_GT(run.plugin->live().ui_revision, revision);
@@ -90,7 +90,7 @@ TEST(OpcDeleteConnection, RemovesTheLiveEntryThePasswordAndTheSavedProfile) {
         return password && !password->has_value();
     })) << "the secret worker removes the password";
     run.tick();
-    EXPECT_EQ(run.plugin->snapshot().connection("pump"), nullptr) << "its row is gone";
+    EXPECT_EQ(opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("pump"), nullptr) << "its row is gone";
 }
 
 struct OpenPagesCase {
@@ -116,10 +116,10 @@ TEST(OpcDeleteConnection, ClosesItsPagesAndKeepsThePageShownInTheList) {
         SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Plant"), lab_profile("pump", "Pump house")});
         run.start();
         run.tick();  // as the program does before any action: the host hands the plug-in its secret store
-        for (const ViewKey& key : c.opened) run.plugin->queue(action::OpenView{key});
-        run.plugin->apply();
+        for (const ViewKey& key : c.opened) opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenView{key});
+        opc_ui_test::PluginProbe::apply(*run.plugin);
         ASSERT_EQ(opc_ui_test::PluginProbe::pages(*run.plugin).views.active_view, c.opened.size() - 1);
-        run.plugin->queue(action::DeleteConnection{"pump"});
+        opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteConnection{"pump"});
         EXPECT_EQ(run.perform(), Texts{"Connection deleted: pump"});
         EXPECT_EQ(opc_ui_test::PluginProbe::pages(*run.plugin).views.views, c.left);
         EXPECT_EQ(opc_ui_test::PluginProbe::pages(*run.plugin).views.active_view, c.shown);
@@ -131,7 +131,7 @@ TEST(OpcDeleteConnection, AWorkspaceThatMayNotBeWrittenIsReportedNotCalledDelete
     SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Plant")});
     run.start();
     run.refuse_saves();
-    run.plugin->queue(action::DeleteConnection{"plant"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteConnection{"plant"});
     const Texts toasts = run.perform();
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_TRUE(toasts[0].starts_with(run.save_error_start())) << toasts[0];
@@ -147,7 +147,7 @@ TEST(OpcDeleteConnection, AWriteThatFailsLaterIsToldOnceAndTheNextSaveWritesAgai
                                       lab_profile("fan", "Fan")});
     run.start();
     run.break_workspace_folder();
-    run.plugin->queue(action::DeleteConnection{"plant"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteConnection{"plant"});
     EXPECT_EQ(run.perform(), Texts{"Connection deleted: plant"});
     ASSERT_TRUE(run.writes_done());
     const Texts failed = run.take_toasts();
@@ -157,7 +157,7 @@ TEST(OpcDeleteConnection, AWriteThatFailsLaterIsToldOnceAndTheNextSaveWritesAgai
     EXPECT_EQ(run.take_toasts(), Texts{}) << "told once";
 
     run.mend_workspace_folder();
-    run.plugin->queue(action::DeleteConnection{"pump"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteConnection{"pump"});
     run.tick();
     EXPECT_FALSE(run.plugin->live().store.unwritten) << "the frame that deleted it started its write";
     EXPECT_EQ(connection_ids(run.on_disk().profiles), Texts{"fan"}) << "both deletions are saved";
@@ -167,7 +167,7 @@ TEST(OpcDeleteConnection, AWriteThatFailsLaterIsToldOnceAndTheNextSaveWritesAgai
 TEST(OpcDeleteConnection, TheShutdownWritesADeletionNoFrameHasWritten) {
     SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Plant"), lab_profile("pump", "Pump")});
     run.start();
-    run.plugin->queue(action::DeleteConnection{"plant"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteConnection{"plant"});
     EXPECT_EQ(run.perform(), Texts{"Connection deleted: plant"});
     EXPECT_FALSE(opc_ui_test::PluginProbe::workspace_writer(*run.plugin).idle(run.plugin->live().store)) << "no frame has run";
     run.plugin->shutdown();
@@ -194,8 +194,8 @@ TEST(OpcExportDialogs, OpenWithEveryConnectionChosenAndAPathInTheHomeFolder) {
         SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Plant"), lab_profile("pump", "Pump house", "Hall")});
         if (c.home) run.env["HOME"] = *c.home;
         run.start();
-        run.plugin->queue(action::OpenImportExport{});
-        run.plugin->apply();
+        opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenImportExport{});
+        opc_ui_test::PluginProbe::apply(*run.plugin);
         ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
         const auto* transfer = std::get_if<opc_ui::plugin::ImportExportDialog>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
         ASSERT_NE(transfer, nullptr);
@@ -205,8 +205,8 @@ TEST(OpcExportDialogs, OpenWithEveryConnectionChosenAndAPathInTheHomeFolder) {
         EXPECT_EQ(transfer->connections[1].name, "Pump house");
         EXPECT_TRUE(transfer->connections[0].chosen && transfer->connections[1].chosen);
 
-        run.plugin->queue(action::ExportOwnCertificate{});
-        run.plugin->apply();
+        opc_ui_test::PluginProbe::queue(*run.plugin, action::ExportOwnCertificate{});
+        opc_ui_test::PluginProbe::apply(*run.plugin);
         const auto* certificate = std::get_if<opc_ui::trust::CertExportState>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
         ASSERT_NE(certificate, nullptr);
         EXPECT_EQ(certificate->path_text, c.certificate_file);

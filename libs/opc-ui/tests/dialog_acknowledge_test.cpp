@@ -194,7 +194,7 @@ TEST(DialogAcknowledge, TheBenchAlarmIsAckedThroughTheDialog) {
     }));
     ASSERT_FALSE(condition->condition_name.empty());
 
-    run.plugin->queue(action::AlarmAction{action::AlarmAction::Request{{.conn = "uasim",
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::AlarmAction{action::AlarmAction::Request{{.conn = "uasim",
                                                                         .subject = condition->source_name,
                                                                         .condition = station,
                                                                         .event_id = condition->event_id,

@@ -6,6 +6,7 @@
 #include "dialog_road.hpp"
 
 #include <opc_ui/subscriptions/dialog.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
 
@@ -148,13 +149,13 @@ TEST(DialogAddItems, OnTheBenchItemsAddedThroughTheDialogAreMonitored) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    run.plugin->queue(action::CreateSubscription{250, -1, "uasim", "Dosing", {}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::CreateSubscription{250, -1, "uasim", "Dosing", {}});
     ASSERT_TRUE(run.frames_until([&] { return run.subscription_named("uasim", "Dosing"); }));
     const opc_engine::SubId dosing = run.subscription_named("uasim", "Dosing")->sub_id;
 
     // The dialog takes the server's namespace table as it stands when it opens.
     ASSERT_TRUE(run.bench_namespaces_known());
-    run.plugin->queue(action::OpenAddItemsDialog{dosing, "uasim"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenAddItemsDialog{dosing, "uasim"});
     opc_ui_test::window_frame(run);
     ASSERT_NE(opc_ui_test::pending<AddItemsForm>(run), nullptr);
     opc_ui_test::window_frame(run);

@@ -31,7 +31,7 @@ bool open_write_dialog(opc_ui_test::PluginRun& run) {
     record.display_name = "DosingSetpoint";
     const auto prepared =
         opc_ui::value_entry::prepare_write({opc_core::BuiltinType::Double, false, "1.5", "", std::nullopt, ""});
-    return opc_ui::value_entry::submit_write(opc_ui_test::PluginProbe::operations(*run.plugin), *run.plugin->snapshot().connection("uasim"), record,
+    return opc_ui::value_entry::submit_write(opc_ui_test::PluginProbe::operations(*run.plugin), *opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim"), record,
                                               prepared, "1.5");
 }
 
@@ -48,7 +48,7 @@ TEST(DialogCallRoad, TheBenchRunsTheCallConfirmedInTheDialog) {
         return found != state.method_facts.end() && std::holds_alternative<operations::MethodComplete>(found->second);
     }));
     state.call_forms[key].input_texts = {"300", "true"};
-    ASSERT_EQ(call::press_call(state, key, object, *run.plugin->snapshot().connection("uasim"), "StartBackwash", "F201"),
+    ASSERT_EQ(call::press_call(state, key, object, *opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim"), "StartBackwash", "F201"),
               call::Pressed::AskedToConfirm);
     ASSERT_TRUE(open_write_dialog(run));
 

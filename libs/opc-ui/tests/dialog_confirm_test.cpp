@@ -98,8 +98,8 @@ struct SavedRun : opc_ui_test::PluginRun {
 TEST(DialogConfirm, DeletingASavedConnectionAsksFirstAndDeletesOnlyOnTheButton) {
     SavedRun run;
     ASSERT_TRUE(run.saved("plain"));
-    run.plugin->queue(action::AskDeleteConnection{"plain"});
-    run.plugin->apply();
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::AskDeleteConnection{"plain"});
+    opc_ui_test::PluginProbe::apply(*run.plugin);
     ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
     const auto* asked = std::get_if<opc_ui::plugin::Confirmation>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
     ASSERT_NE(asked, nullptr);
@@ -116,8 +116,8 @@ TEST(DialogConfirm, DeletingASavedConnectionAsksFirstAndDeletesOnlyOnTheButton) 
     EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*run.plugin));
     EXPECT_TRUE(run.saved("plain")) << "Escape never deletes";
 
-    run.plugin->queue(action::AskDeleteConnection{"plain"});
-    run.plugin->apply();
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::AskDeleteConnection{"plain"});
+    opc_ui_test::PluginProbe::apply(*run.plugin);
     ASSERT_TRUE(run.harness.click_item("Delete connection", [&] { run.draw_frame(); }));
     EXPECT_FALSE(run.saved("plain")) << "the press's own frame applies the deletion";
     EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*run.plugin));

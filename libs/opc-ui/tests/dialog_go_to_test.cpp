@@ -7,6 +7,7 @@
 
 #include <opc_ui/dialogs/go_to_dialog.hpp>
 #include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,7 @@ TEST(DialogGoTo, OnTheBenchATypedNodeIdOpensItsPage) {
     ASSERT_TRUE(run.bench_connected());
     // The dialog takes the server's namespace table as it stands when it opens.
     ASSERT_TRUE(run.bench_namespaces_known());
-    run.plugin->queue(action::OpenGoToDialog{std::nullopt});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenGoToDialog{std::nullopt});
     opc_ui_test::window_frame(run);
     const GoToDialog* dialog = opc_ui_test::pending<GoToDialog>(run);
     ASSERT_NE(dialog, nullptr);

@@ -126,7 +126,7 @@ TEST(DialogSite, EnterInTheNameFieldCreatesAndEscapeChangesNothing) {
 TEST(DialogSite, ThroughThePlugInASiteIsMadeAndRenamedAndSavedEachTime) {
     SavedConnectionsRun run({"Lab", "Hall 3"}, lab_store().profiles);
     run.start();
-    run.plugin->queue(action::NewSite{});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::NewSite{});
     opc_ui_test::window_frame(run);
     ASSERT_NE(opc_ui_test::pending<opc_ui::plugin::SiteDialog>(run), nullptr);
     opc_ui_test::type_into_dialog(run, " Dock ");
@@ -135,7 +135,7 @@ TEST(DialogSite, ThroughThePlugInASiteIsMadeAndRenamedAndSavedEachTime) {
     EXPECT_EQ(run.take_toasts(), Texts{"Site created: Dock"});
     EXPECT_EQ(run.on_disk().sites, (Texts{"Lab", "Hall 3", "Dock"}));
 
-    run.plugin->queue(action::RenameSite{"Hall 3"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::RenameSite{"Hall 3"});
     opc_ui_test::window_frame(run);
     ASSERT_NE(opc_ui_test::pending<opc_ui::plugin::SiteDialog>(run), nullptr);
     EXPECT_TRUE(run.harness.item("Rename"));

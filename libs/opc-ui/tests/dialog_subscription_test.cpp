@@ -185,7 +185,7 @@ TEST(DialogSubscription, OnTheBenchASubscriptionIsMadeAndChangedThroughTheDialog
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    run.plugin->queue(action::OpenNewSubscriptionDialog{"uasim", {}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenNewSubscriptionDialog{"uasim", {}});
     opc_ui_test::window_frame(run);
     const SubscriptionForm* form = opc_ui_test::pending<SubscriptionForm>(run);
     ASSERT_NE(form, nullptr);
@@ -197,7 +197,7 @@ TEST(DialogSubscription, OnTheBenchASubscriptionIsMadeAndChangedThroughTheDialog
     ASSERT_TRUE(opc_ui_test::window_frames_until(run, [&] { return run.subscription_named("uasim", "Subscription 1 fast"); }));
 
     const opc_engine::SubId made = run.subscription_named("uasim", "Subscription 1 fast")->sub_id;
-    run.plugin->queue(action::OpenEditSubscriptionDialog{made, "uasim"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenEditSubscriptionDialog{made, "uasim"});
     opc_ui_test::window_frame(run);
     ASSERT_NE(opc_ui_test::pending<SubscriptionForm>(run), nullptr);
     opc_ui_test::click_in_dialog(run, "subscription-publishing");

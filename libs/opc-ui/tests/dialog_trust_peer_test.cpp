@@ -34,11 +34,11 @@ struct PeerTrustRun : opc_ui_test::SavedConnectionsRun {
         return opc_ui_test::frames_until(*plugin, [&] { frame(), each(); }, done);
     }
     void click(std::string_view id) { opc_ui_test::click_in_dialog(*this, id); }
-    const opc_ui::live::ConnSnapshot* row() const { return plugin->snapshot().connection("peer"); }
+    const opc_ui::live::ConnSnapshot* row() const { return opc_ui_test::PluginProbe::snapshot(*plugin).connection("peer"); }
     bool connected() const { return row() && row()->is_connected; }
     // Connects and waits for the prompt to open by itself.
     bool prompted_on_connect() {
-        if (!plugin->connect("peer")) return false;
+        if (!opc_ui_test::PluginProbe::connect(*plugin, "peer")) return false;
         return frames_until_drawn([&] { return opc_ui_test::PluginProbe::trust(*plugin).prompt().has_value(); });
     }
     Texts lines() const {
@@ -106,7 +106,7 @@ TEST(TrustPeer, APermanentTrustConnectsAndOutlivesARestart) {
     EXPECT_EQ(run.on_disk().profiles.at(0).last_trusted_thumbprint, sha1);
 
     run.restart();
-    ASSERT_TRUE(run.plugin->connect("peer"));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "peer"));
     bool asked = false;
     ASSERT_TRUE(run.frames_until_drawn([&] { return run.connected(); },
                                        [&] { asked = asked || opc_ui_test::PluginProbe::trust(*run.plugin).prompt().has_value(); }));

@@ -41,7 +41,7 @@ opc_engine::engine::conn::CertificateReview trust_review(std::string sha1) {
 struct TrustRun : opc_ui_test::SavedConnectionsRun {
     TrustRun() : SavedConnectionsRun({"Lab"}, {lab_profile("plant", "Plant"), lab_profile("press", "Press")}) {
         start();
-        for (const char* id : {"plant", "press"}) EXPECT_TRUE(plugin->connect(id));
+        for (const char* id : {"plant", "press"}) EXPECT_TRUE(opc_ui_test::PluginProbe::connect(*plugin, id));
         EXPECT_TRUE(frames_until([&] {
             return plugin->live().shared->read([&](const shared::State& s) { return s.connections.size() == 2; });
         }));
@@ -175,8 +175,8 @@ TEST(TrustDecision, APermanentTrustIsSavedWithTheConnectionAndFollowsIt) {
 // trust keeps it, whatever else it changes.
 TEST(TrustDecision, AnEditSavedAfterAPermanentTrustKeepsIt) {
     TrustRun run;
-    run.plugin->queue(opc_ui::action::EditConnection{"plant"});
-    run.plugin->apply();
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::EditConnection{"plant"});
+    opc_ui_test::PluginProbe::apply(*run.plugin);
     run.draw_frame();
     ASSERT_TRUE(run.harness.item("nc-title")) << "the Edit dialog is open";
 

@@ -35,7 +35,7 @@ struct BenchWrite {
     operations::OperationState& state() { return opc_ui_test::PluginProbe::operations(*run.plugin); }
     // The setpoint typed as `text` and handed to the dialog state, as the write editor does.
     bool submit(std::string_view text) {
-        const opc_ui::live::ConnSnapshot* conn = run.plugin->snapshot().connection("uasim");
+        const opc_ui::live::ConnSnapshot* conn = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
         if (!conn) return false;
         const opc_ui::value_entry::PreparedWrite prepared =
             opc_ui::value_entry::prepare_write({opc_core::BuiltinType::Double, false, text, "", std::nullopt, "mg/L"});
@@ -91,7 +91,7 @@ TEST(DialogWriteRoad, OnALivePlantTheWriteWaitsForTheTypedName) {
     ASSERT_TRUE(b.run.bench_connected());
     b.run.plugin->live().entry("uasim")->guard = static_cast<std::uint8_t>(opc_ui::live::Guard::LivePlant);
     ASSERT_TRUE(b.run.frames_until([&] {
-        const auto* conn = b.run.plugin->snapshot().connection("uasim");
+        const auto* conn = opc_ui_test::PluginProbe::snapshot(*b.run.plugin).connection("uasim");
         return conn && conn->guard == opc_ui::live::Guard::LivePlant;
     }));
     ASSERT_TRUE(b.submit("1.75"));

@@ -92,14 +92,14 @@ TEST(RecentWatchLists, TheSnapshotAndTheSettingsFollowTheNewestFirst) {
     opc_ui_test::PluginProbe::watch_lists(*run.plugin).read(a, named_watch_list("Tank"));
     opc_ui_test::PluginProbe::watch_lists(*run.plugin).read(b, named_watch_list("Pumps"));
     run.tick();
-    const auto& rows = run.plugin->snapshot().watch_lists;
+    const auto& rows = opc_ui_test::PluginProbe::snapshot(*run.plugin).watch_lists;
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].path, b);
     EXPECT_EQ(rows[1].path, a);
     opc_ui_test::PluginProbe::watch_lists(*run.plugin).read(a, named_watch_list("Tank"));
     run.tick();
-    ASSERT_EQ(run.plugin->snapshot().watch_lists.size(), 2u);
-    EXPECT_EQ(run.plugin->snapshot().watch_lists[0].path, a) << "opened again, it goes first once";
+    ASSERT_EQ(opc_ui_test::PluginProbe::snapshot(*run.plugin).watch_lists.size(), 2u);
+    EXPECT_EQ(opc_ui_test::PluginProbe::snapshot(*run.plugin).watch_lists[0].path, a) << "opened again, it goes first once";
 
     const auto file = run.dir / "opcua" / "settings.json";
     EXPECT_FALSE(std::filesystem::exists(file)) << "due half a second after the change, on the window's clock";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <chrono>
 #include <functional>
@@ -22,7 +23,7 @@ inline bool frames_until(const opc_ui::plugin::OpcPlugin& plugin, const std::fun
     const auto deadline = std::chrono::steady_clock::now() + frames_give_up;
     for (frame(); !done(); frame()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        if (const auto& shared = plugin.live().shared) shared->changed.wait_for(pause);
+        if (const auto& shared = opc_ui_test::PluginProbe::live(plugin).shared) shared->changed.wait_for(pause);
         else std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;

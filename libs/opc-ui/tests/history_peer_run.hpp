@@ -41,9 +41,9 @@ struct HistoryPeerRun : PluginRun {
         hvx_test::write_text(dir / "opcua" / "workspace.json",
                              opc_ui::store::workspace_text({"Lab"}, {peer_profile(port)}));
         build(options());
-        ASSERT_TRUE(plugin->connect("peer"));
+        ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*plugin, "peer"));
         ASSERT_TRUE(frames_until([&] {
-            const auto* row = plugin->snapshot().connection("peer");
+            const auto* row = opc_ui_test::PluginProbe::snapshot(*plugin).connection("peer");
             if (!row || !row->is_connected || !row->namespaces) return false;
             const auto found = std::ranges::find(*row->namespaces, "urn:halvex:peer:history");
             ns = static_cast<std::uint16_t>(found - row->namespaces->begin());

@@ -26,7 +26,7 @@ struct HistoryViewRun : opc_ui_test::HistoryPeerRun {
     // The view as the page will draw it, a frame after the plug-in's own.
     const std::function<void(tessel_ui::Ui&)> view = [this](tessel_ui::Ui& ui) {
         opc_ui::history::show(ui, opc_ui::proto::Notation::Index, opc_ui_test::PluginProbe::history(*plugin).histories,
-                                     *plugin->snapshot().connection("peer"));
+                                     *opc_ui_test::PluginProbe::snapshot(*plugin).connection("peer"));
     };
     void draw() {
         harness.frame(view);

@@ -4,6 +4,7 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/subscriptions/rows.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
 
@@ -332,7 +333,7 @@ TEST(ItemRowsBench, ASubscriptionShowsItsValuesInTheSnapshot) {
     ASSERT_TRUE(run.bench_connected());
     const opc_core::NodeId level{2, std::string("Storage.T301.Level")};
     const opc_core::NodeId flow{2, std::string("Devices.RTU7.OutletFlow")};
-    run.plugin->queue(opc_ui::action::CreateSubscription{500, -1, "uasim", "Tanks", {level, flow}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::CreateSubscription{500, -1, "uasim", "Tanks", {level, flow}});
     const auto rows = [&] { return run.subscription_named("uasim", "Tanks"); };
     ASSERT_TRUE(run.frames_until([&] {
         const auto* sub = rows();
@@ -356,10 +357,10 @@ TEST(ItemRowsBench, AnItemAddedUnderAnotherNameKeepsTheNodesOwnNameForThePalette
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    run.plugin->queue(opc_ui::action::CreateSubscription{500, -1, "uasim", "Tanks", {{2, std::string("Storage.T301.Level")}}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::CreateSubscription{500, -1, "uasim", "Tanks", {{2, std::string("Storage.T301.Level")}}});
     ASSERT_TRUE(run.frames_until([&] { return run.subscription_named("uasim", "Tanks") != nullptr; }));
     const SubId tanks = run.subscription_named("uasim", "Tanks")->sub_id;
-    run.plugin->queue(opc_ui::action::AddNodeToSubscription{tanks, "uasim", "ns=2;s=Storage.T301.Volume", "Tank volume"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::AddNodeToSubscription{tanks, "uasim", "ns=2;s=Storage.T301.Volume", "Tank volume"});
     const auto volume = [&]() -> const items::ItemRow* {
         const auto* sub = run.subscription_named("uasim", "Tanks");
         return sub && sub->items.size() == 2 ? &*sub->items[1] : nullptr;

@@ -5,6 +5,7 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/items/grid.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui_testing/painted.hpp>
 
@@ -23,7 +24,7 @@ TEST(ItemsGridRoad, BenchValuesShowAndAChangeLightsItsCell) {
     ASSERT_TRUE(run.bench_connected());
     const opc_core::NodeId level{2, std::string("Storage.T301.Level")};
     const opc_core::NodeId flow{2, std::string("Devices.RTU7.OutletFlow")};
-    run.plugin->queue(opc_ui::action::CreateSubscription{250, -1, "uasim", "Tanks", {level, flow}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::CreateSubscription{250, -1, "uasim", "Tanks", {level, flow}});
     const auto tanks = [&] { return run.subscription_named("uasim", "Tanks"); };
     ASSERT_TRUE(run.frames_until([&] {
         const auto* sub = tanks();
@@ -36,7 +37,7 @@ TEST(ItemsGridRoad, BenchValuesShowAndAChangeLightsItsCell) {
     std::vector<float> lit;
     const std::vector<std::size_t> rows{0, 1};
     const auto draw = [&] {
-        const live::ConnSnapshot& conn = *run.plugin->snapshot().connection("uasim");
+        const live::ConnSnapshot& conn = *opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
         run.harness.frame([&](tessel_ui::Ui& ui) {
             const auto& items = tanks()->items;
             lit = opc_ui::items::change_highlights(view, items, ui.ctx().time()).intensities;

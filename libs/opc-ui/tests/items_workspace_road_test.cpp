@@ -45,13 +45,13 @@ struct Road {
         return [this](tessel_ui::Ui& ui) {
             plugin().tick(run.host.ctx, ui.ctx());
             std::vector<opc_ui::action::UiAction> queue;
-            auto& subs = plugin().subscriptions();
-            const opc_ui::items::ItemsPageContext page{&plugin().snapshot(), &queue, &opc_ui_test::PluginProbe::operations(plugin()),
+            auto& subs = opc_ui_test::PluginProbe::subscriptions(plugin());
+            const opc_ui::items::ItemsPageContext page{&opc_ui_test::PluginProbe::snapshot(plugin()), &queue, &opc_ui_test::PluginProbe::operations(plugin()),
                                                               &plugin().live().watch_links, opc_ui_test::PluginProbe::pages(plugin()).notation,
                                                               subs.state().pause.live, &plugin().live(),
                                                               opc_ui_test::PluginProbe::trace_page(plugin()).states};
             opc_ui::items::show(ui, page, key, subs.items());
-            for (auto& action : queue) plugin().queue(std::move(action));
+            for (auto& action : queue) opc_ui_test::PluginProbe::queue(plugin(), std::move(action));
         };
     }
     void frame() { run.harness.frame(body()); }
@@ -59,7 +59,7 @@ struct Road {
     bool frames_until(const std::function<bool()>& done) {
         return opc_ui_test::frames_until(plugin(), [this] { frame(); }, done);
     }
-    opc_ui::items::ItemsView& view() { return plugin().subscriptions().items().views[key]; }
+    opc_ui::items::ItemsView& view() { return opc_ui_test::PluginProbe::subscriptions(plugin()).items().views[key]; }
     // The grid's lines, one per row, as the harness reads them.
     std::string grid_text() {
         std::string out;
@@ -82,19 +82,19 @@ TEST(ItemsWorkspaceRoad, ValuesMoveReadNowLaysOverAndExportWritesTheShownRows) {
     const std::size_t presets = entry.subscriptions.size();
     const NodeId chlorine{2, std::string("Dosing.ChlorineResidual")};
     const NodeId level{2, std::string("Storage.T301.Level")};
-    road.plugin().queue(opc_ui::action::CreateSubscription{250, -1, "uasim", "Dosing", {chlorine, level}});
+    opc_ui_test::PluginProbe::queue(road.plugin(), opc_ui::action::CreateSubscription{250, -1, "uasim", "Dosing", {chlorine, level}});
     ASSERT_TRUE(road.run.frames_until([&] { return entry.subscriptions.size() == presets + 1; }));
     road.key.subscription = entry.subscriptions.back().sub;
 
     // The rows arrive and their values move on the screen.
     ASSERT_TRUE(road.frames_until([&] {
-        const auto* conn = road.plugin().snapshot().connection("uasim");
+        const auto* conn = opc_ui_test::PluginProbe::snapshot(road.plugin()).connection("uasim");
         const auto* sub = conn ? opc_ui::live::subscription(*conn, road.key.subscription) : nullptr;
         return sub && sub->items.size() == 2 && std::ranges::all_of(sub->items, [](const auto& i) { return !i->value.is_null(); });
     }));
     road.frame();
     const std::string first = road.grid_text();
-    const auto& shown = opc_ui::live::subscription(*road.plugin().snapshot().connection("uasim"), road.key.subscription)->items;
+    const auto& shown = opc_ui::live::subscription(*opc_ui_test::PluginProbe::snapshot(road.plugin()).connection("uasim"), road.key.subscription)->items;
     EXPECT_NE(first.find(opc_ui_test::squeezed(shown[0]->name)), std::string::npos) << first;
     ASSERT_TRUE(road.frames_until([&] { return road.grid_text() != first; })) << "the values move in the grid";
 

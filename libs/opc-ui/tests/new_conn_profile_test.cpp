@@ -204,7 +204,7 @@ struct SaveRun : opc_ui_test::PluginRun {
     explicit SaveRun(bool engine = true) {
         namespace engine_ns = opc_engine::engine;
         hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, {}));
-        opc_ui::plugin::OpcPlugin::Options o = options();
+        opc_ui::plugin::PluginOptions o = options();
         if (engine)
             o.starters.engine = [](engine_ns::StartInputs inputs) {
                 inputs.tasks.connection = opc_ui_test::connection_that_waits;
@@ -217,7 +217,7 @@ struct SaveRun : opc_ui_test::PluginRun {
         build(std::move(o));
     }
     ~SaveRun() { plugin->shutdown(); }
-    std::vector<opc_ui::live::ToastNotice>& notices() { return plugin->subscriptions().notices(); }
+    std::vector<opc_ui::live::ToastNotice>& notices() { return opc_ui_test::PluginProbe::subscriptions(*plugin).notices(); }
     // The workspace once the writer is done (the frames route the notices to toasts).
     opc_ui::store::File saved_file() {
         EXPECT_TRUE(frames_until([&] { return opc_ui_test::PluginProbe::workspace_writer(*plugin).idle(plugin->live().store); }));
@@ -243,7 +243,7 @@ TEST(ConnectionFormSave, ANewConnectionIsStoredWithItsSiteAndRevealed) {
     request.ops.push_back({opc_ui::store::SecretKind::Password, hvx_core::Secret("typed")});
     request.profile.password_missing = true;
 
-    EXPECT_TRUE(finish_save(state, *run.plugin, std::move(request)));
+    EXPECT_TRUE(finish_save(state, opc_ui_test::PluginProbe::connection_dialog(*run.plugin), std::move(request)));
     EXPECT_FALSE(state.endpoints_failed);
     ASSERT_EQ(run.notices().size(), 1u);
     EXPECT_EQ(run.notices()[0].title, "Connection saved");
@@ -253,7 +253,7 @@ TEST(ConnectionFormSave, ANewConnectionIsStoredWithItsSiteAndRevealed) {
     EXPECT_EQ(file.profiles[0].id, "kiln");
     EXPECT_FALSE(file.profiles[0].password_missing) << "a password written with the save";
     EXPECT_EQ(file.sites, (std::vector<std::string>{"Lab", "Hall 9"}));
-    run.plugin->apply();
+    opc_ui_test::PluginProbe::apply(*run.plugin);
     EXPECT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).explorer.expanded.contains("c:kiln")) << "revealed in the explorer";
 }
 
@@ -264,7 +264,7 @@ TEST(ConnectionFormSave, ConnectingAfterTheSave) {
     state.form.url = "opc.tcp://127.0.0.1:9/kiln";
     state.form.policy = "None";
     state.form.mode = opc_ui::store::SecurityMode::None;
-    EXPECT_TRUE(finish_save(state, *run.plugin, save_of(state.form, "kiln", true)));
+    EXPECT_TRUE(finish_save(state, opc_ui_test::PluginProbe::connection_dialog(*run.plugin), save_of(state.form, "kiln", true)));
     ASSERT_EQ(run.notices().size(), 1u);
     EXPECT_EQ(run.notices()[0].title, "Connecting");
     EXPECT_EQ(run.notices()[0].detail, "Kiln \u00b7 Unsorted");
@@ -272,7 +272,7 @@ TEST(ConnectionFormSave, ConnectingAfterTheSave) {
 
     // The shell shows one notice at a time: a connect that fails is the one, and it tells the save.
     SaveRun no_engine(false);
-    EXPECT_TRUE(finish_save(state, *no_engine.plugin, save_of(state.form, "kiln", true)));
+    EXPECT_TRUE(finish_save(state, opc_ui_test::PluginProbe::connection_dialog(*no_engine.plugin), save_of(state.form, "kiln", true)));
     ASSERT_EQ(no_engine.notices().size(), 1u);
     EXPECT_EQ(no_engine.notices()[0].title, "Could not connect");
     EXPECT_EQ(no_engine.notices()[0].detail, "The engine is not running. Kiln is saved.");
@@ -286,7 +286,7 @@ TEST(ConnectionFormSave, ConnectingWithoutTheMissingPasswordAsksForIt) {
     const Profile imported = edited_profile(opc_ui::store::UserName{"operator"});
     NewConn state = NewConn::open_edit(imported, SecretState::Absent, SecretState::Absent, Section::General, {});
     run.host.requests.clear();
-    EXPECT_TRUE(finish_save(state, *run.plugin, save_of(state.form, imported.id, true)));
+    EXPECT_TRUE(finish_save(state, opc_ui_test::PluginProbe::connection_dialog(*run.plugin), save_of(state.form, imported.id, true)));
     EXPECT_TRUE(run.saved_file().profiles.at(0).password_missing);
     EXPECT_EQ(opc_ui_test::toast_texts(run.host.requests),
               std::vector<std::string>{"Could not connect: Enter the password for Press 4. It did not come with the "
@@ -301,22 +301,22 @@ TEST(ConnectionFormSave, EditingAnOpenConnectionAsksForAReconnect) {
     fresh.form.url = "opc.tcp://127.0.0.1:9/kiln";
     fresh.form.policy = "None";
     fresh.form.mode = opc_ui::store::SecurityMode::None;
-    ASSERT_TRUE(finish_save(fresh, *run.plugin, save_of(fresh.form, "kiln", false)));
+    ASSERT_TRUE(finish_save(fresh, opc_ui_test::PluginProbe::connection_dialog(*run.plugin), save_of(fresh.form, "kiln", false)));
     const Profile saved = run.saved_file().profiles.at(0);
 
     NewConn offline = NewConn::open_edit(saved, SecretState::Absent, SecretState::Absent, Section::General, {});
     offline.form.name = "Kiln 2";
-    ASSERT_TRUE(finish_save(offline, *run.plugin, save_of(offline.form, "kiln", false)));
+    ASSERT_TRUE(finish_save(offline, opc_ui_test::PluginProbe::connection_dialog(*run.plugin), save_of(offline.form, "kiln", false)));
     EXPECT_EQ(run.notices().back().detail, "Kiln 2 \u00b7 Unsorted") << "nothing to reconnect";
 
-    ASSERT_TRUE(run.plugin->connect("kiln"));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "kiln"));
     ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("kiln");
+        const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("kiln");
         return row && row->state_tone == opc_ui::live::StateTone::Connecting;
     }));
     NewConn open = NewConn::open_edit(run.saved_file().profiles.at(0), SecretState::Absent, SecretState::Absent,
                                       Section::General, {});
-    ASSERT_TRUE(finish_save(open, *run.plugin, save_of(open.form, "kiln", false)));
+    ASSERT_TRUE(finish_save(open, opc_ui_test::PluginProbe::connection_dialog(*run.plugin), save_of(open.form, "kiln", false)));
     EXPECT_EQ(run.notices().back().title, "Connection saved");
     EXPECT_EQ(run.notices().back().detail, "Kiln 2 \u00b7 reconnect to apply the changes");
 }
@@ -329,7 +329,7 @@ TEST(ConnectionFormSave, AStoreThatMayNotBeWrittenKeepsTheDialogOpen) {
     run.plugin->live().store.unread_in_place = run.plugin->live().store.workspace_path;
     NewConn state = NewConn::open_new(std::nullopt);
     state.form.name = "Kiln";
-    EXPECT_FALSE(finish_save(state, *run.plugin, save_of(state.form, "kiln", true)));
+    EXPECT_FALSE(finish_save(state, opc_ui_test::PluginProbe::connection_dialog(*run.plugin), save_of(state.form, "kiln", true)));
     ASSERT_TRUE(state.save_error);
     EXPECT_TRUE(state.save_error->starts_with("Could not save the connection: ")) << *state.save_error;
     EXPECT_TRUE(run.notices().empty());

@@ -35,7 +35,7 @@ struct NodeOnPage {
     opc_ui::views::ValueRecord record{};
     opc_ui::views::ValueReading reading{};
 
-    const opc_ui::live::ConnSnapshot* conn() const { return run.plugin->snapshot().connection("uasim"); }
+    const opc_ui::live::ConnSnapshot* conn() const { return opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim"); }
     const nodes::NodeSummary* summary() const {
         const auto* c = conn();
         if (!c || !c->live_share) return nullptr;
@@ -68,7 +68,7 @@ struct NodeOnPage {
             const opc_ui::node_page::NodePanes in{
                 {conn(), &s, has_value ? opc_ui::node_page::NodeValue{&record, &reading} : opc_ui::node_page::NodeValue{}, text,
                  opc_ui_test::PluginProbe::pages(*run.plugin).notation},
-                &run.plugin->snapshot(),
+                &opc_ui_test::PluginProbe::snapshot(*run.plugin),
                 references(),
             };
             opc_ui::node_page::node_panes(ui, queue, in, opc_ui_test::PluginProbe::operations(*run.plugin), state, [](tessel_ui::Ui&, const opc_ui::call::MethodTarget&) {});
@@ -89,16 +89,16 @@ struct NodeOnPage {
     std::string screen() const { return opc_ui_test::screen_text(run.harness); }
     // Hands what the pane queued to the plug-in, as the page's frame does.
     void hand_on() {
-        for (auto& action : queue) run.plugin->queue(std::move(action));
+        for (auto& action : queue) opc_ui_test::PluginProbe::queue(*run.plugin, std::move(action));
         queue.clear();
-        run.plugin->apply();
+        opc_ui_test::PluginProbe::apply(*run.plugin);
     }
 };
 
 // Opens `node` as a click in the explorer would and waits until its facts and references are read.
 bool open_node(opc_ui_test::PluginRun& run, NodeOnPage& page) {
-    run.plugin->queue(opc_ui::action::OpenView{opc_ui::state::ViewKey{opc_ui::state::ViewKey::Node{"uasim", page.text}}});
-    run.plugin->apply();
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::OpenView{opc_ui::state::ViewKey{opc_ui::state::ViewKey::Node{"uasim", page.text}}});
+    opc_ui_test::PluginProbe::apply(*run.plugin);
     return run.frames_until([&] { return page.summary() && page.listed(); });
 }
 

@@ -6,6 +6,7 @@
 #include <opc_ui/action/node_requests.hpp>
 #include <opc_ui/nodes/node_meta.hpp>
 #include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
 
@@ -135,8 +136,8 @@ TEST(NodeDetails, TheBenchAnswersTheRequestsOfANode) {
     // answers: the node is opened once that is over, with the folder and the level in the cache.
     ASSERT_TRUE(run.frames_until([&] { return entry->setup == opc_ui::live::SetupState::Done; }));
     const opc_core::NodeId level{2, std::string("Storage.T301.Level")};
-    run.plugin->queue(action::ReadNodeDetails{false, "uasim", "ns=2;s=Storage.T301.Level"});
-    run.plugin->queue(action::BrowseConnection{"uasim"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::ReadNodeDetails{false, "uasim", "ns=2;s=Storage.T301.Level"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::BrowseConnection{"uasim"});
     run.tick();
     const opc_ui::nodes::NodeMeta& record = entry->info.nodes.at(level);
     ASSERT_EQ(record.pending.size(), 2u);

@@ -6,6 +6,7 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/address_space/row_parts.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui/chrome/tree.hpp>
 #include <tessel_ui/icons.hpp>
@@ -148,9 +149,9 @@ struct BenchNodeMenu : ::testing::Test {
     void SetUp() override {
         run.build(run.options());
         ASSERT_TRUE(run.bench_connected());
-        run.plugin->queue(action::BrowseConnection{"uasim"});
-        run.plugin->queue(action::ToggleBrowseNode{plant, "uasim"});
-        run.plugin->queue(action::ToggleBrowseNode{dosing, "uasim"});
+        opc_ui_test::PluginProbe::queue(*run.plugin, action::BrowseConnection{"uasim"});
+        opc_ui_test::PluginProbe::queue(*run.plugin, action::ToggleBrowseNode{plant, "uasim"});
+        opc_ui_test::PluginProbe::queue(*run.plugin, action::ToggleBrowseNode{dosing, "uasim"});
         ASSERT_TRUE(run.frames_until([&] {
             const address_space::NodeSummary* f = facts();
             return f && f->path && run.subscription_named("uasim", "Intake overview");
@@ -159,9 +160,9 @@ struct BenchNodeMenu : ::testing::Test {
     }
     void TearDown() override { run.plugin->shutdown(); }
 
-    const live::ConnSnapshot& conn() { return *run.plugin->snapshot().connection("uasim"); }
+    const live::ConnSnapshot& conn() { return *opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim"); }
     const address_space::NodeSummary* facts() {
-        const live::ConnSnapshot* row = run.plugin->snapshot().connection("uasim");
+        const live::ConnSnapshot* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
         if (!row || !row->node_index) return nullptr;
         const auto found = row->node_index->nodes.find(chlorine);
         return found == row->node_index->nodes.end() ? nullptr : &found->second;
@@ -177,7 +178,7 @@ struct BenchNodeMenu : ::testing::Test {
         ASSERT_TRUE(run.harness.item(entry)) << entry;
         run.harness.click(run.harness.rect(entry).centre(), body());
         ASSERT_EQ(actions.size(), 1U) << entry;
-        run.plugin->queue(std::move(actions[0]));
+        opc_ui_test::PluginProbe::queue(*run.plugin, std::move(actions[0]));
         actions.clear();
         run.tick();
     }
@@ -190,7 +191,7 @@ struct BenchNodeMenu : ::testing::Test {
 };
 
 TEST_F(BenchNodeMenu, AddToASubscriptionMonitorsTheNode) {
-    run.plugin->queue(action::CreateSubscription{250, -1, "uasim", "Dosing", {}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::CreateSubscription{250, -1, "uasim", "Dosing", {}});
     ASSERT_TRUE(run.frames_until([&] { return run.subscription_named("uasim", "Dosing"); }));
     const opc_engine::SubId made = run.subscription_named("uasim", "Dosing")->sub_id;
     const std::string label = facts()->label;

@@ -28,7 +28,7 @@ struct BenchPage {
     opc_ui::state::ViewKey key() const { return opc_ui::state::ViewKey{opc_ui::state::ViewKey::Node{"uasim", text}}; }
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {
-            opc_ui::node_page::node_page(ui, {&run.plugin->snapshot(), &queue, &opc_ui_test::PluginProbe::operations(*run.plugin), &run.plugin->live(),
+            opc_ui::node_page::node_page(ui, {&opc_ui_test::PluginProbe::snapshot(*run.plugin), &queue, &opc_ui_test::PluginProbe::operations(*run.plugin), &run.plugin->live(),
                                   opc_ui_test::PluginProbe::pages(*run.plugin).notation},
                              key(), "uasim", text);
         };
@@ -36,7 +36,7 @@ struct BenchPage {
     // One frame of the page, its actions handed to the plug-in as the page's frame does.
     void draw() {
         run.harness.frame(body());
-        for (auto& a : queue) run.plugin->queue(std::move(a));
+        for (auto& a : queue) opc_ui_test::PluginProbe::queue(*run.plugin, std::move(a));
         queue.clear();
     }
     bool frames_until(const std::function<bool()>& done) {
@@ -45,7 +45,7 @@ struct BenchPage {
             return done();
         });
     }
-    opc_ui::node_page::NodePageState state() const { return opc_ui::node_page::check_node_page(run.plugin->snapshot(), "uasim", text).state; }
+    opc_ui::node_page::NodePageState state() const { return opc_ui::node_page::check_node_page(opc_ui_test::PluginProbe::snapshot(*run.plugin), "uasim", text).state; }
     std::string screen() const { return opc_ui_test::screen_text(run.harness); }
 };
 
@@ -63,7 +63,7 @@ TEST(NodePageBenchRoad, AVariableReadThenAMethodCalledFromItsPage) {
     EXPECT_NE(p.screen().find("AttributesReferences"), std::string::npos) << p.screen();
 
     p.text = "ns=2;s=Filtration.F201.StartBackwash";
-    p.run.plugin->queue(opc_ui::action::OpenView{p.key()});
+    opc_ui_test::PluginProbe::queue(*p.run.plugin, opc_ui::action::OpenView{p.key()});
     const operations::NodeKey method{"uasim", NodeId{2, std::string("Filtration.F201.StartBackwash")}};
     operations::OperationState& o = opc_ui_test::PluginProbe::operations(*p.run.plugin);
     ASSERT_TRUE(p.frames_until([&] {

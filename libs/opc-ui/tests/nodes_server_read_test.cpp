@@ -5,6 +5,7 @@
 
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/nodes/node_cache.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
 
@@ -196,7 +197,7 @@ TEST(NodesServerRead, TheBenchServerDescribesItself) {
     PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    run.plugin->queue(opc_ui::action::ReadServerInfo{"uasim", false});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::ReadServerInfo{"uasim", false});
     const auto published = [&] { return run.plugin->live().entry("uasim")->info.published; };
     ASSERT_TRUE(run.frames_until([&] { return std::holds_alternative<opc_ui::server::ServerNodesFacts>(published()->server_nodes); }));
     const auto& facts = std::get<opc_ui::server::ServerNodesFacts>(published()->server_nodes);
@@ -206,7 +207,7 @@ TEST(NodesServerRead, TheBenchServerDescribesItself) {
     EXPECT_TRUE(facts.clock_offset);
     EXPECT_TRUE(facts.product_name);
     EXPECT_TRUE(facts.start_time);
-    EXPECT_EQ(run.plugin->snapshot().connection("uasim")->live_share, published()) << "the rows share the copy";
+    EXPECT_EQ(opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim")->live_share, published()) << "the rows share the copy";
     EXPECT_FALSE(run.plugin->live().entry("uasim")->info.server_nodes_request);
 }
 

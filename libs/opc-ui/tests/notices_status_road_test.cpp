@@ -6,6 +6,7 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/views/texts.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(NoticesStatusRoad, TheBenchFromItsStartButtonToItsStatusBar) {
     ASSERT_EQ(offline[0].command, "connect:uasim");
     run.plugin->run_command(run.host.ctx, *offline[0].command);
     ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("uasim");
+        const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
         return row && row->is_connected && row->subscriptions.size() >= 2 && row->subscriptions[0].revised_ms > 0;
     })) << "the notice's command connects the bench";
 
@@ -45,7 +46,7 @@ TEST(NoticesStatusRoad, TheBenchFromItsStartButtonToItsStatusBar) {
     EXPECT_EQ(notices.back().text, "Serving · No security");
     EXPECT_EQ(notices.back().level, halvex::Tone::LitOther);
 
-    const opc_ui::live::ConnSnapshot* row = run.plugin->snapshot().connection("uasim");
+    const opc_ui::live::ConnSnapshot* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
     const auto data = std::find_if(row->subscriptions.begin(), row->subscriptions.end(),
                                    [](const auto& sub) { return sub.is_events == 0; });
     ASSERT_NE(data, row->subscriptions.end());

@@ -39,9 +39,9 @@ struct LostAnswerRun : opc_ui_test::PluginRun {
         hvx_test::write_text(dir / "opcua" / "workspace.json",
                              opc_ui::store::workspace_text({"Lab"}, {opc_ui_test::peer_profile(port)}));
         build(options());
-        ASSERT_TRUE(plugin->connect("peer"));
+        ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*plugin, "peer"));
         ASSERT_TRUE(frames_until([&] {
-            const auto* row = plugin->snapshot().connection("peer");
+            const auto* row = opc_ui_test::PluginProbe::snapshot(*plugin).connection("peer");
             return row && row->is_connected;
         })) << "the session";
     }

@@ -6,6 +6,7 @@
 
 #include <opc_ui/operations/requests.hpp>
 #include <opc_ui/call/panel.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
 
@@ -244,7 +245,7 @@ TEST(MethodFacts, ANewSessionOrAReadOfTheNodeAgainAsksAgain) {
         run.connect("plant");
     };
     const auto read_again = [](MethodRun& run) {
-        run.plugin->queue(opc_ui::action::ReadNodeDetails{true, "plant", "ns=2;s=Pump.Start"});
+        opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::ReadNodeDetails{true, "plant", "ns=2;s=Pump.Start"});
         run.tick();
     };
     const shared::Failed lost{{"the connection to the server was lost", std::nullopt}};

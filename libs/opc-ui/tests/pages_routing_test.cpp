@@ -82,7 +82,7 @@ TEST(PagesRouting, APlaceholderNamesTheViewAndTheConnection) {
     Tab t;
     ASSERT_TRUE(t.run.bench_connected());
     t.draw(opc_ui::proto::view_key(ViewKey::Items{"uasim", opc_engine::SubId{999}}));
-    const auto* row = t.plugin().snapshot().connection("uasim");
+    const auto* row = opc_ui_test::PluginProbe::snapshot(t.plugin()).connection("uasim");
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(t.reads(opc_ui_test::squeezed(" · " + row->name))) << t.text();
     EXPECT_TRUE(t.reads("Livevaluesforthissubscriptionarrivewiththeengine.")) << t.text();
@@ -92,7 +92,7 @@ TEST(PagesRouting, AKeyThatIsNotOursDrawsAndAppliesNothing) {
     Tab t;
     t.draw(opc_ui::proto::view_key(ViewKey::Certificates{}));  // a first frame: the queue starts empty
     t.run.host.requests.clear();
-    t.plugin().queue(opc_ui::action::OpenView{ViewKey::Certificates{}});
+    opc_ui_test::PluginProbe::queue(t.plugin(), opc_ui::action::OpenView{ViewKey::Certificates{}});
     halvex::TabKey foreign;
     foreign.kind = "server";
     foreign.target = "not-listed";
@@ -111,11 +111,11 @@ TEST(PagesRouting, WithoutASessionTheServerAndHistoryKeysShowTheConnectionPage) 
     ASSERT_TRUE(t.run.bench_connected());
     opc_ui_test::PluginProbe::disconnect(t.plugin(), "uasim");
     ASSERT_TRUE(t.run.frames_until([&] {
-        const auto* row = t.plugin().snapshot().connection("uasim");
+        const auto* row = opc_ui_test::PluginProbe::snapshot(t.plugin()).connection("uasim");
         return row && !row->is_connected;
     }));
     const std::string title =
-        opc_ui_test::squeezed(opc_ui::server::connection_page(*t.plugin().snapshot().connection("uasim")).title);
+        opc_ui_test::squeezed(opc_ui::server::connection_page(*opc_ui_test::PluginProbe::snapshot(t.plugin()).connection("uasim")).title);
     for (const ViewKey& key : {ViewKey{ViewKey::Server{"uasim"}}, ViewKey{ViewKey::History{"uasim"}}}) {
         t.draw(opc_ui::proto::view_key(key));
         EXPECT_TRUE(t.reads(title)) << title << " in " << t.text();

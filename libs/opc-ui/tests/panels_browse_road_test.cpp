@@ -78,7 +78,7 @@ TEST(PanelsBrowseRoad, ExpandSearchAndOpenANodeOnTheBench) {
     EXPECT_EQ(road.browse_requests(), 0u) << "the panel drops the request to browse what it already shows";
     EXPECT_TRUE(road.reads("Browsing needs an active session.")) << road.screen();
 
-    ASSERT_TRUE(road.run.plugin->connect("uasim"));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*road.run.plugin, "uasim"));
     ASSERT_TRUE(road.until([&] { return road.shows("space:ns=2;s=Plant"); })) << road.screen();
     EXPECT_TRUE(road.shows("space:i=85"));
     EXPECT_FALSE(road.shows("space:ns=2;s=Dosing")) << "Plant is not expanded yet";
@@ -120,7 +120,7 @@ TEST(PanelsBrowseRoad, RefreshShowsANodeTheServerAddedSinceTheFirstBrowse) {
     hvx_test::write_text(road.run.dir / "opcua" / "workspace.json",
                          opc_ui::store::workspace_text({"Lab"}, {opc_ui_test::peer_profile(port)}));
     road.run.build(road.run.options());
-    ASSERT_TRUE(road.run.plugin->connect("peer"));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*road.run.plugin, "peer"));
     ASSERT_TRUE(road.until([&] { return road.shows("space:ns=1;s=Plant"); })) << road.screen();
     ASSERT_TRUE(road.click("space:ns=1;s=Plant"));
     ASSERT_TRUE(road.until([&] { return road.shows("space:ns=1;s=Plant.Level"); })) << road.screen();
@@ -157,7 +157,7 @@ TEST(PanelsBrowseRoad, ManyRefreshesKeepTheResultsStoreWithinItsBound) {
         return entry->setup == opc_ui::live::SetupState::Done && entry->browse_requests.empty();
     }));
     road.run.plugin->run_command(road.run.host.ctx, "search-server:uasim");
-    road.run.plugin->queue(opc_ui::action::AlarmAction{opc_ui::action::AlarmAction::Refresh{"uasim"}});
+    opc_ui_test::PluginProbe::queue(*road.run.plugin, opc_ui::action::AlarmAction{opc_ui::action::AlarmAction::Refresh{"uasim"}});
     ASSERT_TRUE(road.until([&] {
         return entry->search_walk && entry->search_walk->state != opc_ui::live::SearchState::Running &&
                entry->pending_actions.empty();

@@ -5,6 +5,7 @@
 #include "frames_until.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -47,15 +48,15 @@ struct PluginRun {
     halvex::HostFolders folders() const {
         return halvex::HostFolders{halvex::HostFolders::App{dir.path(), dir.path()}, dir.path(), dir.path()};
     }
-    opc_ui::plugin::OpcPlugin::Options options() const {
-        opc_ui::plugin::OpcPlugin::Options o;
+    opc_ui::plugin::PluginOptions options() const {
+        opc_ui::plugin::PluginOptions o;
         o.env = [vars = env](const char* name) -> std::optional<std::string> {
             const auto it = vars.find(name);
             return it == vars.end() ? std::nullopt : std::optional<std::string>(it->second);
         };
         return o;
     }
-    void build(opc_ui::plugin::OpcPlugin::Options o) { plugin = std::make_unique<opc_ui::plugin::OpcPlugin>(folders(), std::move(o)); }
+    void build(opc_ui::plugin::PluginOptions o) { plugin = std::make_unique<opc_ui::plugin::OpcPlugin>(folders(), std::move(o)); }
     void tick() {
         harness.frame_raw([&](tessel_ui::Context& ctx) { plugin->tick(host.ctx, ctx); });
     }
@@ -67,9 +68,9 @@ struct PluginRun {
     bool bench_connected() {
         if (!frames_until([&] { return plugin->live().bench_url.has_value(); })) return false;
         tick();
-        if (!plugin->connect("uasim")) return false;
+        if (!opc_ui_test::PluginProbe::connect(*plugin, "uasim")) return false;
         return frames_until([&] {
-            const auto* row = plugin->snapshot().connection("uasim");
+            const auto* row = opc_ui_test::PluginProbe::snapshot(*plugin).connection("uasim");
             return row && row->is_connected;
         });
     }
@@ -77,7 +78,7 @@ struct PluginRun {
     // simulator's own namespace: what parses an nsu= or ns=2 address.
     bool bench_namespaces_known() {
         return frames_until([&] {
-            const auto* row = plugin->snapshot().connection("uasim");
+            const auto* row = opc_ui_test::PluginProbe::snapshot(*plugin).connection("uasim");
             return row && row->namespaces && row->namespaces->size() > 2;
         });
     }
@@ -89,7 +90,7 @@ struct PluginRun {
     // The connection's subscription called `name` in the current snapshot (the bench's preset
     // subscriptions are listed too); null while there is none.
     const opc_ui::items::SubscriptionRow* subscription_named(std::string_view conn, std::string_view name) {
-        const auto* row = plugin->snapshot().connection(conn);
+        const auto* row = opc_ui_test::PluginProbe::snapshot(*plugin).connection(conn);
         if (!row) return nullptr;
         const auto it = std::find_if(row->subscriptions.begin(), row->subscriptions.end(),
                                      [&](const auto& s) { return s.name == name; });

@@ -2,6 +2,7 @@
 // port: what the explorer and the banner show while the bench starts and once it is attached, a
 // saved profile connecting to node-opcua's server, and a run whose engine did not start.
 #include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <opc_ui/store/store.hpp>
 
@@ -35,9 +36,9 @@ TEST(OpcPlugin, AFreshStartShowsTheBannerThenTheAttachedBenchInTheExplorer) {
     PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.plugin->live().engine);
-    EXPECT_EQ(run.plugin->snapshot().banner, "Starting the bench simulator...");
+    EXPECT_EQ(opc_ui_test::PluginProbe::snapshot(*run.plugin).banner, "Starting the bench simulator...");
     EXPECT_EQ(run.summary("uasim"), nullptr) << "no row before the bench has an address";
-    EXPECT_EQ(run.plugin->connect("uasim").error(), "The bench simulator is not up.");
+    EXPECT_EQ(opc_ui_test::PluginProbe::connect(*run.plugin, "uasim").error(), "The bench simulator is not up.");
 
     ASSERT_TRUE(run.frames_until([&] {
         return run.plugin->live().shared->read([](const engine::shared::State& s) { return s.simulator.has_value(); });
@@ -48,7 +49,7 @@ TEST(OpcPlugin, AFreshStartShowsTheBannerThenTheAttachedBenchInTheExplorer) {
     EXPECT_FALSE(run.plugin->live().bench_url->ends_with(":4841/halvex"));
     EXPECT_EQ(run.plugin->live().attached_control, run.plugin->live().bench_control);
     run.tick();
-    EXPECT_EQ(run.plugin->snapshot().banner, std::nullopt) << "the banner goes once the bench is up";
+    EXPECT_EQ(opc_ui_test::PluginProbe::snapshot(*run.plugin).banner, std::nullopt) << "the banner goes once the bench is up";
     const halvex::ConnectionSummary* bench = run.summary("uasim");
     ASSERT_NE(bench, nullptr);
     EXPECT_EQ(bench->name, "OPC UA simulator");
@@ -57,9 +58,9 @@ TEST(OpcPlugin, AFreshStartShowsTheBannerThenTheAttachedBenchInTheExplorer) {
     EXPECT_EQ(bench->state, halvex::LinkState::NotConnected);
     EXPECT_TRUE(run.host.requests.empty()) << "no toast on a clean start";
 
-    ASSERT_TRUE(run.plugin->connect("uasim"));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "uasim"));
     ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("uasim");
+        const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
         return row && row->is_connected;
     })) << "the bench connection logs in anonymously";
     EXPECT_EQ(run.summary("uasim")->state, halvex::LinkState::Serving);
@@ -73,11 +74,11 @@ TEST(OpcPlugin, WithoutAnEngineTheFramesStillRunAndConnectsAreRefused) {
         return hvx_core::fail("Resource temporarily unavailable");
     };
     run.build(std::move(o));
-    EXPECT_EQ(run.plugin->snapshot().banner, "The engine did not start: Resource temporarily unavailable");
+    EXPECT_EQ(opc_ui_test::PluginProbe::snapshot(*run.plugin).banner, "The engine did not start: Resource temporarily unavailable");
     EXPECT_FALSE(run.plugin->live().bench_expected);
     for (int i = 0; i < 3; ++i) run.tick();
-    EXPECT_EQ(run.plugin->connect("uasim").error(), "The engine is not running.");
-    EXPECT_EQ(run.plugin->snapshot().banner, "The engine did not start: Resource temporarily unavailable");
+    EXPECT_EQ(opc_ui_test::PluginProbe::connect(*run.plugin, "uasim").error(), "The engine is not running.");
+    EXPECT_EQ(opc_ui_test::PluginProbe::snapshot(*run.plugin).banner, "The engine did not start: Resource temporarily unavailable");
     EXPECT_EQ(run.summary("uasim"), nullptr);
     run.plugin->shutdown();
 }
@@ -108,9 +109,9 @@ TEST(OpcPlugin, ConnectAgainKeepsTheEngineIdOfAFailedConnectionAndLeavesALiveOne
         shared->write([&](engine::shared::State& s, std::uint64_t) { s.connections.front().state = state; });
     };
 
-    EXPECT_EQ(run.plugin->connect("typo").error(), "Halvex does not know the security policy basic256sha256.");
-    EXPECT_EQ(run.plugin->connect("nowhere").error(), "That connection is not saved.");
-    ASSERT_TRUE(run.plugin->connect("plant"));
+    EXPECT_EQ(opc_ui_test::PluginProbe::connect(*run.plugin, "typo").error(), "Halvex does not know the security policy basic256sha256.");
+    EXPECT_EQ(opc_ui_test::PluginProbe::connect(*run.plugin, "nowhere").error(), "That connection is not saved.");
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "plant"));
     ASSERT_TRUE(run.frames_until([&] { return records() == 1; }));
     const opc_engine::ConnId first = run.plugin->live().live_entries.front().conn;
     EXPECT_EQ(first.value, 1u);
@@ -118,7 +119,7 @@ TEST(OpcPlugin, ConnectAgainKeepsTheEngineIdOfAFailedConnectionAndLeavesALiveOne
                        engine::shared::ConnState::Connected, engine::shared::ConnState::Reconnecting}) {
         set_state(state);
         const std::uint64_t revision = run.plugin->live().ui_revision;
-        ASSERT_TRUE(run.plugin->connect("plant"));
+        ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "plant"));
         EXPECT_EQ(run.plugin->live().ui_revision, revision) << "nothing is sent while the connection lives";
     }
     // Once: the engine may answer this connect by changing the record, which a second state set
@@ -126,7 +127,7 @@ TEST(OpcPlugin, ConnectAgainKeepsTheEngineIdOfAFailedConnectionAndLeavesALiveOne
     {
         set_state(engine::shared::ConnState::Failed);
         const std::uint64_t revision = run.plugin->live().ui_revision;
-        ASSERT_TRUE(run.plugin->connect("plant"));
+        ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "plant"));
         EXPECT_EQ(run.plugin->live().ui_revision, revision + 1) << "connected again";
         ASSERT_EQ(run.plugin->live().live_entries.size(), 1u);
         EXPECT_EQ(run.plugin->live().live_entries.front().conn, first) << "the engine's id is kept";
@@ -165,13 +166,13 @@ TEST(OpcPluginRoad, ASavedProfileConnectsToNodeOpcuaAndShowsConnected) {
     run.tick();
     EXPECT_EQ(run.summary("peer")->site, "plant-lab");
 
-    ASSERT_TRUE(run.plugin->connect("peer")) << "an anonymous login connects at once";
-    EXPECT_TRUE(run.plugin->connect("peer")) << "a second connect while it is under way sends nothing";
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "peer")) << "an anonymous login connects at once";
+    EXPECT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "peer")) << "a second connect while it is under way sends nothing";
     ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("peer");
+        const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("peer");
         return row && row->is_connected;
     })) << "the snapshot shows the session";
-    const auto* row = run.plugin->snapshot().connection("peer");
+    const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("peer");
     EXPECT_EQ(row->state_tone, opc_ui::live::StateTone::Connected);
     EXPECT_EQ(run.summary("peer")->state, halvex::LinkState::Connected);
     EXPECT_TRUE(run.plugin->is_connected("peer"));
@@ -179,11 +180,11 @@ TEST(OpcPluginRoad, ASavedProfileConnectsToNodeOpcuaAndShowsConnected) {
     // A user-name login waits for its password from the secret worker; the frame then sends the
     // connect. The password travels encrypted for the server's certificate, which nobody has
     // trusted yet: the connection stops there and asks for the review.
-    ASSERT_TRUE(run.plugin->connect("peer-operator"));
-    ASSERT_TRUE(run.plugin->connect("peer-operator")) << "asked again while its secret is read: nothing more";
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "peer-operator"));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "peer-operator")) << "asked again while its secret is read: nothing more";
     EXPECT_EQ(run.plugin->live().pending_connects.size(), 1u);
     ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("peer-operator");
+        const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("peer-operator");
         return row && row->state_tone == opc_ui::live::StateTone::Untrusted;
     })) << "the connect with the saved password reached the server";
     EXPECT_TRUE(run.plugin->live().pending_connects.empty());

@@ -33,13 +33,13 @@ struct PublishingRoad {
         return [this](tessel_ui::Ui& ui) {
             plugin().tick(run.host.ctx, ui.ctx());
             std::vector<opc_ui::action::UiAction> queue;
-            auto& subs = plugin().subscriptions();
-            opc_ui::items::ItemsPageContext page{&plugin().snapshot(), &queue, &opc_ui_test::PluginProbe::operations(plugin()),
+            auto& subs = opc_ui_test::PluginProbe::subscriptions(plugin());
+            opc_ui::items::ItemsPageContext page{&opc_ui_test::PluginProbe::snapshot(plugin()), &queue, &opc_ui_test::PluginProbe::operations(plugin()),
                                                         &plugin().live().watch_links, opc_ui_test::PluginProbe::pages(plugin()).notation,
                                                         subs.state().pause.live};
             page.live = &plugin().live();
             opc_ui::items::show(ui, page, key, subs.items());
-            for (auto& action : queue) plugin().queue(std::move(action));
+            for (auto& action : queue) opc_ui_test::PluginProbe::queue(plugin(), std::move(action));
         };
     }
     void frame() { run.harness.frame(body()); }
@@ -52,7 +52,7 @@ struct PublishingRoad {
         return out;
     }
     std::optional<publishing_views::PublishingModel> model() {
-        const auto* conn = plugin().snapshot().connection("uasim");
+        const auto* conn = opc_ui_test::PluginProbe::snapshot(plugin()).connection("uasim");
         return conn ? publishing_views::pane_model(plugin().live(), *conn, key.subscription) : std::nullopt;
     }
 };
@@ -65,10 +65,10 @@ TEST(PublishingRoad, ASubscriptionOnTheBenchShowsItsRowsAndLaneMarks) {
     const std::size_t presets = entry.subscriptions.size();
     const NodeId chlorine{2, std::string("Dosing.ChlorineResidual")};
     const NodeId level{2, std::string("Storage.T301.Level")};
-    road.plugin().queue(opc_ui::action::CreateSubscription{250, -1, "uasim", "Dosing", {chlorine, level}});
+    opc_ui_test::PluginProbe::queue(road.plugin(), opc_ui::action::CreateSubscription{250, -1, "uasim", "Dosing", {chlorine, level}});
     ASSERT_TRUE(road.run.frames_until([&] { return entry.subscriptions.size() == presets + 1; }));
     road.key.subscription = entry.subscriptions.back().sub;
-    road.plugin().subscriptions().items().views[road.key].pane = opc_ui::items::ItemsPane::Publishing;
+    opc_ui_test::PluginProbe::subscriptions(road.plugin()).items().views[road.key].pane = opc_ui::items::ItemsPane::Publishing;
 
     // The server answers, messages arrive and the session's requests go out.
     ASSERT_TRUE(road.frames_until([&] {
@@ -78,7 +78,7 @@ TEST(PublishingRoad, ASubscriptionOnTheBenchShowsItsRowsAndLaneMarks) {
         return lane != m->lanes.end() && lane->events.size() >= 2 && m->last_message_known == 1;
     }));
     road.frame();
-    const auto* conn = road.plugin().snapshot().connection("uasim");
+    const auto* conn = opc_ui_test::PluginProbe::snapshot(road.plugin()).connection("uasim");
     ASSERT_NE(conn, nullptr);
     const auto* sub = opc_ui::live::subscription(*conn, road.key.subscription);
     ASSERT_NE(sub, nullptr);

@@ -10,6 +10,7 @@
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/store/store.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
@@ -134,7 +135,7 @@ struct SubActionRun : opc_ui_test::PluginRun {
 
     explicit SubActionRun(const std::vector<opc_ui::store::Profile>& saved) {
         hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, saved));
-        opc_ui::plugin::OpcPlugin::Options o = options();
+        opc_ui::plugin::PluginOptions o = options();
         o.starters.engine = [r = recorder](engine::StartInputs inputs) {
             inputs.tasks.connection = [r](engine::ConnectionStart s) { return recording_connection(std::move(s), r); };
             return engine::EngineHandle::start(std::move(inputs));
@@ -146,7 +147,7 @@ struct SubActionRun : opc_ui_test::PluginRun {
     opc_engine::ConnId conn(std::string_view id) { return plugin->live().entry(id)->conn; }
     // Connects `id` and makes the engine report it `state`.
     void connect(std::string_view id, shared::ConnState state = shared::ConnState::Connected) {
-        ASSERT_TRUE(plugin->connect(id));
+        ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*plugin, id));
         const auto c = conn(id);
         ASSERT_TRUE(frames_until([&] { return plugin->live().shared->read([&](const shared::State& s) {
             return s.connection(c) != nullptr;
@@ -212,7 +213,7 @@ struct SubActionRun : opc_ui_test::PluginRun {
     // command sent before must have reached the recorder, as `perform` itself waits for its own.
     std::pair<Texts, Texts> perform(std::vector<opc_ui::action::UiAction> actions, std::string_view sent_on = "plant") {
         const std::size_t mark = recorder->count();
-        for (auto& a : actions) plugin->queue(std::move(a));
+        for (auto& a : actions) opc_ui_test::PluginProbe::queue(*plugin, std::move(a));
         Texts told = frames();
         const bool sendable = plugin->live().engine && plugin->live().entry(sent_on);
         return {told, sendable ? sent_since(mark, sent_on) : Texts{}};

@@ -2,6 +2,8 @@
 // switching a fault of the bench simulator through the real engine.
 #include "plugin_run.hpp"
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <tessel_ui/icons.hpp>
 
 #include <gtest/gtest.h>
@@ -37,7 +39,7 @@ class CopyTextAction : public testing::TestWithParam<CopyCase> {};
 TEST_P(CopyTextAction, ToastsTheLabelAndTheText) {
     PluginRun run;
     run.build(run.options());
-    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::CopyText{GetParam().label, GetParam().text}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::UiAction{opc_ui::action::CopyText{GetParam().label, GetParam().text}});
     run.tick();
     const auto shown = tool_toasts(run);
     ASSERT_EQ(shown.size(), 1u);
@@ -52,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Labels, CopyTextAction, testing::ValuesIn(copy_cases),
 TEST(DecodePastedChunksAction, HexOpensTheDecoderAndOtherTextNothing) {
     PluginRun run;
     run.build(run.options());
-    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::DecodePastedChunks{"not hex at all"}});
-    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::DecodePastedChunks{"48 45 4c 46"}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::UiAction{opc_ui::action::DecodePastedChunks{"not hex at all"}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::UiAction{opc_ui::action::DecodePastedChunks{"48 45 4c 46"}});
     run.tick();
     std::vector<halvex::request::OpenDecoder> opened;
     for (const auto& r : run.host.requests)
@@ -67,11 +69,11 @@ TEST(DecodePastedChunksAction, HexOpensTheDecoderAndOtherTextNothing) {
 TEST(SetSimFaultAction, TheBenchTakesTheFault) {
     PluginRun run;
     run.build(run.options());
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->snapshot().bench.has_value(); }));
-    EXPECT_EQ(run.plugin->snapshot().bench->faults & 1u, 0u);
-    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::SetSimFault{0, true}});
+    ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::snapshot(*run.plugin).bench.has_value(); }));
+    EXPECT_EQ(opc_ui_test::PluginProbe::snapshot(*run.plugin).bench->faults & 1u, 0u);
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::UiAction{opc_ui::action::SetSimFault{0, true}});
     EXPECT_TRUE(run.frames_until([&] {
-        const auto& bench = run.plugin->snapshot().bench;
+        const auto& bench = opc_ui_test::PluginProbe::snapshot(*run.plugin).bench;
         return bench && (bench->faults & 1u) != 0;
     })) << "sensor-failure switched on";
 }

@@ -145,7 +145,7 @@ std::ptrdiff_t toggles_of(PluginRun& run, const std::string& id) {
 }
 
 // What a test changes before the plug-in is built: the recordings folder's path, the options.
-using Prepare = void (*)(const fs::path& folder, opc_ui::plugin::OpcPlugin::Options& options);
+using Prepare = void (*)(const fs::path& folder, opc_ui::plugin::PluginOptions& options);
 
 struct RecordingBench {
     PluginRun run;
@@ -172,7 +172,7 @@ struct RecordingBench {
         run.host.ctx.recording = nullptr;
         return run.frames_until([&] { return toasted(run, "Recording saved") || toasted(run, "Recording saved with gaps"); });
     }
-    std::string bench_name() { return run.plugin->snapshot().connection("uasim")->name; }
+    std::string bench_name() { return opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim")->name; }
     std::shared_ptr<opc_engine::recording::RecordingStatus> status() {
         const auto* entry = run.plugin->live().entry("uasim");
         return entry ? run.plugin->live().shared->recordings.status(entry->conn) : nullptr;
@@ -188,7 +188,7 @@ struct RecordingBench {
 // The wall clock of the window and of the engine, which stamp a run and its status alike.
 std::atomic<std::int64_t> bench_wall_ms{0};
 
-void clocks_at_bench_wall(const fs::path&, opc_ui::plugin::OpcPlugin::Options& options) {
+void clocks_at_bench_wall(const fs::path&, opc_ui::plugin::PluginOptions& options) {
     options.starters.engine = [](opc_engine::engine::StartInputs inputs) {
         inputs.wall_ms = [] { return bench_wall_ms.load(); };
         return opc_engine::engine::EngineHandle::start(std::move(inputs));
@@ -211,11 +211,11 @@ TEST(RecordingsBench, StartStopAndListTwoRecordingsOfOneConnectionInTwoFolders) 
     // A scan made while the second run was still being written lists it as it was then; the list
     // follows once the run's end is written.
     ASSERT_TRUE(bench.run.frames_until([&] {
-        const auto& rows = bench.run.plugin->snapshot().recordings;
+        const auto& rows = opc_ui_test::PluginProbe::snapshot(*bench.run.plugin).recordings;
         return rows.size() == 2 && std::none_of(rows.begin(), rows.end(), [](const auto& r) { return r.incomplete; });
     })) << testing::PrintToString(toast_titles(bench.run));
     std::vector<std::string> listed;
-    for (const auto& row : bench.run.plugin->snapshot().recordings) {
+    for (const auto& row : opc_ui_test::PluginProbe::snapshot(*bench.run.plugin).recordings) {
         listed.push_back(row.title);
         EXPECT_EQ(row.server, "uasim");
         EXPECT_FALSE(row.incomplete) << row.title;
@@ -228,7 +228,7 @@ TEST(RecordingsBench, StartStopAndListTwoRecordingsOfOneConnectionInTwoFolders) 
 
 TEST(RecordingsBench, AStartWithoutASessionIsToldOnceAndTheWishDropped) {
     RecordingBench bench;
-    ASSERT_TRUE(bench.run.frames_until([&] { return bench.run.plugin->snapshot().connection("uasim") != nullptr; }));
+    ASSERT_TRUE(bench.run.frames_until([&] { return opc_ui_test::PluginProbe::snapshot(*bench.run.plugin).connection("uasim") != nullptr; }));
     bench.run.host.ctx.recording = &bench.wanted;
     for (int i = 0; i < 3; ++i) bench.run.tick();
     const auto titles = toast_titles(bench.run);
@@ -247,7 +247,7 @@ TEST(RecordingsBench, DeletingTheRecordedConnectionSavesItsRecording) {
     ASSERT_TRUE(bench.run.bench_connected());
     bench.run.host.ctx.recording = &bench.wanted;
     ASSERT_TRUE(bench.run.frames_until([&] { return bench.status() && bench.status()->values.load() > 0; }));
-    bench.run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::DeleteConnection{"uasim"}});
+    opc_ui_test::PluginProbe::queue(*bench.run.plugin, opc_ui::action::UiAction{opc_ui::action::DeleteConnection{"uasim"}});
     const auto frame = [&] {
         bench.run.harness.advance(1.0);
         bench.run.tick();
@@ -260,10 +260,10 @@ TEST(RecordingsBench, DeletingTheRecordedConnectionSavesItsRecording) {
 }
 
 // The path of the recordings folder holds a file: the recorder cannot make the recording's folder.
-void folder_is_a_file(const fs::path& folder, opc_ui::plugin::OpcPlugin::Options&) { hvx_test::write_text(folder, "not a folder"); }
+void folder_is_a_file(const fs::path& folder, opc_ui::plugin::PluginOptions&) { hvx_test::write_text(folder, "not a folder"); }
 
 // The engine's clock runs an hour behind: every status it reports is older than the run asked for.
-void engine_clock_behind(const fs::path&, opc_ui::plugin::OpcPlugin::Options& options) {
+void engine_clock_behind(const fs::path&, opc_ui::plugin::PluginOptions& options) {
     options.starters.engine = [](opc_engine::engine::StartInputs inputs) {
         inputs.wall_ms = [] {
             const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -324,7 +324,7 @@ TEST(RecordingsBench, AHostileTabNameReadsNothingOutsideTheRecordingsFolder) {
     ASSERT_TRUE(opc_engine::recording::write_manifest(bench.run.dir / "escape", m));
     const std::vector<std::string> hostile{"../escape", "a/b", "x\ny", std::string(300, 'r')};
     for (const auto& name : hostile)
-        bench.run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenView{opc_ui::state::ViewKey{opc_ui::state::ViewKey::Recording{name}}}});
+        opc_ui_test::PluginProbe::queue(*bench.run.plugin, opc_ui::action::UiAction{opc_ui::action::OpenView{opc_ui::state::ViewKey{opc_ui::state::ViewKey::Recording{name}}}});
     bench.run.tick();
     for (const auto& name : hostile) {
         const auto& loads = opc_ui_test::PluginProbe::pages(*bench.run.plugin).recording_loads.loads;

@@ -67,7 +67,7 @@ TEST_F(BenchRowMenu, ChosenEntriesTakeEffectAtOnce) {
 }
 
 TEST_F(BenchRowMenu, AnUnknownConnectionDrawsNothingYetPerformsTheQueue) {
-    run.plugin->queue(action::OpenView{ViewKey(ViewKey::Trace{"uasim"})});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenView{ViewKey(ViewKey::Trace{"uasim"})});
     menu("no-such-connection");
     EXPECT_FALSE(run.harness.item("Server"));
     EXPECT_EQ(opened(), (std::vector{opc_ui::proto::view_key(ViewKey::Trace{"uasim"})}));

@@ -64,7 +64,7 @@ struct SavedConnectionsRun : PluginRun {
     }
     // Builds the plug-in; `env` and the folder may be changed before.
     void start(bool waiting = true) {
-        opc_ui::plugin::OpcPlugin::Options o = options();
+        opc_ui::plugin::PluginOptions o = options();
         if (waiting)
             o.starters.engine = [](opc_engine::engine::StartInputs inputs) {
                 inputs.tasks.connection = connection_that_waits;
@@ -113,8 +113,8 @@ struct SavedConnectionsRun : PluginRun {
     std::vector<std::string> take_toasts() { return toast_texts(std::exchange(host.requests, {})); }
     // Performs the queue, hands the requests over and returns the toasts among them.
     std::vector<std::string> perform() {
-        plugin->apply();
-        plugin->flush_requests(host.ctx);
+        opc_ui_test::PluginProbe::apply(*plugin);
+        opc_ui_test::PluginProbe::flush_requests(*plugin, host.ctx);
         return take_toasts();
     }
 };

@@ -7,6 +7,7 @@
 #include "setup_run.hpp"
 
 #include <opc_ui/address_space/search_walk.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
 
@@ -364,7 +365,7 @@ TEST(SearchRoad, TheBenchSearchFindsANodeByName) {
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
     ASSERT_EQ(start_search(run.plugin->live(), "uasim"), std::nullopt);
-    const auto row = [&] { return run.plugin->snapshot().connection("uasim"); };
+    const auto row = [&] { return opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim"); };
     ASSERT_TRUE(run.frames_until([&] { return row()->search_state != SearchState::Running; }));
     EXPECT_EQ(row()->search_state, SearchState::Done);
     const WalkState& walk = *run.plugin->live().entry("uasim")->search_walk;

@@ -6,6 +6,7 @@
 
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/server/page.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ TEST(ServerInfoRoad, TheServerPageOfABenchSessionShowsItsBuildAndNamespaces) {
     const halvex::TabKey tab = opc_ui::proto::view_key(opc_ui::state::ViewKey{opc_ui::state::ViewKey::Server{"uasim"}});
     const auto draw = [&] { run.harness.frame([&](tessel_ui::Ui& ui) { run.plugin->show_tab(run.host.ctx, tab, ui); }); };
     const auto facts = [&]() -> const opc_ui::server::ServerNodesFacts* {
-        const auto* conn = run.plugin->snapshot().connection("uasim");
+        const auto* conn = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
         return conn ? std::get_if<opc_ui::server::ServerNodesFacts>(&opc_ui::server::server_nodes_of(*conn)) : nullptr;
     };
     ASSERT_TRUE(run.frames_until([&] {
@@ -35,7 +36,7 @@ TEST(ServerInfoRoad, TheServerPageOfABenchSessionShowsItsBuildAndNamespaces) {
 
     const opc_ui::server::ServerNodesFacts& read = *facts();
     ASSERT_TRUE(read.product_name && !read.product_name->empty());
-    const auto* conn = run.plugin->snapshot().connection("uasim");
+    const auto* conn = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
     ASSERT_TRUE(conn->namespaces && conn->namespaces->size() >= 2);
 
     // Line by line: the two columns' rows share lines, the sections' texts do not run into each other.

@@ -29,8 +29,8 @@ TEST(ServerPageRetention, ADeletedConnectionsTraceCopyGoesWithIt) {
     opc_ui_test::SavedConnectionsRun run({"Lab"}, {lab_profile("pump", "Pump house"), lab_profile("plant", "Plant")});
     run.start();
     run.tick();
-    ASSERT_TRUE(run.plugin->connect("pump"));
-    ASSERT_TRUE(run.plugin->connect("plant"));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "pump"));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "plant"));
     // Until the engine has taken the connects, a trace copy has no engine connection to follow.
     const auto engine_knows = [&](const char* id) {
         const opc_ui::live::LiveEntry* entry = run.plugin->live().entry(id);
@@ -50,12 +50,12 @@ TEST(ServerPageRetention, ADeletedConnectionsTraceCopyGoesWithIt) {
     EXPECT_EQ(*opc_ui_test::PluginProbe::pages(*run.plugin).traces.at("pump").followed, run.plugin->live().entry("pump")->conn)
         << "the copy follows the connection's engine connection";
 
-    run.plugin->queue(action::DeleteConnection{"pump"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteConnection{"pump"});
     run.perform();
     EXPECT_FALSE(opc_ui_test::PluginProbe::pages(*run.plugin).traces.contains("pump")) << "gone with its connection";
     EXPECT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).traces.contains("plant")) << "the other connection's copy stays";
 
-    run.plugin->queue(action::DeleteConnection{"plant"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteConnection{"plant"});
     run.perform();
     EXPECT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).traces.empty());
     trace_of("kiln");

@@ -30,8 +30,8 @@ TEST(ServerPageTraceRoad, AnItemsWorkspacesTraceTabListsItsPublishTraffic) {
     opc_ui::state::ViewKey::Items key{"uasim", entry.subscriptions.front().sub};
     std::vector<opc_ui::action::UiAction> queue;
     const auto body = [&](tessel_ui::Ui& ui) {
-        auto& subs = run.plugin->subscriptions();
-        const opc_ui::items::ItemsPageContext page{&run.plugin->snapshot(), &queue, &opc_ui_test::PluginProbe::operations(*run.plugin),
+        auto& subs = opc_ui_test::PluginProbe::subscriptions(*run.plugin);
+        const opc_ui::items::ItemsPageContext page{&opc_ui_test::PluginProbe::snapshot(*run.plugin), &queue, &opc_ui_test::PluginProbe::operations(*run.plugin),
                                                           &run.plugin->live().watch_links, opc_ui_test::PluginProbe::pages(*run.plugin).notation,
                                                           subs.state().pause.live, &run.plugin->live(),
                                                           opc_ui_test::PluginProbe::trace_page(*run.plugin).states};

@@ -6,6 +6,7 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/store/store.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,9 @@ struct SessionPeerRun : PluginRun {
         hvx_test::write_text(dir / "opcua" / "workspace.json",
                              opc_ui::store::workspace_text({"Lab"}, {peer_profile(port)}));
         build(options());
-        ASSERT_TRUE(plugin->connect("peer"));
+        ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*plugin, "peer"));
         ASSERT_TRUE(frames_until([&] {
-            const auto* row = plugin->snapshot().connection("peer");
+            const auto* row = opc_ui_test::PluginProbe::snapshot(*plugin).connection("peer");
             if (!row || !row->is_connected || !row->namespaces) return false;
             const auto at = std::find(row->namespaces->begin(), row->namespaces->end(), "urn:halvex:peer:session");
             ns = static_cast<std::uint16_t>(at - row->namespaces->begin());

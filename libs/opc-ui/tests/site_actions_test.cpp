@@ -45,7 +45,7 @@ TEST(OpcDeleteSite, MovesItsConnectionsToUnsortedAndSaysHowMany) {
         SCOPED_TRACE(c.name);
         SavedConnectionsRun run(start_sites, start_profiles());
         run.start();
-        run.plugin->queue(action::DeleteSite{c.site});
+        opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteSite{c.site});
         EXPECT_EQ(run.perform(), Texts{c.toast});
         const opc_ui::store::File saved = run.on_disk();
         EXPECT_EQ(saved.sites, c.sites_left);
@@ -64,7 +64,7 @@ TEST(OpcDeleteSite, UnsortedInAnyCaseIsNeverDeleted) {
         SavedConnectionsRun run({"Unsorted", "Hall 3"}, saved);
         const std::string before = hvx_test::read_text(run.workspace());
         run.start();
-        run.plugin->queue(action::DeleteSite{site});
+        opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteSite{site});
         EXPECT_EQ(run.perform(), Texts{"Site " + site + " deleted: It was empty"});
         ASSERT_TRUE(run.writes_done());
         EXPECT_EQ(hvx_test::read_text(run.workspace()), before) << "nothing is written";
@@ -79,14 +79,14 @@ TEST(OpcDeleteSite, AWorkspaceThatCannotBeWrittenIsReported) {
     SavedConnectionsRun run(start_sites, start_profiles());
     run.start();
     run.refuse_saves();
-    run.plugin->queue(action::DeleteSite{"Hall 3"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteSite{"Hall 3"});
     const Texts toasts = run.perform();
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_TRUE(toasts[0].starts_with(run.save_error_start())) << toasts[0];
     EXPECT_EQ(run.plugin->live().store.profiles[1].site, "Unsorted");
 
     run.plugin->live().store.unread_in_place.reset();
-    run.plugin->queue(action::DeleteSite{"Lab"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteSite{"Lab"});
     EXPECT_EQ(run.perform(), Texts{"Site Lab deleted: 1 connection moved to Unsorted"});
     ASSERT_TRUE(run.writes_done());
     const Texts failed = run.take_toasts();
@@ -112,7 +112,7 @@ TEST(OpcSiteDialog, OpensOnANewSiteOrOnTheNameBeingChanged) {
     run.start();
     for (const SiteDialogCase& c : cases) {
         SCOPED_TRACE(c.name);
-        run.plugin->queue(c.action);
+        opc_ui_test::PluginProbe::queue(*run.plugin, c.action);
         EXPECT_EQ(run.perform(), Texts{});
         ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
         const auto* dialog = std::get_if<opc_ui::plugin::SiteDialog>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));

@@ -5,6 +5,7 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/subscriptions/flow.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
     ASSERT_TRUE(run.bench_connected());
     (void)bench_toasts(run.host.requests);
 
-    auto& ops = run.plugin->subscriptions();
+    auto& ops = opc_ui_test::PluginProbe::subscriptions(*run.plugin);
     const opc_core::NodeId level{2, std::string("Storage.T301.Level")};
     const opc_core::NodeId flow{2, std::string("Devices.RTU7.OutletFlow")};
     const auto first = opc_ui::subscriptions::create_subscription(ops.live(), "uasim", "Tank", {level}, 1000, -1);

@@ -84,7 +84,7 @@ TEST(SubscriptionActions, RefusalsAndToastsOfTheItemActions) {
         EXPECT_EQ(told, c.told);
         EXPECT_EQ(sent, c.sent);
     }
-    const auto& reads = run.plugin->subscriptions().state().pending_reads;
+    const auto& reads = opc_ui_test::PluginProbe::subscriptions(*run.plugin).state().pending_reads;
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].handles, items) << "the handles in the order of the read's nodes";
     EXPECT_EQ(reads[0].sub, tank);
@@ -128,7 +128,7 @@ TEST(SubscriptionActions, TheNewSubscriptionFormChoosesItsConnectionAndName) {
     run.connect("lab", shared::ConnState::Connecting);
     run.connect("pond");
     const auto chosen = [&](std::optional<std::string> conn) {
-        run.plugin->queue(action::OpenNewSubscriptionDialog{std::move(conn), {actions_pump}});
+        opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenNewSubscriptionDialog{std::move(conn), {actions_pump}});
         run.frames();
         const auto* form = subscription_form(*run.plugin);
         return form ? form->conn_id : std::string("(none)");
@@ -137,7 +137,7 @@ TEST(SubscriptionActions, TheNewSubscriptionFormChoosesItsConnectionAndName) {
     EXPECT_EQ(chosen(std::nullopt), "plant");
     const halvex::TabKey pond_page = opc_ui::proto::view_key(ViewKey::Server{"pond"});
     run.host.ctx.active_tab = &pond_page;
-    run.plugin->queue(action::OpenView{ViewKey::Server{"pond"}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenView{ViewKey::Server{"pond"}});
     run.frames();
     EXPECT_EQ(chosen("lab"), "pond") << "the connection of the page shown";
     EXPECT_EQ(chosen("nowhere"), "pond");
@@ -174,7 +174,7 @@ TEST(SubscriptionActions, EditUpdateAndDeleteASubscription) {
     const SubId tank = run.plant_with_tank({actions_pump});
     const std::string t = std::to_string(tank.value);
 
-    run.plugin->queue(action::OpenEditSubscriptionDialog{tank, "plant"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenEditSubscriptionDialog{tank, "plant"});
     run.frames();
     const auto* form = subscription_form(*run.plugin);
     ASSERT_NE(form, nullptr);
@@ -193,13 +193,13 @@ TEST(SubscriptionActions, EditUpdateAndDeleteASubscription) {
     std::tie(told, sent) = run.perform({action::SetPublishingInterval{tank, 2000, "plant"}});
     EXPECT_EQ(sent, Texts{"ModifySubscription " + t + " every 2000"});
 
-    run.plugin->queue(action::OpenSubscription{tank, "chart", "plant"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenSubscription{tank, "chart", "plant"});
     run.frames();
-    const auto& views = run.plugin->subscriptions().items().views;
+    const auto& views = opc_ui_test::PluginProbe::subscriptions(*run.plugin).items().views;
     ASSERT_TRUE(views.contains({"plant", tank}));
     EXPECT_EQ(views.at({"plant", tank}).pane, opc_ui::items::ItemsPane::Chart);
 
-    run.plugin->queue(action::AskDeleteSubscription{tank, "plant"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::AskDeleteSubscription{tank, "plant"});
     run.frames();
     const auto* confirm = std::get_if<opc_ui::plugin::Confirmation>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
     ASSERT_NE(confirm, nullptr);
@@ -226,7 +226,7 @@ TEST(SubscriptionActions, ARenameReachesTheTabAndTheExplorer) {
     const auto shown = [&] {
         const auto title = run.plugin->tab_title(opc_ui::proto::view_key(page));
         std::vector<std::string> out{title ? title->title : "(no tab)"};
-        const auto* row = run.plugin->snapshot().connection("plant");
+        const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("plant");
         if (!row) return out;
         for (const auto& r : opc_ui::address_space::rows(*row, "", tessel_ui::Colour{}))
             if (r.view == page) out.push_back(r.label);
@@ -241,8 +241,8 @@ TEST(SubscriptionActions, ARenameReachesTheTabAndTheExplorer) {
 TEST(SubscriptionActions, TheAddItemsFormReplacesThePendingDialog) {
     SubActionRun run({opc_ui_test::profile("plant", "Plant")});
     const SubId tank = run.plant_with_tank({actions_pump});
-    run.plugin->queue(action::AskDeleteSubscription{tank, "plant"});
-    run.plugin->queue(action::OpenAddItemsDialogForNode{tank, "plant", "ns=2;s=Valve"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::AskDeleteSubscription{tank, "plant"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenAddItemsDialogForNode{tank, "plant", "ns=2;s=Valve"});
     run.frames();
     const auto* form = std::get_if<opc_ui::subscriptions::AddItemsForm>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
     ASSERT_NE(form, nullptr);
@@ -256,11 +256,11 @@ TEST(SubscriptionActions, TheAddItemsFormReplacesThePendingDialog) {
     EXPECT_TRUE(form->fresh);
     EXPECT_EQ(form->sub, tank);
 
-    run.plugin->queue(action::OpenAddItemsDialog{SubId{99}, "plant"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenAddItemsDialog{SubId{99}, "plant"});
     run.frames();
     EXPECT_TRUE(std::holds_alternative<opc_ui::subscriptions::AddItemsForm>(*opc_ui_test::PluginProbe::dialog(*run.plugin)))
         << "a subscription no row lists opens nothing";
-    run.plugin->queue(action::OpenAddItemsDialog{tank, "plant"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenAddItemsDialog{tank, "plant"});
     run.frames();
     EXPECT_EQ(std::get<opc_ui::subscriptions::AddItemsForm>(*opc_ui_test::PluginProbe::dialog(*run.plugin)).nodes, "");
 }

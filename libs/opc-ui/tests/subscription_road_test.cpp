@@ -29,16 +29,16 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
     run.build(run.options());
     ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
     run.tick();
-    run.plugin->queue(action::Connect{"uasim"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::Connect{"uasim"});
     ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("uasim");
+        const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
         return row && row->is_connected;
     }));
     (void)road_toast_titles(run.host.requests);
 
     const opc_core::NodeId level{2, std::string("Storage.T301.Level")};
     const opc_core::NodeId flow{2, std::string("Devices.RTU7.OutletFlow")};
-    run.plugin->queue(action::OpenNewSubscriptionDialog{std::nullopt, {level, flow}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenNewSubscriptionDialog{std::nullopt, {level, flow}});
     run.tick();
     ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
     const auto form = std::get<opc_ui::subscriptions::SubscriptionForm>(*opc_ui_test::PluginProbe::dialog(*run.plugin));
@@ -48,7 +48,7 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
 
     std::vector<opc_core::NodeId> nodes;
     for (const auto& item : form.items) nodes.push_back(item.node);
-    run.plugin->queue(action::CreateSubscription{500, -1, form.conn_id, form.name, nodes});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::CreateSubscription{500, -1, form.conn_id, form.name, nodes});
     run.tick();
     EXPECT_EQ(road_toast_titles(run.host.requests), std::vector<std::string>{"Subscription 1 created"});
     const auto* entry = run.plugin->live().entry("uasim");
@@ -71,15 +71,15 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
     EXPECT_TRUE(run.plugin->tab_title(page)) << "the page has its tab";
 
     const auto publishing = [&] { return engine_sub([](const shared::SubState* s) { return s && s->publishing_enabled; }); };
-    run.plugin->queue(action::TogglePublishing{});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::TogglePublishing{});
     ASSERT_TRUE(run.frames_until([&] { return !publishing(); })) << "the server stops publishing";
     EXPECT_EQ(road_toast_titles(run.host.requests), std::vector<std::string>{"Publishing paused"});
-    run.plugin->queue(action::TogglePublishing{});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::TogglePublishing{});
     ASSERT_TRUE(run.frames_until([&] { return publishing(); })) << "and starts again";
     EXPECT_EQ(road_toast_titles(run.host.requests), std::vector<std::string>{"Publishing resumed"});
 
     const opc_core::NodeId turbidity{2, std::string("Filtration.F201.Turbidity")};
-    run.plugin->queue(action::AddItems{sub, 1, 250, "uasim", {turbidity}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::AddItems{sub, 1, 250, "uasim", {turbidity}});
     run.tick();
     EXPECT_EQ(road_toast_titles(run.host.requests), std::vector<std::string>{"1 item added to Subscription 1"});
     ASSERT_TRUE(run.frames_until([&] {
@@ -93,20 +93,20 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
         return out;
     });
 
-    run.plugin->queue(action::ReadSubscriptionItems{sub, "uasim"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::ReadSubscriptionItems{sub, "uasim"});
     run.tick();
-    ASSERT_EQ(run.plugin->subscriptions().state().pending_reads.size(), 1u);
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->subscriptions().state().pending_reads.empty(); }));
+    ASSERT_EQ(opc_ui_test::PluginProbe::subscriptions(*run.plugin).state().pending_reads.size(), 1u);
+    ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::subscriptions(*run.plugin).state().pending_reads.empty(); }));
     run.tick();
     const auto told = road_toast_titles(run.host.requests);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(told[0].starts_with("Read 3 values in ")) << told[0];
 
-    run.plugin->queue(action::AskDeleteSubscription{sub, "uasim"});
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::AskDeleteSubscription{sub, "uasim"});
     run.tick();
     const auto confirm = std::get<opc_ui::plugin::Confirmation>(*opc_ui_test::PluginProbe::dialog(*run.plugin));
     EXPECT_EQ(confirm.button, "Delete subscription");
-    run.plugin->queue(confirm.on_confirm);
+    opc_ui_test::PluginProbe::queue(*run.plugin, confirm.on_confirm);
     run.tick();
     EXPECT_EQ(road_toast_titles(run.host.requests),
               std::vector<std::string>{form.name + " deleted"});

@@ -5,6 +5,7 @@
 
 #include <opc_ui/live/item_meta.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <limits>
 
@@ -119,7 +120,7 @@ TEST(SubscriptionSetup, ADefinitionAppendedDuringTheRoundStartsItOver) {
     run.connect_with({});
     run.tick();  // LocateItems passes: nothing to find
     ASSERT_EQ(run.entry().setup, SetupState::BrowseItems);
-    run.plugin->queue(opc_ui::action::CreateSubscription{1000, -1, "plant", "Tank", {opc_ui_test::plant("T1.Level")}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::CreateSubscription{1000, -1, "plant", "Tank", {opc_ui_test::plant("T1.Level")}});
     run.tick();  // the reads (none) are sent, then the action appends its definition
     EXPECT_EQ(run.entry().setup, SetupState::ReadMetadata);
     EXPECT_TRUE(run.entry().setup_redo);

@@ -39,7 +39,7 @@ TEST(TagAddressBench, ATypedTagReadsTheBenchValueAndAMissingNodeTheRefusal) {
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
     ASSERT_TRUE(run.bench_namespaces_known());
-    const std::vector<std::string> namespaces = *run.plugin->snapshot().connection("uasim")->namespaces;
+    const std::vector<std::string> namespaces = *opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim")->namespaces;
 
     // The tank's volume: none of the bench's preset subscriptions monitors it, so it reads
     // "Subscribing…" until the tags' own subscription does, however far the session's setup got.
@@ -77,11 +77,11 @@ TEST(TagAddressBench, ATypedTagReadsTheBenchValueAndAMissingNodeTheRefusal) {
     EXPECT_TRUE(std::ranges::any_of(candidates, [&](const project::ProjectTag& c) { return c.address == volume.address; }));
 
     opc_ui_test::PluginProbe::disconnect(*run.plugin, "uasim");
-    ASSERT_TRUE(run.frames_until([&] { return !run.plugin->snapshot().connection("uasim")->is_connected; }));
+    ASSERT_TRUE(run.frames_until([&] { return !opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim")->is_connected; }));
     const auto offline = run.plugin->read_tag(volume);
     ASSERT_TRUE(offline);
     EXPECT_EQ(offline->quality, halvex::Quality::Idle);
-    EXPECT_EQ(offline->detail, run.plugin->snapshot().connection("uasim")->state_text);
+    EXPECT_EQ(offline->detail, opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim")->state_text);
 
     const project::ProjectTag modbus{.id = "m", .label = "m", .connection = "uasim", .eu = {}, .address = project::ModbusAddress{1, 1}};
     EXPECT_FALSE(run.plugin->read_tag(modbus)) << "another protocol's tag has no reading here";
@@ -129,11 +129,11 @@ TEST(TagAddressBench, WritingATagOpensItsNodePageWithTheEditorReady) {
 
     // Without a session the tag cannot be written, and nothing opens.
     opc_ui_test::PluginProbe::disconnect(*run.plugin, "uasim");
-    ASSERT_TRUE(run.frames_until([&] { return !run.plugin->snapshot().connection("uasim")->is_connected; }));
+    ASSERT_TRUE(run.frames_until([&] { return !opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim")->is_connected; }));
     run.host.requests.clear();
     const auto refused = run.plugin->write_tag(run.host.ctx, setpoint, halvex::TagValue{2.0});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "Connect " + run.plugin->snapshot().connection("uasim")->name + " first");
+    EXPECT_EQ(refused.error(), "Connect " + opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim")->name + " first");
     EXPECT_TRUE(run.host.requests.empty());
     EXPECT_EQ(run.plugin->describe_address(setpoint)->tab, opc_ui::proto::view_key(opc_ui::state::ViewKey::Server{"uasim"}))
         << "the server page while the session is down";

@@ -4,6 +4,7 @@
 #include "setup_run.hpp"
 
 #include <opc_ui/live/tag_proposal.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -140,7 +141,7 @@ struct ProposeRun : SetupRun {
     // What the shell was handed by one frame that performs the action.
     std::vector<halvex::PluginRequest> answer(opc_ui::action::AddProjectTag a) {
         host.requests.clear();
-        plugin->queue(std::move(a));
+        opc_ui_test::PluginProbe::queue(*plugin, std::move(a));
         tick();
         return std::exchange(host.requests, {});
     }

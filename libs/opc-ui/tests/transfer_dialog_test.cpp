@@ -41,8 +41,8 @@ struct HostRun : SavedConnectionsRun {
         fs::create_directories(home);
         env["HOME"] = home.string();
         start();
-        plugin->queue(action::OpenImportExport{});
-        plugin->apply();
+        opc_ui_test::PluginProbe::queue(*plugin, action::OpenImportExport{});
+        opc_ui_test::PluginProbe::apply(*plugin);
         window_frame(*this);
         window_frame(*this);
     }
@@ -71,7 +71,7 @@ TEST(TransferDialogHost, AnExportWritesTheFileClosesAndSaysNoSecretsWentWithIt) 
     const std::string path = (run.home / opc_ui::transfer::export_file_name).string();
     click_in_dialog(run, "Export 3");
     ASSERT_TRUE(window_frames_until(run, [&] { return !opc_ui_test::PluginProbe::dialog(*run.plugin); }));
-    run.plugin->flush_requests(run.host.ctx);
+    opc_ui_test::PluginProbe::flush_requests(*run.plugin, run.host.ctx);
     EXPECT_EQ(run.take_toasts(), std::vector<std::string>{"Connections exported: " + path + " · no secrets"});
     auto read = opc_ui::transfer::read_connections_file(path);
     ASSERT_TRUE(read) << read.error();

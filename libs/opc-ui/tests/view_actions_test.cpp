@@ -38,7 +38,7 @@ struct ViewActionsRun : SubActionRun {
     // The requests of one frame that performs `a`, other than toasts, as short texts.
     Texts panel_requests(opc_ui::action::UiAction a) {
         host.requests.clear();
-        plugin->queue(std::move(a));
+        opc_ui_test::PluginProbe::queue(*plugin, std::move(a));
         tick();
         Texts out;
         for (const halvex::PluginRequest& r : std::exchange(host.requests, {})) {
@@ -205,8 +205,8 @@ TEST(ViewActions, ServerSearchStartsStopsAndStartsOver) {
     // alone is performed, without a frame, in which a server's answer may move the revision.
     const auto c = run.conn("plant");
     const std::uint64_t revision = run.plugin->live().ui_revision;
-    run.plugin->queue(action::SearchServer{"plant"});
-    run.plugin->apply();
+    opc_ui_test::PluginProbe::queue(*run.plugin, action::SearchServer{"plant"});
+    opc_ui_test::PluginProbe::apply(*run.plugin);
     EXPECT_EQ(run.plugin->live().ui_revision, revision);
 
     // The frames since have sent the walk's first Browse, which the recorder never answers.

@@ -7,6 +7,7 @@
 #include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/subscriptions/flow.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
 
@@ -213,7 +214,7 @@ TEST(ViewFocus, TheRunningPluginHandsTheShownTabToTheEngine) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    auto& ops = run.plugin->subscriptions();
+    auto& ops = opc_ui_test::PluginProbe::subscriptions(*run.plugin);
     const auto sub = opc_ui::subscriptions::create_subscription(ops.live(), "uasim", "Tank",
                                                        {opc_core::NodeId{2, std::string("Storage.T301.Level")}}, 1000, -1);
     ASSERT_TRUE(sub);
@@ -223,13 +224,13 @@ TEST(ViewFocus, TheRunningPluginHandsTheShownTabToTheEngine) {
 
     const halvex::TabKey items = opc_ui::proto::view_key(ViewKey::Items{"uasim", *sub});
     run.host.ctx.active_tab = &items;
-    run.plugin->queue(opc_ui::action::OpenView{ViewKey::Items{"uasim", *sub}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::OpenView{ViewKey::Items{"uasim", *sub}});
     ASSERT_TRUE(run.frames_until([&] { return record.shows_subscription(*sub); })) << "its items tab is shown";
     EXPECT_FALSE(record.shows_traffic(conn));
 
     const halvex::TabKey trace = opc_ui::proto::view_key(ViewKey::Trace{"uasim"});
     run.host.ctx.active_tab = &trace;
-    run.plugin->queue(opc_ui::action::OpenView{ViewKey::Trace{"uasim"}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::OpenView{ViewKey::Trace{"uasim"}});
     ASSERT_TRUE(run.frames_until([&] { return record.shows_traffic(conn); })) << "the trace tab is shown";
     EXPECT_FALSE(record.shows_subscription(*sub)) << "out of view";
     run.plugin->shutdown();

@@ -98,9 +98,9 @@ TEST(WatchListBench, OpenResolveSubscribeExportAndSaveBack) {
     const fs::path file = run.dir / "tanks.uawatch.yaml";
     hvx_test::write_text(file, flow_tanks_file);
     ASSERT_TRUE(run.bench_connected());
-    const std::string bench_name = run.plugin->snapshot().connection("uasim")->name;
+    const std::string bench_name = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim")->name;
 
-    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{file.string()}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{file.string()}});
     ASSERT_TRUE(run.frames_until([&] { return bench.toast("2 of 4 items did not resolve") != nullptr; })) << bench.titles();
     EXPECT_EQ(bench.toast("2 of 4 items did not resolve")->detail,
               "tanks.uawatch.yaml on " + bench_name + ": 2 subscribed, see the Watch list tab");
@@ -128,11 +128,11 @@ TEST(WatchListBench, OpenResolveSubscribeExportAndSaveBack) {
     EXPECT_TRUE(bench.opened_tab(ViewKey{ViewKey::Watch{file.string()}}));
     EXPECT_TRUE(bench.opened_tab(ViewKey{ViewKey::Items{"uasim", sub}}));
     ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("uasim");
+        const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
         const auto* listed = row ? opc_ui::live::subscription(*row, sub) : nullptr;
         return listed && listed->items.size() == 2 && !listed->items[0]->value.is_null();
     }));
-    EXPECT_EQ(opc_ui::frame::watch_sub_ids(links, run.plugin->snapshot().connections, file.string()), std::vector{sub})
+    EXPECT_EQ(opc_ui::frame::watch_sub_ids(links, opc_ui_test::PluginProbe::snapshot(*run.plugin).connections, file.string()), std::vector{sub})
         << "the page finds its subscription by the file link";
     run.plugin->live().shared->read([&](const auto& s) {
         const auto* state = s.connection(run.plugin->live().entry("uasim")->conn)->subs.subscription(sub);
@@ -149,7 +149,7 @@ TEST(WatchListBench, OpenResolveSubscribeExportAndSaveBack) {
 
     // Its values as CSV: the chosen name without an extension gets ".csv".
     bench.chosen = run.dir / "values";
-    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::ExportSubscriptionCsv{sub, "uasim", {}}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::UiAction{opc_ui::action::ExportSubscriptionCsv{sub, "uasim", {}}});
     ASSERT_TRUE(run.frames_until([&] { return bench.toast("Exported values.csv") != nullptr; })) << bench.titles();
     const std::string csv = hvx_test::read_text(run.dir / "values.csv");
     EXPECT_TRUE(csv.starts_with(opc_ui::subscriptions::subscription_header)) << csv;
@@ -158,7 +158,7 @@ TEST(WatchListBench, OpenResolveSubscribeExportAndSaveBack) {
 
     // Saved back under a name without an extension: ".uawatch.yaml" is added and the link follows.
     bench.chosen = run.dir / "saved";
-    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::SaveSubscriptionAsWatchList{sub, "uasim"}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::UiAction{opc_ui::action::SaveSubscriptionAsWatchList{sub, "uasim"}});
     ASSERT_TRUE(run.frames_until([&] { return bench.toast("Saved saved.uawatch.yaml") != nullptr; })) << bench.titles();
     EXPECT_EQ(bench.toast("Saved saved.uawatch.yaml")->detail, "2 items");
     const fs::path saved = run.dir / "saved.uawatch.yaml";
@@ -187,11 +187,11 @@ TEST(WatchListBench, ANameCompletedWithItsExtensionNeverReplacesAFile) {
     const fs::path file = run.dir / "tanks.uawatch.yaml";
     hvx_test::write_text(file, flow_tanks_file);
     ASSERT_TRUE(run.bench_connected());
-    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{file.string()}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{file.string()}});
     ASSERT_TRUE(run.frames_until([&] { return !run.plugin->live().watch_links.empty(); })) << bench.titles();
     const opc_engine::SubId sub = run.plugin->live().watch_links.begin()->first.second;
     ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("uasim");
+        const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
         const auto* listed = row ? opc_ui::live::subscription(*row, sub) : nullptr;
         return listed && listed->items.size() == 2;
     }));
@@ -215,7 +215,7 @@ TEST(WatchListBench, ANameCompletedWithItsExtensionNeverReplacesAFile) {
         SCOPED_TRACE(c.typed);
         for (const char* name : c.there) hvx_test::write_text(run.dir / name, std::string("kept ") + name + "\n");
         bench.chosen = run.dir / c.typed;
-        run.plugin->queue(c.action);
+        opc_ui_test::PluginProbe::queue(*run.plugin, c.action);
         ASSERT_TRUE(run.frames_until([&] { return bench.toast(c.toast) != nullptr; })) << bench.titles();
         for (const char* name : c.there)
             EXPECT_EQ(hvx_test::read_text(run.dir / name), std::string("kept ") + name + "\n") << name << " is kept";
@@ -232,9 +232,9 @@ TEST(WatchListBench, UnusableFilesAndNoSessionAreToldAndTheDocumentKept) {
     hvx_test::write_text(file, flow_tanks_file);
     const fs::path broken = run.dir / "broken.uawatch.yaml";
     hvx_test::write_text(broken, "version: 1\nitems: [\n");
-    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{(run.dir / "missing.uawatch.yaml").string()}});
-    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{broken.string()}});
-    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{file.string()}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{(run.dir / "missing.uawatch.yaml").string()}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{broken.string()}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{file.string()}});
     ASSERT_TRUE(run.frames_until([&] { return bench.toast("Not subscribed") != nullptr; })) << bench.titles();
 
     const auto toasts = bench.toasts();
@@ -249,7 +249,7 @@ TEST(WatchListBench, UnusableFilesAndNoSessionAreToldAndTheDocumentKept) {
     EXPECT_TRUE(run.plugin->live().watch_links.empty());
     EXPECT_FALSE(opc_ui_test::PluginProbe::watch_lists(*run.plugin).summaries().contains(file.string())) << "no server, no summary";
     run.tick();
-    const auto& recent = run.plugin->snapshot().watch_lists;
+    const auto& recent = opc_ui_test::PluginProbe::snapshot(*run.plugin).watch_lists;
     ASSERT_EQ(recent.size(), 1u) << "only the file that parsed is kept";
     EXPECT_EQ(recent[0].path, file.string());
     EXPECT_EQ(recent[0].entries, 4u);
@@ -267,22 +267,22 @@ TEST(WatchListView, OpeningItsViewReadsTheFileOffTheWindowsThreadAndOnlyOnce) {
     hvx_test::write_text(broken, "version: 1\nitems: [\n");
     const auto jobs = [&] { return std::count(workers.names.begin(), workers.names.end(), "opc-job"); };
 
-    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenView{ViewKey{ViewKey::Watch{good.string()}}}});
-    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenView{ViewKey{ViewKey::Watch{broken.string()}}}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::UiAction{opc_ui::action::OpenView{ViewKey{ViewKey::Watch{good.string()}}}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::UiAction{opc_ui::action::OpenView{ViewKey{ViewKey::Watch{broken.string()}}}});
     run.tick();
     EXPECT_EQ(jobs(), 2);
-    EXPECT_TRUE(run.plugin->snapshot().watch_lists.empty()) << "nothing is read in the frame";
+    EXPECT_TRUE(opc_ui_test::PluginProbe::snapshot(*run.plugin).watch_lists.empty()) << "nothing is read in the frame";
 
     workers.run_all();
     run.tick();
     run.tick();
-    const auto& recent = run.plugin->snapshot().watch_lists;
+    const auto& recent = opc_ui_test::PluginProbe::snapshot(*run.plugin).watch_lists;
     ASSERT_EQ(recent.size(), 1u) << "the file that does not parse is left to its page";
     EXPECT_EQ(recent[0].path, good.string());
     for (const auto& r : run.host.requests)
         EXPECT_FALSE(std::holds_alternative<halvex::request::ShowToast>(r)) << "a view's read tells nothing";
 
-    run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenView{ViewKey{ViewKey::Watch{good.string()}}}});
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::UiAction{opc_ui::action::OpenView{ViewKey{ViewKey::Watch{good.string()}}}});
     run.tick();
     EXPECT_EQ(jobs(), 2) << "a list already kept is not read again";
 }

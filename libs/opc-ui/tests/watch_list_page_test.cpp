@@ -9,6 +9,7 @@
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/watch_list/sections.hpp>
 #include <opc_ui/watch_list/page.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <opc_core/watchlist/yaml.hpp>
 
@@ -272,12 +273,12 @@ TEST(WatchListPageBench, TheOpenedFileShowsItsResolutionAndLiveValuesAndItsButto
     const fs::path file = dir / "tanks.uawatch.yaml";
     hvx_test::write_text(file, page_tanks_file);
     ASSERT_TRUE(t.run.bench_connected());
-    const std::string bench = t.run.plugin->snapshot().connection("uasim")->name;
+    const std::string bench = opc_ui_test::PluginProbe::snapshot(*t.run.plugin).connection("uasim")->name;
     const halvex::TabKey tab = opc_ui::proto::view_key(ViewKey{ViewKey::Watch{file.native()}});
 
-    t.run.plugin->queue(opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{file.native()}});
+    opc_ui_test::PluginProbe::queue(*t.run.plugin, opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{file.native()}});
     const auto pump_value = [&]() -> std::optional<std::string> {
-        const auto linked = opc_ui::watch_list::linked_subscription(t.run.plugin->snapshot(), t.run.plugin->live().watch_links,
+        const auto linked = opc_ui::watch_list::linked_subscription(opc_ui_test::PluginProbe::snapshot(*t.run.plugin), t.run.plugin->live().watch_links,
                                                                file.native());
         if (!linked || linked->sub->items.empty() || linked->sub->items[0]->value.is_null()) return std::nullopt;
         const auto& item = *linked->sub->items[0];

@@ -36,7 +36,7 @@ TEST(WriteEditorRoad, TheBenchTakesATypedSetpointAndReadsItBack) {
     record.unit = "mg/L";
     record.display_name = "DosingSetpoint";
     const auto draw = [&] {
-        const opc_ui::live::ConnSnapshot* conn = run.plugin->snapshot().connection("uasim");
+        const opc_ui::live::ConnSnapshot* conn = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
         ASSERT_TRUE(conn);
         run.harness.frame([&](tessel_ui::Ui& ui) { opc_ui::value_entry::write_editor(ui, ops, *conn, record); });
     };
@@ -52,7 +52,7 @@ TEST(WriteEditorRoad, TheBenchTakesATypedSetpointAndReadsItBack) {
     ops.write_prefill_request = opc_ui::operations::WritePrefill{{"uasim", record.node}, "1.25"};
     draw();
     run.harness.click(run.harness.rect("write-button").centre(), [&](tessel_ui::Ui& ui) {
-        opc_ui::value_entry::write_editor(ui, ops, *run.plugin->snapshot().connection("uasim"), record);
+        opc_ui::value_entry::write_editor(ui, ops, *opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim"), record);
     });
     ASSERT_TRUE(ops.write_dialog);
     // The bench confirms its writes: the dialog's approval is what moves the write on.

@@ -5,6 +5,7 @@
 #include "screen_lines.hpp"
 
 #include <opc_ui/value_entry/write_editor.hpp>
+#include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,8 @@ void reconnect_plant(MethodRun& run) {
 
 // "plant" deleted, then another connection saved under the same id and connected.
 void plant_saved_again(MethodRun& run) {
-    run.plugin->queue(opc_ui::action::DeleteConnection{"plant"});
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->snapshot().connection("plant") == nullptr; }));
+    opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::DeleteConnection{"plant"});
+    ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("plant") == nullptr; }));
     run.plugin->live().store.profiles.push_back(opc_ui_test::profile("plant", "Plant PLC"));
     run.connect("plant");
 }
@@ -61,7 +62,7 @@ opc_ui::views::ValueRecord speed_record() {
 
 void draw_speed_editor(MethodRun& run, const opc_ui::views::ValueRecord& record) {
     run.harness.frame([&](tessel_ui::Ui& ui) {
-        const opc_ui::live::ConnSnapshot* conn = run.plugin->snapshot().connection("plant");
+        const opc_ui::live::ConnSnapshot* conn = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("plant");
         ASSERT_NE(conn, nullptr);
         opc_ui::value_entry::write_editor(ui, run.ops(), *conn, record);
     });

@@ -68,7 +68,7 @@ void Flow::edit(std::string_view id, action::DialogSection section, std::optiona
                                         opening_section(section), std::move(message));
     if (states.probe) {
         auto [reply, answer] = hvx_core::oneshot<secrets::Probe>();
-        secrets::submit(live.secrets, secrets::probe_job(std::move(reply), std::string(id), parts_.wake.callback));
+        secrets::submit(live.secrets, secrets::probe_job(std::move(reply), std::string(id), parts_.window.wake.callback));
         dialog.secret_states_reply.emplace(std::move(answer));
     }
     parts_.dialog = std::move(dialog);
@@ -89,8 +89,8 @@ void Flow::edit_tested(const action::EditConnection& asked) {
     if (!id.empty()) edit(id, asked.section, std::nullopt);
 }
 
-bool Flow::show(tessel_ui::Ui& ui, plugin::OpcPlugin& plugin, NewConn& dialog) {
-    if (connection_dialog::show(ui, plugin, dialog)) return true;
+bool Flow::show(tessel_ui::Ui& ui, NewConn& dialog) {
+    if (connection_dialog::show(ui, parts_, dialog)) return true;
     forget_tests(dialog, parts_.live);
     if (dialog.switch_protocol)
         parts_.app_requests.push_back(

@@ -2,40 +2,56 @@
 // starts from what the secret cache knows of the saved secrets; when it does not know yet, the
 // secret worker looks them up and the dialog takes the answer when it comes), the same asked from a
 // test connection's trust dialog, and the frame of the open dialog. The dialog's state sits in the
-// plug-in's one pending-dialog slot; what the flow works on belongs to the plug-in and is handed in
-// by reference.
+// plug-in's one pending-dialog slot; what the flow and the dialog's steps work on belongs to the
+// plug-in and is handed in by reference.
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/connection_dialog/dialog_state.hpp>
 #include <opc_ui/live/live_link.hpp>
+#include <opc_ui/live/notice.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/window_link.hpp>
 
 #include <halvex/plugin_ctx.hpp>
 
+#include <hvx_core/result.hpp>
+#include <hvx_core/session_bus.hpp>
+#include <hvx_core/thread.hpp>
+
 #include <tessel_ui/ui.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace opc_ui::plugin {
-class OpcPlugin;
-}
 
 namespace opc_ui::connection_dialog {
 
 // The section the connection dialog opens on when it is asked for one.
 Section opening_section(action::DialogSection section);
 
-// What the flow reads and changes of the plug-in's.
+// What the dialog reads and changes of the plug-in's: the live link and the last snapshot, the
+// pending-dialog slot it sits in, the action queue performed after it in the same frame, the
+// notices the frame turns into toasts, the requests for the application, what its slow steps start
+// with, the connect of a saved connection and the certificate export it draws above itself.
 struct FlowParts {
     live::LiveLink& live;
+    const live::Snapshot& snapshot;
     std::optional<plugin::PendingDialog>& dialog;  // the plug-in's pending dialog
+    std::vector<action::UiAction>& actions;
+    std::vector<live::ToastNotice>& notices;
     std::vector<halvex::PluginRequest>& app_requests;
-    const plugin::Wake& wake;
+    const plugin::WindowLink& window;
+    const hvx_core::EnvLookup& env;
+    const hvx_core::DetachedSpawn& spawn;
+    // A connect under way, or waiting for its secret, is a success.
+    std::function<hvx_core::Status(std::string_view)> connect;
+    // One frame of the export; false when it closes.
+    std::function<bool(tessel_ui::Ui&, trust::CertExportState&)> export_certificate;
+
+    plugin::DialogTools tools() const { return window.dialog_tools(env, spawn); }
 };
 
 class Flow {
@@ -52,7 +68,10 @@ public:
     // One frame of the dialog, drawn from its one state; true while it stays open. When it closes,
     // the test connections it started are forgotten and a protocol picked in its protocol row goes
     // to the application, which opens that protocol's dialog.
-    bool show(tessel_ui::Ui& ui, plugin::OpcPlugin& plugin, NewConn& dialog);
+    bool show(tessel_ui::Ui& ui, NewConn& dialog);
+
+    // What the dialog's steps work on.
+    const FlowParts& parts() const { return parts_; }
 
 private:
     FlowParts parts_;

@@ -5,7 +5,6 @@
 #include <opc_ui/connection_dialog/secret_jobs.hpp>
 #include <opc_ui/connection_dialog/show_answers.hpp>
 #include <opc_ui/connection_dialog/test_connection.hpp>
-#include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <hvx_core/secret_store.hpp>
 #include <hvx_core/unicode_text.hpp>
@@ -33,22 +32,22 @@ sections::SecretBackend secret_backend(const live::LiveLink& live) {
 }
 
 // Read once per frame; the file chooser's opener is used within the frame only.
-sections::SectionInputs section_inputs(const plugin::OpcPlugin& plugin) {
-    const live::LiveLink& live = plugin.live();
+sections::SectionInputs section_inputs(const FlowParts& parts) {
+    const live::LiveLink& live = parts.live;
     sections::SectionInputs inputs;
     inputs.site_names = live.store.sites;
     inputs.secret_backend = secret_backend(live);
     inputs.our_thumbprint = our_thumbprint(live);
-    inputs.open_file = [&plugin](halvex::FileRequest request) {
-        return dialogs::file::spawn(plugin.dialog_tools().host, std::move(request), plugin.dialog_tools().env);
+    inputs.open_file = [&parts](halvex::FileRequest request) {
+        return dialogs::file::spawn(parts.tools().host, std::move(request), parts.tools().env);
     };
     return inputs;
 }
 
 // Everything the dialog waits for, taken in before it draws; true when a finished save closes it.
-bool take_answers(NewConn& dialog, plugin::OpcPlugin& plugin, std::chrono::steady_clock::time_point now) {
-    live::LiveLink& live = plugin.live();
-    if (take_save_answer(dialog, plugin)) return true;
+bool take_answers(NewConn& dialog, const FlowParts& parts, std::chrono::steady_clock::time_point now) {
+    live::LiveLink& live = parts.live;
+    if (take_save_answer(dialog, parts)) return true;
     take_secret_states(dialog);
     take_test_secret(dialog, live, now);
     take_endpoints_answer(dialog, live);
@@ -58,18 +57,18 @@ bool take_answers(NewConn& dialog, plugin::OpcPlugin& plugin, std::chrono::stead
 
 }  // namespace
 
-bool show(tessel_ui::Ui& ui, plugin::OpcPlugin& plugin, NewConn& dialog) {
+bool show(tessel_ui::Ui& ui, const FlowParts& parts, NewConn& dialog) {
     tessel_ui::Context& ctx = ui.ctx();
     const auto now = std::chrono::steady_clock::now();
-    bool closing = take_answers(dialog, plugin, now);
+    bool closing = take_answers(dialog, parts, now);
     if (!closing) {
         if (waiting(dialog)) ctx.request_repaint_after(poll_interval);
-        take_file_answer(dialog, plugin.subscriptions().notices());
-        const sections::SectionInputs inputs = section_inputs(plugin);
+        take_file_answer(dialog, parts.notices);
+        const sections::SectionInputs inputs = section_inputs(parts);
         bool close_request = false;
         if (frame(ctx, {dialog, close_request, inputs}) || close_request) dialog.action = DialogAction::Cancel;
-        if (dialog.export_dialog && !save_as(ui, plugin, *dialog.export_dialog)) dialog.export_dialog.reset();
-        closing = carry_out_action(dialog, plugin, now);
+        if (dialog.export_dialog && !parts.export_certificate(ui, *dialog.export_dialog)) dialog.export_dialog.reset();
+        closing = carry_out_action(dialog, parts, now);
     }
     if (closing) tessel_ui::widgets::forget_modal(ctx, std::string(dialog_window_id));
     return !closing;
@@ -90,8 +89,8 @@ SavedSecretsRead secrets_to_read(const Form& form, std::string profile_id) {
     return read;
 }
 
-void test_action(NewConn& dialog, plugin::OpcPlugin& plugin, std::chrono::steady_clock::time_point now) {
-    live::LiveLink& live = plugin.live();
+void test_action(NewConn& dialog, const FlowParts& parts, std::chrono::steady_clock::time_point now) {
+    live::LiveLink& live = parts.live;
     if (validate_and_show(dialog)) return;
     if (dialog.test_secret_reply || dialog.test.phase != TestPhase::None) return;
     if (endpoints_first(dialog, live, Resume::Test)) return;
@@ -103,7 +102,7 @@ void test_action(NewConn& dialog, plugin::OpcPlugin& plugin, std::chrono::steady
         dialog.untrusted_hint = false;
         dialog.status = StatusBusy{"Reading the saved password…"};
         SavedSecrets typed{read.typed_password, read.typed_key_passphrase};
-        dialog.test_secret_reply = TestSecretWait{read_saved_secrets(live.secrets, plugin.dialog_tools().wake, std::move(read)),
+        dialog.test_secret_reply = TestSecretWait{read_saved_secrets(live.secrets, parts.tools().wake, std::move(read)),
                                                   std::move(profile), std::move(typed)};
         return;
     }
@@ -118,8 +117,8 @@ bool cancel_action(NewConn& dialog, live::LiveLink& live) {
     return true;
 }
 
-void copy_thumbprint(plugin::OpcPlugin& plugin) {
-    if (auto thumbprint = our_thumbprint(plugin.live())) plugin.queue(action::CopyText{"Thumbprint", std::move(*thumbprint)});
+void copy_thumbprint(const FlowParts& parts) {
+    if (auto thumbprint = our_thumbprint(parts.live)) parts.actions.push_back(action::CopyText{"Thumbprint", std::move(*thumbprint)});
 }
 
 }  // namespace
@@ -134,19 +133,19 @@ bool stop_plain_password(NewConn& dialog) {
     return true;
 }
 
-bool carry_out_action(NewConn& dialog, plugin::OpcPlugin& plugin, std::chrono::steady_clock::time_point now) {
+bool carry_out_action(NewConn& dialog, const FlowParts& parts, std::chrono::steady_clock::time_point now) {
     const std::optional<DialogAction> action = std::exchange(dialog.action, std::nullopt);
     if (!action) return false;
-    live::LiveLink& live = plugin.live();
+    live::LiveLink& live = parts.live;
     switch (*action) {
         case DialogAction::AskEndpoints: get_endpoints(dialog, live, Resume::Nothing); return false;
-        case DialogAction::Test: test_action(dialog, plugin, now); return false;
-        case DialogAction::Save: return save_action(dialog, plugin, false);
-        case DialogAction::SaveAndConnect: return save_action(dialog, plugin, true);
+        case DialogAction::Test: test_action(dialog, parts, now); return false;
+        case DialogAction::Save: return save_action(dialog, parts, false);
+        case DialogAction::SaveAndConnect: return save_action(dialog, parts, true);
         case DialogAction::Cancel: return cancel_action(dialog, live);
-        case DialogAction::CopyThumbprint: copy_thumbprint(plugin); return false;
+        case DialogAction::CopyThumbprint: copy_thumbprint(parts); return false;
         case DialogAction::ExportCertificate:
-            dialog.export_dialog = trust::CertExportState::open(plugin::home_folder(plugin.dialog_tools().env));
+            dialog.export_dialog = trust::CertExportState::open(plugin::home_folder(parts.tools().env));
             return false;
         case DialogAction::PickEndpoint: pick_offered_endpoint(dialog, live); return false;
     }

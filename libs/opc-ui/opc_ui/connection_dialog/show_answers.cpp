@@ -106,7 +106,7 @@ void test_closed(NewConn& dialog, const TestSeen& seen) {
 
 }  // namespace
 
-bool take_save_answer(NewConn& dialog, plugin::OpcPlugin& plugin) {
+bool take_save_answer(NewConn& dialog, const FlowParts& parts) {
     if (!dialog.save_job) return false;
     std::optional<hvx_core::Status> saved =
         hvx_core::take_reply(dialog.save_job->reply, [] { return hvx_core::fail("The background work failed"); });
@@ -119,7 +119,7 @@ bool take_save_answer(NewConn& dialog, plugin::OpcPlugin& plugin) {
         dialog.save_error = saved->error();
         return false;
     }
-    return finish_save(dialog, plugin, std::move(request));
+    return finish_save(dialog, parts, std::move(request));
 }
 
 void take_secret_states(NewConn& dialog) {

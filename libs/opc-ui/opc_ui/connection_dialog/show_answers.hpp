@@ -6,6 +6,7 @@
 #pragma once
 
 #include <opc_ui/connection_dialog/dialog_state.hpp>
+#include <opc_ui/connection_dialog/flow.hpp>
 #include <opc_ui/live/failure.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
@@ -17,14 +18,10 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::plugin {
-class OpcPlugin;
-}
-
 namespace opc_ui::connection_dialog {
 
 // The save's answer, when it has come: a success finishes the save; true when the dialog closes.
-bool take_save_answer(NewConn& dialog, plugin::OpcPlugin& plugin);
+bool take_save_answer(NewConn& dialog, const FlowParts& parts);
 
 // Which secrets the edited profile has saved, when the probe has answered.
 void take_secret_states(NewConn& dialog);

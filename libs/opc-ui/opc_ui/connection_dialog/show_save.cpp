@@ -3,7 +3,6 @@
 #include <opc_ui/connection_dialog/secret_jobs.hpp>
 #include <opc_ui/connection_dialog/show.hpp>
 #include <opc_ui/connection_dialog/test_connection.hpp>
-#include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/trust/review.hpp>
 
 #include <opc_engine/wall_time.hpp>
@@ -83,8 +82,8 @@ std::optional<std::string> carried_thumbprint(const NewConn& dialog, const live:
     return test->second.thumbprint_sha1;
 }
 
-bool save_action(NewConn& dialog, plugin::OpcPlugin& plugin, bool connect) {
-    live::LiveLink& live = plugin.live();
+bool save_action(NewConn& dialog, const FlowParts& parts, bool connect) {
+    live::LiveLink& live = parts.live;
     if (dialog.save_job || save_refused(dialog, live, connect)) return false;
     const std::optional<std::string> thumbprint = carried_thumbprint(dialog, live);
     if (!live.engine) {
@@ -98,13 +97,13 @@ bool save_action(NewConn& dialog, plugin::OpcPlugin& plugin, bool connect) {
     SaveRequest request{{}, std::nullopt, std::move(profile), std::move(ops), thumbprint, connect};
     if (!writes_something(request.ops)) {
         if (!request.ops.empty()) remove_secrets(live.secrets, request.profile.id, request.ops);
-        return finish_save(dialog, plugin, std::move(request));
+        return finish_save(dialog, parts, std::move(request));
     }
     dialog.status = StatusBusy{"Saving…"};
     const auto saved = std::ranges::find(live.store.profiles, request.profile.id, &store::Profile::id);
     request.given_up = removal_if_given_up(live.secrets, request.profile.id, request.ops,
                                            saved == live.store.profiles.end() ? nullptr : &*saved);
-    request.reply = save_secrets(live.secrets, request.profile.id, request.ops, plugin.dialog_tools().wake);
+    request.reply = save_secrets(live.secrets, request.profile.id, request.ops, parts.tools().wake);
     dialog.save_job = std::move(request);
     return false;
 }
@@ -122,8 +121,8 @@ std::string saved_detail(NewConn& state, const store::Profile& profile) {
 
 // A session that is up or on its way keeps the settings it started with until it is reconnected.
 // (Every saved connection has a row, so the row alone says nothing about a session.)
-bool session_open(const plugin::OpcPlugin& plugin, const std::string& id) {
-    const live::ConnSnapshot* row = plugin.snapshot().connection(id);
+bool session_open(const FlowParts& parts, const std::string& id) {
+    const live::ConnSnapshot* row = parts.snapshot.connection(id);
     return row && (row->is_connected || row->state_tone == live::StateTone::Connecting);
 }
 
@@ -138,8 +137,8 @@ void keep_stored_trust(const store::Store& store, store::Profile& profile) {
 
 }  // namespace
 
-bool finish_save(NewConn& state, plugin::OpcPlugin& plugin, SaveRequest request) {
-    live::LiveLink& live = plugin.live();
+bool finish_save(NewConn& state, const FlowParts& parts, SaveRequest request) {
+    live::LiveLink& live = parts.live;
     store::Profile& profile = request.profile;
     if (!request.thumbprint_sha1) keep_stored_trust(live.store, profile);
     if (auto stored = store::upsert_profile(live.store, profile, request.ops); !stored) {
@@ -150,7 +149,7 @@ bool finish_save(NewConn& state, plugin::OpcPlugin& plugin, SaveRequest request)
     if (request.thumbprint_sha1 && live.engine)
         live.engine->send(opc_engine::engine::PersistTestTrust{*request.thumbprint_sha1});
 
-    auto& notices = plugin.subscriptions().notices();
+    auto& notices = parts.notices;
     std::string detail = saved_detail(state, profile);
     std::string title;
     std::string_view icon = tessel_ui::icons::check_circle_2;
@@ -158,17 +157,17 @@ bool finish_save(NewConn& state, plugin::OpcPlugin& plugin, SaveRequest request)
         title = "Connecting";
         // The shell shows one notice at a time, so a connect that failed is the notice, and it
         // says that the connection is saved all the same.
-        if (auto connected = plugin.connect(profile.id); !connected) {
+        if (auto connected = parts.connect(profile.id); !connected) {
             title = "Could not connect";
             detail = fmt::format("{} {} is saved.", connected.error(), profile.name);
             icon = tessel_ui::icons::x_circle;
         }
     } else {
-        if (state.editing() && session_open(plugin, profile.id))
+        if (state.editing() && session_open(parts, profile.id))
             detail = fmt::format("{} \u00b7 reconnect to apply the changes", profile.name);
         title = "Connection saved";
     }
-    plugin.queue(action::RevealConnection{profile.id});
+    parts.actions.push_back(action::RevealConnection{profile.id});
     notices.push_back({std::move(title), std::move(detail), std::string(icon)});
     return true;
 }

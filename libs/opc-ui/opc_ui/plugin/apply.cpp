@@ -13,31 +13,31 @@
 
 namespace opc_ui::plugin {
 
-void OpcPlugin::apply() {
-    std::vector<action::UiAction> taken = std::exchange(frame_.actions, {});
+void Flows::apply(std::vector<action::UiAction>& queue) {
+    std::vector<action::UiAction> taken = std::exchange(queue, {});
     for (action::UiAction& action : taken) {
         switch (action::family_of(action)) {
-        case action::ActionFamily::Connection: flows_.connections.act(action); break;
-        case action::ActionFamily::View: flows_.view_actions.act(action); break;
-        case action::ActionFamily::Tool: flows_.tool_actions.act(action); break;
-        case action::ActionFamily::Subscription: flows_.subscriptions.act(action); break;
-        case action::ActionFamily::WatchList: flows_.watch_lists.act(action); break;
+        case action::ActionFamily::Connection: connections.act(action); break;
+        case action::ActionFamily::View: view_actions.act(action); break;
+        case action::ActionFamily::Tool: tool_actions.act(action); break;
+        case action::ActionFamily::Subscription: subscriptions.act(action); break;
+        case action::ActionFamily::WatchList: watch_lists.act(action); break;
         }
     }
 }
 
 // A decoder tab is the shell's own page and is never asked for; a recording's tab starts reading
 // its folder first, so that the page finds the read under way.
-void OpcPlugin::flush_requests(halvex::PluginCtx& ctx) {
-    for (state::ViewKey& key : std::exchange(pages_.views.tab_requests, {})) {
+void flush_requests(halvex::PluginCtx& ctx, PageState& pages, FrameShared& frame) {
+    for (state::ViewKey& key : std::exchange(pages.views.tab_requests, {})) {
         if (key.as<state::ViewKey::Decoder>()) continue;
         if (const auto* recording = key.as<state::ViewKey::Recording>())
-            recordings::load(pages_.recording_loads, recording->name);
+            recordings::load(pages.recording_loads, recording->name);
         halvex::open_tab(ctx.requests, proto::view_key(key));
     }
-    for (std::string& id : std::exchange(frame_.reveals, {}))
+    for (std::string& id : std::exchange(frame.reveals, {}))
         ctx.requests.push_back(halvex::request::RevealConnection{std::move(id)});
-    for (auto& request : std::exchange(frame_.requests, {})) ctx.requests.push_back(std::move(request));
+    for (auto& request : std::exchange(frame.requests, {})) ctx.requests.push_back(std::move(request));
 }
 
 void OpcPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
@@ -45,10 +45,10 @@ void OpcPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
         const std::string bench(simulator::bench_connection_id);
         const live::ConnSnapshot* row = snapshot_.snapshot.connection(bench);
         if (!row || row->state_tone != live::StateTone::Connected) {
-            queue(action::Connect{bench});
-            apply();
+            frame_.actions.push_back(action::Connect{bench});
+            flows_.apply(frame_.actions);
         }
-        queue(action::OpenView{state::ViewKey::Simulator{bench}});
+        frame_.actions.push_back(action::OpenView{state::ViewKey::Simulator{bench}});
     } else if (command == "discover") {
         connection_dialog::NewConn dialog = connection_dialog::NewConn::open_new(std::nullopt);
         dialog.section = connection_dialog::opening_section(action::DialogSection::Discovery);
@@ -58,23 +58,23 @@ void OpcPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
         // part with the other protocols'; a tab of our own would show nothing.
         frame_.requests.push_back(halvex::request::ShowSide{false, halvex::SideSection::Certificates});
     } else if (auto action = action::command_action(command)) {
-        queue(std::move(*action));
+        frame_.actions.push_back(std::move(*action));
     }
-    apply();
-    flush_requests(ctx);
+    flows_.apply(frame_.actions);
+    flush_requests(ctx, pages_, frame_);
 }
 
 void OpcPlugin::open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) {
-    if (id) queue(action::EditConnection{std::string(*id), action::DialogSection::AsOpened});
-    else queue(action::NewConnection{});
-    apply();
-    flush_requests(ctx);
+    if (id) frame_.actions.push_back(action::EditConnection{std::string(*id), action::DialogSection::AsOpened});
+    else frame_.actions.push_back(action::NewConnection{});
+    flows_.apply(frame_.actions);
+    flush_requests(ctx, pages_, frame_);
 }
 
 void OpcPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site) {
-    queue(action::NewConnection{flows_.sites.name_of(ctx, site)});
-    apply();
-    flush_requests(ctx);
+    frame_.actions.push_back(action::NewConnection{flows_.sites.name_of(ctx, site)});
+    flows_.apply(frame_.actions);
+    flush_requests(ctx, pages_, frame_);
 }
 
 

@@ -77,35 +77,35 @@ void OpcPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view 
             if (response.more) tessel_ui::popup::menu_below(ui, *response.more, tessel_ui::popup::menu_gap, frame, body);
         }
     }
-    for (action::UiAction& action : chosen) queue(std::move(action));
-    apply();
-    flush_requests(ctx);
+    for (action::UiAction& action : chosen) frame_.actions.push_back(std::move(action));
+    flows_.apply(frame_.actions);
+    flush_requests(ctx, pages_, frame_);
 }
 
 void OpcPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
     if (const live::ConnSnapshot* conn = snapshot_.snapshot.connection(id)) {
         std::vector<action::UiAction> chosen;
         subscriptions::show_menu_entries(ui, proto::connection_menu_entries(*conn, flows_.tool_actions.recording()), chosen);
-        for (action::UiAction& action : chosen) queue(std::move(action));
+        for (action::UiAction& action : chosen) frame_.actions.push_back(std::move(action));
     }
-    apply();
-    flush_requests(ctx);
+    flows_.apply(frame_.actions);
+    flush_requests(ctx, pages_, frame_);
 }
 
 void OpcPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
-    const live::ConnSnapshot* row = snapshot().connection(id);
+    const live::ConnSnapshot* row = snapshot_.snapshot.connection(id);
     const bool session_up = row && row->is_connected;
     address_space::BrowseState& kept = flows_.view_actions.browse();
     if (id != kept.panel.conn) {
-        queue(action::BrowseConnection{std::string(id)});
-        apply();
+        frame_.actions.push_back(action::BrowseConnection{std::string(id)});
+        flows_.apply(frame_.actions);
         std::erase_if(frame_.requests, [](const halvex::PluginRequest& r) {
             return std::holds_alternative<halvex::request::BrowseConnection>(r);
         });
     } else if (session_up && !kept.panel.session_seen) {
         // Shown before its session was up (or while it reconnected), nothing was browsed: the
         // expanded nodes are, now that the session is.
-        queue(action::RefreshAddressSpace{std::string(id)});
+        frame_.actions.push_back(action::RefreshAddressSpace{std::string(id)});
     }
     kept.panel.session_seen = session_up;
     std::vector<action::UiAction> panel_actions;
@@ -116,7 +116,7 @@ void OpcPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel
         tree_jobs.wake = window_.wake.callback;
     }
     const address_space::BrowseInputs inputs{
-        .snapshot = snapshot(),
+        .snapshot = snapshot_.snapshot,
         .conn = id,
         .expanded = browse.tree,
         .tree_changes = browse.tree_changes,
@@ -128,9 +128,9 @@ void OpcPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel
         .last_toggle = &browse.last_toggle,
     };
     address_space::address_space(ui, inputs, panel_actions);
-    for (auto& action : panel_actions) queue(std::move(action));
-    apply();
-    flush_requests(ctx);
+    for (auto& action : panel_actions) frame_.actions.push_back(std::move(action));
+    flows_.apply(frame_.actions);
+    flush_requests(ctx, pages_, frame_);
 }
 
 

@@ -19,6 +19,7 @@
 #include <opc_ui/plugin/window_link.hpp>
 #include <opc_ui/settings/saver.hpp>
 #include <opc_ui/subscriptions/flow.hpp>
+#include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/trust/flow.hpp>
 #include <opc_ui/watch_list/flow.hpp>
 
@@ -27,14 +28,18 @@
 #include <hvx_core/session_bus.hpp>
 #include <hvx_core/thread.hpp>
 
+#include <tessel_ui/ui.hpp>
+
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace opc_ui::plugin {
 
 // What the flows are built from: the plug-in's state, its options' environment and thread starter,
-// and the window link the dialogs start their slow steps with.
+// the window link the dialogs start their slow steps with, and the certificate export the
+// connection dialog draws above itself.
 struct FlowsParts {
     live::LiveLink& live;
     live::SnapshotState& snapshot;
@@ -45,6 +50,7 @@ struct FlowsParts {
     const hvx_core::EnvLookup& env;
     const hvx_core::DetachedSpawn& spawn;
     WindowLink& window;  // the wake-up and what the file dialogs start with
+    std::function<bool(tessel_ui::Ui&, trust::CertExportState&)> export_certificate;
 };
 
 struct Flows {
@@ -57,7 +63,9 @@ struct Flows {
                        [&w = p.window] { return w.dialog_host(); }}},
           history{{p.live, p.pages.views, p.frame.requests, p.frame.time, p.env, p.spawn, p.window.wake,
                    [&w = p.window] { return w.dialog_host(); }}},
-          connection_dialog{{p.live, p.frame.dialog, p.frame.requests, p.window.wake}},
+          connection_dialog{{p.live, p.snapshot.snapshot, p.frame.dialog, p.frame.actions, p.frame.notices, p.frame.requests,
+                             p.window, p.env, p.spawn, [this](std::string_view id) { return connections.connect(id); },
+                             p.export_certificate}},
           subscriptions{{p.live, p.snapshot, p.pages.views, p.pages.items, p.frame.notices, p.frame.requests, p.frame.dialog,
                          [this](action::UiAction& open) { view_actions.act(open); },
                          [this](std::string_view id) { return connections.engine_state(id); }}},
@@ -70,6 +78,10 @@ struct Flows {
                        p.window.wake, [this](action::UiAction& action) { sites.act(action); }}} {}
     Flows(const Flows&) = delete;
     Flows& operator=(const Flows&) = delete;
+
+    // Performs the queue as it stands, each action by its family (plugin/apply.cpp); what the
+    // actions queue meanwhile waits for the next call.
+    void apply(std::vector<action::UiAction>& queue);
 
     operations::Flow operations;  // writes, calls and their facts
     trust::Flow trust;

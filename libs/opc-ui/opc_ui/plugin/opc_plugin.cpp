@@ -9,7 +9,7 @@
 
 namespace opc_ui::plugin {
 
-OpcPlugin::OpcPlugin(const halvex::HostFolders& folders, Options options)
+OpcPlugin::OpcPlugin(const halvex::HostFolders& folders, PluginOptions options)
     : options_(std::move(options)),
       settings_(load_settings(settings_path(config_dirs(folders))), settings_path(config_dirs(folders))) {
     const auto dirs = config_dirs(folders);

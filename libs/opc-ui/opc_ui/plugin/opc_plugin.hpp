@@ -30,6 +30,7 @@
 #include <opc_ui/subscriptions/flow.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
 #include <opc_ui/trace/tab.hpp>
+#include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/trust/flow.hpp>
 #include <opc_ui/watch_list/flow.hpp>
 
@@ -59,42 +60,14 @@ namespace opc_ui::plugin {
 
 class OpcPlugin final : public halvex::Protocol {
 public:
-    // What tests change; the program uses the defaults.
-    struct Options {
-        Starters starters;
-        hvx_core::EnvLookup env = hvx_core::process_env;
-        // Starts the recordings scan's worker and the history exports' CSV writers.
-        hvx_core::DetachedSpawn spawn = hvx_core::spawn_detached;
-        std::function<simulator::NodeName()> node_name = simulator::read_node_name;
-        // How long the exit waits for the secret worker to finish the jobs queued before it.
-        std::chrono::milliseconds secret_flush_limit = secrets::flush_limit;
-    };
-
-    explicit OpcPlugin(const halvex::HostFolders& folders, Options options);
-    explicit OpcPlugin(const halvex::HostFolders& folders) : OpcPlugin(folders, Options{}) {}
+    explicit OpcPlugin(const halvex::HostFolders& folders, PluginOptions options);
+    explicit OpcPlugin(const halvex::HostFolders& folders) : OpcPlugin(folders, PluginOptions{}) {}
     ~OpcPlugin() override;
     OpcPlugin(const OpcPlugin&) = delete;
     OpcPlugin& operator=(const OpcPlugin&) = delete;
 
-    // Connects a saved profile or the bench simulator ("uasim"); the error is the text shown under
-    // "Could not connect". A connect under way, or waiting for its secret, is a success.
-    hvx_core::Status connect(std::string_view id) { return flows_.connections.connect(id); }
-
-    // Appends to the action queue; nothing happens until `apply`.
-    void queue(action::UiAction action) { frame_.actions.push_back(std::move(action)); }
-    // Performs the queue as it stands; what the actions queue meanwhile waits for the next call.
-    void apply();
-    // Hands the shell the tabs to open, the connections to reveal and the other requests, in that
-    // order, and empties them.
-    void flush_requests(halvex::PluginCtx& ctx);
-
-    // What the views draw from: the last snapshot and the live link it was built from.
-    const live::Snapshot& snapshot() const { return snapshot_.snapshot; }
-    const live::LiveLink& live() const { return live_; }
-    // For the operations the actions call, and for tests that play the engine's part.
+    // The live link, for the transfer and the certificate export dialogs that work on it.
     live::LiveLink& live() { return live_; }
-    // The subscriptions, their items pages' state, the publishing pause and the alarm actions.
-    subscriptions::Flow& subscriptions() { return flows_.subscriptions; }
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::OpcUa; }
@@ -170,9 +143,7 @@ public:
     hvx_core::Status write_tag(halvex::PluginCtx& ctx, const halvex::project::ProjectTag& tag,
                                const halvex::TagValue& value) override;
     // What the dialogs start their slow steps with.
-    DialogTools dialog_tools() const {
-        return {window_.dialog_host(), options_.env, options_.spawn, window_.wake.callback};
-    }
+    DialogTools dialog_tools() const { return window_.dialog_tools(options_.env, options_.spawn); }
 
     // Once, at exit: waits for a running settings write and writes a pending change on this thread,
     // writes the saved connections' unwritten change, waits (within the options' limit) for the
@@ -188,7 +159,7 @@ private:
     // Everything that finished since the last frame, collected in a fixed order (update_frame.cpp).
     void update_frame(tessel_ui::Context& toolkit, const std::optional<state::ViewKey>& active);
 
-    Options options_;
+    PluginOptions options_;
     WindowLink window_;
     settings::Saver settings_;
     store::Writer workspace_writer_;  // of `live_.store`
@@ -202,7 +173,8 @@ private:
     bool shut_down_ = false;
     std::optional<secrets::FlushEnd> secret_flush_;
     // Last, as they hold references to the members above.
-    Flows flows_{{live_, snapshot_, pages_, frame_, settings_, bench_.setup, options_.env, options_.spawn, window_}};
+    Flows flows_{{live_, snapshot_, pages_, frame_, settings_, bench_.setup, options_.env, options_.spawn, window_,
+                  [this](tessel_ui::Ui& ui, trust::CertExportState& state) { return trust::save_as(ui, *this, state); }}};
 };
 
 }  // namespace opc_ui::plugin

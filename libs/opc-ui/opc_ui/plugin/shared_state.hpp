@@ -47,4 +47,8 @@ struct PageState {
     trace::TraceStates traces;  // the trace tabs' copies, by connection id
 };
 
+// Hands the shell the tabs to open, the connections to reveal and the other requests, in that
+// order, and empties them (plugin/apply.cpp).
+void flush_requests(halvex::PluginCtx& ctx, PageState& pages, FrameShared& frame);
+
 }  // namespace opc_ui::plugin

@@ -56,7 +56,7 @@ void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tess
         recording_page(ui, pages_.recording_loads, *key, page_actions);
     } else {
         const ViewPageContext context{
-            .page = {&snapshot(), &page_actions, &flows_.operations.state(), &live_.watch_links, pages_.notation, flows_.subscriptions.publishing_live(),
+            .page = {&snapshot_.snapshot, &page_actions, &flows_.operations.state(), &live_.watch_links, pages_.notation, flows_.subscriptions.publishing_live(),
                      &live_, &pages_.traces},
             .items = &pages_.items,
             .histories = &flows_.history.store().histories,
@@ -70,18 +70,18 @@ void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tess
         };
         plugin::show(ui, context, *key);
     }
-    for (auto& action : page_actions) queue(std::move(action));
-    apply();
-    flush_requests(ctx);
+    for (auto& action : page_actions) frame_.actions.push_back(std::move(action));
+    flows_.apply(frame_.actions);
+    flush_requests(ctx, pages_, frame_);
 }
 
 // The OPC UA part of the application's Certificates page: our own certificate and the PKI folder's
 // rows, and what the user asked of them performed within the same frame, as the other pages do.
 void OpcPlugin::certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     for (action::UiAction& action : trust::certificates_section(ui, flows_.trust.section_rows(), snapshot_.snapshot.connections))
-        queue(std::move(action));
-    apply();
-    flush_requests(ctx);
+        frame_.actions.push_back(std::move(action));
+    flows_.apply(frame_.actions);
+    flush_requests(ctx, pages_, frame_);
 }
 
 void OpcPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
@@ -89,7 +89,7 @@ void OpcPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     // One frame of the pending dialog taken out of its slot; true while it stays open.
     const auto show_slot = [&](PendingDialog& shown, std::vector<action::UiAction>& decided) {
         if (auto* connection = std::get_if<connection_dialog::NewConn>(&shown))
-            return flows_.connection_dialog.show(ui, *this, *connection);
+            return flows_.connection_dialog.show(ui, *connection);
         if (auto* export_state = std::get_if<trust::CertExportState>(&shown)) return trust::save_as(ui, *this, *export_state);
         if (auto* transfer = std::get_if<ImportExportDialog>(&shown))
             return transfer::show(ui, *this, *transfer, frame_.requests);
@@ -104,19 +104,19 @@ void OpcPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
         const bool open = show_slot(shown, decided);
         // An action of this frame that opened another dialog keeps it.
         if (open && !frame_.dialog) frame_.dialog = std::move(shown);
-        for (action::UiAction& a : decided) queue(std::move(a));
+        for (action::UiAction& a : decided) frame_.actions.push_back(std::move(a));
     }
     if (flows_.trust.prompt()) {
         std::vector<action::UiAction> decided;
         flows_.trust.show(toolkit, decided);
-        for (action::UiAction& a : decided) queue(std::move(a));
+        for (action::UiAction& a : decided) frame_.actions.push_back(std::move(a));
     }
     // The write and the call dialog live in the operations, above the pending dialog: the call's on top.
-    value_entry::write_dialog_step(flows_.operations.state(), snapshot(), toolkit);
-    call::call_dialog_step(flows_.operations.state(), snapshot(), toolkit);
+    value_entry::write_dialog_step(flows_.operations.state(), snapshot_.snapshot, toolkit);
+    call::call_dialog_step(flows_.operations.state(), snapshot_.snapshot, toolkit);
     // What the dialog decided is done in its own frame, before the application draws the next one.
-    apply();
-    flush_requests(ctx);
+    flows_.apply(frame_.actions);
+    flush_requests(ctx, pages_, frame_);
 }
 
 }  // namespace opc_ui::plugin

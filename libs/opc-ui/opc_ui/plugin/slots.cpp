@@ -77,7 +77,7 @@ std::vector<halvex::DecoderInfo> OpcPlugin::decoders() { return {{"ua", "OPC UA 
 
 void OpcPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view, tessel_ui::Ui& ui) {
     decoder::show_decoder_page(ui, pages_.decoder_bytes, pages_.decoder, bytes);
-    flush_requests(ctx);
+    flush_requests(ctx, pages_, frame_);
 }
 
 std::vector<halvex::Crumb> OpcPlugin::breadcrumbs(const halvex::TabKey& tab) {

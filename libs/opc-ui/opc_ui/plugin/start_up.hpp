@@ -1,18 +1,22 @@
-// The plug-in's threads as its construction starts them: the engine ("opc-engine") on the PKI
-// folder with the own certificate prepared first, then, only when the engine runs, the bench
-// simulator ("opc-sim") on the bench port. Neither start aborts the plug-in: a failure becomes the
-// one start-up error the views show.
+// How the plug-in starts: the options it is built with (what tests change), and its threads as its
+// construction starts them: the engine ("opc-engine") on the PKI folder with the own certificate
+// prepared first, then, only when the engine runs, the bench simulator ("opc-sim") on the bench
+// port. Neither start aborts the plug-in: a failure becomes the one start-up error the views show.
 #pragma once
 
+#include <opc_ui/secrets/secrets.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/trust/pki_folder.hpp>
+
+#include <hvx_core/channel.hpp>
+#include <hvx_core/result.hpp>
+#include <hvx_core/session_bus.hpp>
+#include <hvx_core/thread.hpp>
 
 #include <opc_engine/engine/engine.hpp>
 #include <opc_engine/sim/bench_thread.hpp>
 
-#include <hvx_core/channel.hpp>
-#include <hvx_core/result.hpp>
-
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +64,17 @@ struct Bench {
 
     // The running bench's user name (its password stays with the plug-in); empty before it runs.
     std::string_view user_name() const;
+};
+
+// What the plug-in starts with: what tests change; the program uses the defaults.
+struct PluginOptions {
+    Starters starters;
+    hvx_core::EnvLookup env = hvx_core::process_env;
+    // Starts the recordings scan's worker and the history exports' CSV writers.
+    hvx_core::DetachedSpawn spawn = hvx_core::spawn_detached;
+    std::function<simulator::NodeName()> node_name = simulator::read_node_name;
+    // How long the exit waits for the secret worker to finish the jobs queued before it.
+    std::chrono::milliseconds secret_flush_limit = secrets::flush_limit;
 };
 
 }  // namespace opc_ui::plugin

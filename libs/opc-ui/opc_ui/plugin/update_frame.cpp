@@ -63,7 +63,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<st
     frame::follow_view_focus(live_, snapshot_.snapshot, pages_.views, pages_.items);
     // The first frame also hands the saved inspector width to the window's panel.
     settings_.check(toolkit);
-    apply();
+    flows_.apply(frame_.actions);
     // After the actions, so that what they saved starts its write in this frame: an idle window may
     // not draw another one soon.
     write_workspace(workspace_writer_, live_.store, frame_, toolkit);
@@ -89,7 +89,7 @@ void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     if (ctx.active_tab)
         active = proto::parse_own_view_key(*ctx.active_tab, [this](std::string_view id) { return flows_.connections.lists(id); });
     update_frame(toolkit, active);
-    flush_requests(ctx);
+    flush_requests(ctx, pages_, frame_);
 }
 
 

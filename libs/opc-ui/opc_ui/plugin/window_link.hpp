@@ -1,7 +1,7 @@
 // What the OPC UA plug-in keeps of the window: the wake-up that the engine, the bench simulator and
 // the background jobs hold to ask for a frame, and the shell's file chooser and path prompts that
-// its dialogs start with. The first frame fills them; calls to wake before it are lost, and that
-// frame draws it all.
+// its dialogs start with (with the environment and the thread starter, the dialogs' tools). The
+// first frame fills them; calls to wake before it are lost, and that frame draws it all.
 #pragma once
 
 #include <halvex/file_dialogs.hpp>
@@ -27,6 +27,15 @@ struct Wake {
     void fill(const hvx_core::RepaintHandle& window) const { (void)cell->set(window); }
 };
 
+// What the dialogs start their slow steps with: the file chooser's host, the environment it reads,
+// the background jobs' thread starter and the call that asks the window for a frame.
+struct DialogTools {
+    halvex::files::Host host;
+    const hvx_core::EnvLookup& env;
+    const hvx_core::DetachedSpawn& start;
+    const std::function<void()>& wake;
+};
+
 struct WindowLink {
     Wake wake;
     halvex::FileChooser file_chooser;  // the shell's, taken from its context on the first frame
@@ -40,15 +49,10 @@ struct WindowLink {
     }
     // What a file dialog starts with: the chooser, the wake-up for its answer and the prompts.
     halvex::files::Host dialog_host() const { return {file_chooser, wake.handle(), path_prompts}; }
-};
-
-// What the dialogs start their slow steps with: the file chooser's host, the environment it reads,
-// the background jobs' thread starter and the call that asks the window for a frame.
-struct DialogTools {
-    halvex::files::Host host;
-    const hvx_core::EnvLookup& env;
-    const hvx_core::DetachedSpawn& start;
-    const std::function<void()>& wake;
+    // The same with the environment and the thread starter the dialogs' slow steps use.
+    DialogTools dialog_tools(const hvx_core::EnvLookup& env, const hvx_core::DetachedSpawn& start) const {
+        return {dialog_host(), env, start, wake.callback};
+    }
 };
 
 }  // namespace opc_ui::plugin

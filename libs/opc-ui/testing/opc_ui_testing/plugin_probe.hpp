@@ -1,18 +1,48 @@
 // What tests reach inside the OPC UA plug-in that a user would reach only through many frames of the
-// window: the flows' state to look at (operations, history forms, watch lists, trust, subscriptions'
-// pages), the pending dialog to fill in, the browse panel, the trace copies, the saved connections'
-// writer and how the exit's secret wait ended. The application never includes this; it talks to the
-// plug-in through the contract alone.
+// window: the connect, the action queue and its performing, the requests handed to the shell, the
+// snapshot, the subscriptions and what the connection dialog's steps work on; the flows' state to
+// look at (operations, history forms, watch lists, trust, subscriptions' pages), the pending dialog
+// to fill in, the browse panel, the trace copies, the saved connections' writer and how the exit's
+// secret wait ended. The application never includes this; it talks to the plug-in through the
+// contract alone.
 #pragma once
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace opc_ui_test {
 
 struct PluginProbe {
+    // Connects a saved profile or the bench simulator ("uasim"); the error is the text shown under
+    // "Could not connect". A connect under way, or waiting for its secret, is a success.
+    static hvx_core::Status connect(opc_ui::plugin::OpcPlugin& plugin, std::string_view id) {
+        return plugin.flows_.connections.connect(id);
+    }
+    // Appends to the action queue; nothing happens until `apply`.
+    static void queue(opc_ui::plugin::OpcPlugin& plugin, opc_ui::action::UiAction action) {
+        plugin.frame_.actions.push_back(std::move(action));
+    }
+    // Performs the queue as it stands; what the actions queue meanwhile waits for the next call.
+    static void apply(opc_ui::plugin::OpcPlugin& plugin) { plugin.flows_.apply(plugin.frame_.actions); }
+    // Hands the shell the tabs to open, the connections to reveal and the other requests, in that
+    // order, and empties them.
+    static void flush_requests(opc_ui::plugin::OpcPlugin& plugin, halvex::PluginCtx& ctx) {
+        opc_ui::plugin::flush_requests(ctx, plugin.pages_, plugin.frame_);
+    }
+    // The live link, for helpers that only look at it on a plug-in they cannot change.
+    static const opc_ui::live::LiveLink& live(const opc_ui::plugin::OpcPlugin& plugin) { return plugin.live_; }
+    // What the views draw from: the last snapshot.
+    static const opc_ui::live::Snapshot& snapshot(const opc_ui::plugin::OpcPlugin& plugin) { return plugin.snapshot_.snapshot; }
+    // The subscriptions, their items pages' state, the publishing pause and the alarm actions.
+    static opc_ui::subscriptions::Flow& subscriptions(opc_ui::plugin::OpcPlugin& plugin) { return plugin.flows_.subscriptions; }
+    // What the connection dialog's steps work on, for tests that drive them one by one.
+    static const opc_ui::connection_dialog::FlowParts& connection_dialog(const opc_ui::plugin::OpcPlugin& plugin) {
+        return plugin.flows_.connection_dialog.parts();
+    }
     // Drops a connect that waits for its secret and asks the engine to close the session; the live
     // entry stays and follows the engine.
     static void disconnect(opc_ui::plugin::OpcPlugin& plugin, std::string_view id) { plugin.flows_.connections.disconnect(id); }
