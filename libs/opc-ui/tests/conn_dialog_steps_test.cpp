@@ -2,7 +2,6 @@
 // the form, the test session followed through the engine's states, and the plain-password stop.
 #include <opc_ui/connection_dialog/endpoints.hpp>
 #include <opc_ui/connection_dialog/show.hpp>
-#include <opc_ui/connection_dialog/show_answers.hpp>
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/connection_dialog/endpoints.hpp>
-#include <opc_ui/connection_dialog/sections/endpoint.hpp>
+#include <opc_ui/connection_dialog/sections/page.hpp>
 
 #include <gtest/gtest.h>
 

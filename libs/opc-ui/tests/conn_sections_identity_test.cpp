@@ -4,7 +4,7 @@
 // chooser's start folder from real folders on disk.
 #include "conn_sections_fixture.hpp"
 
-#include <opc_ui/connection_dialog/sections/identity.hpp>
+#include <opc_ui/connection_dialog/sections/page.hpp>
 
 #include <hvx_test/support.hpp>
 

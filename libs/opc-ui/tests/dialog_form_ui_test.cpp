@@ -2,7 +2,6 @@
 // field a row reports as edited, the protocol row of a new and of a saved connection, the swatch
 // picked, the server summary's line, and what the three callout bodies ask for.
 #include <opc_ui/connection_dialog/form.hpp>
-#include <opc_ui/connection_dialog/sections/endpoint.hpp>
 #include <opc_ui/connection_dialog/sections/page.hpp>
 #include <opc_ui/dialogs/form_rows.hpp>
 

@@ -7,7 +7,7 @@
 #include "peer_process.hpp"
 
 #include <opc_ui/connection_dialog/endpoints.hpp>
-#include <opc_ui/connection_dialog/test_connection.hpp>
+#include <opc_ui/connection_dialog/flow.hpp>
 
 #include <opc_engine/engine/engine.hpp>
 

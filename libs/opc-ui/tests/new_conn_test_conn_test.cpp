@@ -3,7 +3,7 @@
 #include "live_fixture.hpp"
 
 #include <opc_ui/connection_dialog/endpoints.hpp>
-#include <opc_ui/connection_dialog/test_connection.hpp>
+#include <opc_ui/connection_dialog/flow.hpp>
 
 #include <opc_engine/engine/engine.hpp>
 #include <opc_engine/stack/failure.hpp>

@@ -1,4 +1,4 @@
-#include <opc_ui/connection_dialog/validation.hpp>
+#include <opc_ui/connection_dialog/form.hpp>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // none), and the test connections a connection dialog started are forgotten when it closes.
 #include "saved_connections_run.hpp"
 
-#include <opc_ui/connection_dialog/test_connection.hpp>
+#include <opc_ui/connection_dialog/flow.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/trace/tab.hpp>
 

@@ -6,18 +6,17 @@
 #pragma once
 
 #include <opc_ui/connection_dialog/form.hpp>
-#include <opc_ui/connection_dialog/validation.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/secrets/secrets.hpp>
 #include <opc_ui/store/profile.hpp>
 #include <opc_ui/store/store.hpp>
 #include <opc_ui/trust/export_dialog.hpp>
 
-#include <opc_engine/ids.hpp>
-
 #include <hvx_core/channel.hpp>
 #include <hvx_core/result.hpp>
 #include <hvx_core/secret.hpp>
+
+#include <opc_engine/ids.hpp>
 
 #include <chrono>
 #include <cstdint>

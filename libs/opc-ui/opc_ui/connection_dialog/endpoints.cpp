@@ -1,11 +1,10 @@
 #include <opc_ui/connection_dialog/endpoints.hpp>
 
 #include <opc_ui/connection_dialog/form.hpp>
-#include <opc_ui/connection_dialog/validation.hpp>
-
-#include <opc_engine/stack/endpoints.hpp>
 
 #include <hvx_core/unicode_text.hpp>
+
+#include <opc_engine/stack/endpoints.hpp>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

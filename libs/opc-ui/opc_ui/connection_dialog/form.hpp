@@ -6,6 +6,11 @@
 // Small pure text rules the steps of the connection dialog share: the comma list of the locale
 // field, whole numbers as the number fields take them, the policy that protects a password, and the
 // host-and-port part of an address. (An endpoint row is a plain value: copying it copies it whole.)
+//
+// What the dialog checks before it uses the form (connection_dialog/validation.cpp): before a save,
+// a connect, a test or a Get endpoints request. Each problem names one field and carries one fixed
+// sentence; the dialog shows it under the field and jumps to the section of the first one. Reads
+// the form only. And the five sections of the dialog's navigation, in their order.
 #pragma once
 
 #include <opc_ui/store/profile.hpp>
@@ -136,5 +141,51 @@ bool password_in_clear(const Form& form);
 
 // The trimmed address without its exact lower-case "opc.tcp://", up to its first "/".
 std::string authority(std::string_view url);
+
+enum class Section : std::uint8_t { General = 0, Endpoint = 1, Identity = 2, Safety = 3, Advanced = 4 };
+
+inline constexpr std::array<std::string_view, 5> section_titles = {"General", "Endpoint", "Identity", "Safety",
+                                                                   "Advanced"};
+
+constexpr std::string_view section_title(Section section) {
+    return section_titles[static_cast<std::size_t>(section)];
+}
+
+// The checked fields, in the order of the dialog.
+enum class FormField : std::uint8_t {
+    Name,
+    Url,
+    User,
+    CertPath,
+    KeyPath,
+    SessionTimeout,
+    RequestTimeout,
+    Publishing,
+    KeepAlive,
+    Lifetime,
+    MaxMessage,
+    ReconnectFirst,
+    ReconnectLongest,
+    ChannelLifetime,
+    Locales,
+};
+
+Section section_of(FormField field);
+
+struct FormProblem {
+    FormField field = FormField::Name;
+    std::string_view message;  // a fixed sentence, never a value the user typed
+    friend bool operator==(const FormProblem&, const FormProblem&) = default;
+};
+
+// The problem of the address alone (the Get endpoints step checks only this one); none when fine.
+std::optional<FormProblem> validate_url(std::string_view url);
+
+// Every problem of the form, at most one per field, ordered by section.
+std::vector<FormProblem> validate(const Form& form);
+
+// Removes every problem of `field` (an edit of the field, or a file dialog that filled it).
+void clear_problems(std::vector<FormProblem>& problems, FormField field);
+
 
 }  // namespace opc_ui::connection_dialog

@@ -1,10 +1,9 @@
 #include <opc_ui/connection_dialog/show.hpp>
 
 #include <opc_ui/connection_dialog/endpoints.hpp>
+#include <opc_ui/connection_dialog/flow.hpp>
 #include <opc_ui/connection_dialog/frame.hpp>
 #include <opc_ui/connection_dialog/secret_jobs.hpp>
-#include <opc_ui/connection_dialog/show_answers.hpp>
-#include <opc_ui/connection_dialog/test_connection.hpp>
 
 #include <hvx_core/secret_store.hpp>
 #include <hvx_core/unicode_text.hpp>

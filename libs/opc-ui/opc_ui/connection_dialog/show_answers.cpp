@@ -1,18 +1,18 @@
-#include <opc_ui/connection_dialog/show_answers.hpp>
 
 #include <opc_ui/connection_dialog/endpoints.hpp>
+
+#include <opc_ui/connection_dialog/flow.hpp>
 #include <opc_ui/connection_dialog/show.hpp>
-#include <opc_ui/connection_dialog/test_connection.hpp>
 #include <opc_ui/trust/review.hpp>
-
-#include <opc_engine/stack/endpoints.hpp>
-
-#include <tessel_ui/icons.hpp>
 
 #include <hvx_core/ascii.hpp>
 #include <hvx_core/job_reply.hpp>
 #include <hvx_core/overloaded.hpp>
 #include <hvx_core/unicode_text.hpp>
+
+#include <opc_engine/stack/endpoints.hpp>
+
+#include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
 

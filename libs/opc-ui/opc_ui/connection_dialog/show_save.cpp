@@ -1,15 +1,16 @@
 
 #include <opc_ui/connection_dialog/endpoints.hpp>
+
+#include <opc_ui/connection_dialog/flow.hpp>
 #include <opc_ui/connection_dialog/secret_jobs.hpp>
 #include <opc_ui/connection_dialog/show.hpp>
-#include <opc_ui/connection_dialog/test_connection.hpp>
 #include <opc_ui/trust/review.hpp>
+
+#include <hvx_core/unicode_text.hpp>
 
 #include <opc_engine/wall_time.hpp>
 
 #include <tessel_ui/icons.hpp>
-
-#include <hvx_core/unicode_text.hpp>
 
 #include <fmt/format.h>
 

@@ -1,4 +1,3 @@
-#include <opc_ui/connection_dialog/validation.hpp>
 
 #include <opc_ui/connection_dialog/form.hpp>
 

@@ -8,7 +8,7 @@
 // added here is the dialog's own field identity.
 #pragma once
 
-#include <opc_ui/connection_dialog/validation.hpp>
+#include <opc_ui/connection_dialog/form.hpp>
 
 #include <tessel_ui/context.hpp>
 #include <tessel_ui/form/choice_cards.hpp>

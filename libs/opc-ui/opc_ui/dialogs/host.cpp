@@ -1,7 +1,7 @@
 #include <opc_ui/dialogs/host.hpp>
 
 #include <opc_ui/alarms/condition_method.hpp>
-#include <opc_ui/connection_dialog/test_connection.hpp>
+#include <opc_ui/connection_dialog/flow.hpp>
 #include <opc_ui/dialogs/confirm.hpp>
 #include <opc_ui/dialogs/go_to_dialog.hpp>
 #include <opc_ui/dialogs/site_dialog.hpp>

@@ -1,9 +1,8 @@
-#include <opc_ui/connection_dialog/sections/endpoint.hpp>
 
 #include <opc_ui/connection_dialog/endpoints.hpp>
+#include <opc_ui/connection_dialog/flow.hpp>
 #include <opc_ui/connection_dialog/form.hpp>
 #include <opc_ui/connection_dialog/sections/page.hpp>
-#include <opc_ui/connection_dialog/test_connection.hpp>
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 

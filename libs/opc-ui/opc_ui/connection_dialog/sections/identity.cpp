@@ -1,8 +1,7 @@
-#include <opc_ui/connection_dialog/sections/identity.hpp>
 
+#include <opc_ui/connection_dialog/flow.hpp>
 #include <opc_ui/connection_dialog/form.hpp>
 #include <opc_ui/connection_dialog/sections/page.hpp>
-#include <opc_ui/connection_dialog/test_connection.hpp>
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 

@@ -7,16 +7,31 @@
 // security choice, a server advertising another host name): the card, and the body inside it, a
 // glyph in the card's tint and a column holding the paragraph and one control. The controls edit
 // the form or ask for a dialog action; nothing is kept here.
+//
+// What the Identity section says (sections/identity.cpp): the three identity cards (which the
+// picked endpoint offers), how a password would travel on it, and where a typed password or key
+// passphrase is kept; and the "Browse…" of the certificate login's two path fields, which asks the
+// desktop's file chooser and parks the answer's channel in the dialog state for a later frame.
+//
+// What the Endpoint section says of each endpoint a server listed (sections/endpoint.cpp): one
+// choice card per row, whose tag and description tell what the row's security policy means (an
+// insecure or deprecated policy gets a warning tag, the others the server's security level) and
+// which identities it accepts; and the summary line over the cards.
 #pragma once
 
 #include <opc_ui/connection_dialog/dialog_state.hpp>
-#include <opc_ui/connection_dialog/sections/identity.hpp>
+#include <opc_ui/connection_dialog/form.hpp>
+#include <opc_ui/dialogs/file_dialogs.hpp>
+#include <opc_ui/dialogs/form_rows.hpp>
 
 #include <tessel_ui/colour.hpp>
 #include <tessel_ui/rect.hpp>
 #include <tessel_ui/ui.hpp>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -25,6 +40,67 @@
 #include <vector>
 
 namespace opc_ui::connection_dialog::sections {
+
+// The cards' login kinds, in the order they are drawn.
+inline constexpr std::array<LoginKind, 3> identity_kinds = {LoginKind::Anonymous, LoginKind::UserName,
+                                                           LoginKind::Certificate};
+
+// How a password travels on the form's endpoint, with `code` markup around the policy name: under
+// the policy that protects it, inside an encrypted channel, or not at all.
+std::string password_note(const Form& form);
+
+// Anonymous, user name and password, user certificate. A kind the selected endpoint row does not
+// offer is tagged "not offered" and disabled; without a selected row every card is enabled.
+std::vector<dialogs::ui::Choice> identity_cards(const Form& form);
+
+// Where the secret store keeps what is typed; None while no store is open (not yet, or it failed).
+enum class SecretBackend : std::uint8_t { Keychain, EncryptedFile, Memory, None };
+
+// Where a typed secret is kept, by the secret store's backend.
+std::string_view password_storage_text(SecretBackend backend);
+std::string_view passphrase_storage_text(SecretBackend backend);
+
+// Starts a chooser for a request and returns its answer's channel at once (the plug-in's file
+// dialog service; a test's recorder).
+using FileOpener = std::function<dialogs::file::DialogHandle(halvex::FileRequest)>;
+
+// The chooser's request for `field` (CertPath or KeyPath): its title, the filter of the field and
+// the start folder found in the form's two path texts (`dialogs::file::start_folder` of the field's,
+// else of the other one).
+halvex::FileRequest file_request(const Form& form, FormField field);
+
+// Opens the chooser for `field` unless one is already open; then `file_target` is the field and
+// `file_reply` the answer's channel. Without an opener the answer says there is no chooser.
+void browse_for_file(NewConn& dialog, const FileOpener& open, FormField field);
+
+// A policy as the cards explain it: a warning tag ("insecure", "deprecated") or none, in which case
+// the card shows the row's security level; and one sentence on what the policy does.
+struct PolicyMeaning {
+    std::optional<std::string_view> warning_tag;
+    std::string_view description;
+};
+
+// By the exact, case-sensitive policy name; a name this table does not know is described as such.
+PolicyMeaning policy_meaning(std::string_view policy);
+
+// "Anonymous", "UserName", "Certificate", "IssuedToken"; another kind in decimal.
+std::string token_kind_name(std::uint8_t kind);
+
+// "<policy> · <mode>" in monospace, the tag, and the description followed by " Tokens: " and the
+// row's token kinds joined with ", ", then ".".
+dialogs::ui::Choice endpoint_card(const EndpointRow& row);
+std::vector<dialogs::ui::Choice> endpoint_cards(std::span<const EndpointRow> rows);
+
+// The line under the endpoint address once endpoints were fetched: how many endpoints the server
+// listed, then the server's two texts.
+
+// "1 endpoint", "0 endpoints", "3 endpoints".
+std::string endpoint_count_text(std::size_t count);
+
+// The count (12 point "inter-medium", strong text), 8 points, then "{second} · {first}" (12 point,
+// muted), on one row.
+void server_summary(tessel_ui::Ui& ui, std::span<const EndpointRow> rows, std::string_view first,
+                    std::string_view second);
 
 // What the dialog reads from the plug-in once per frame for its sections.
 struct SectionInputs {
