@@ -1,41 +1,86 @@
-// The plug-in's flows and action families, built in this order from references to the plug-in's
-// state: the operations (writes, calls and their facts), the trust dialog and PKI rows, the watch
-// lists, the history forms, the connection dialog, the subscriptions, the view and tool actions,
-// the sites and the connections. Each gets only the parts it works on; the ones that hand work on
-// to another reach it here.
+// The plug-in's flows and action families, and what they share. Within a frame (`FrameShared`):
+// the window's clock at the frame's start, the user actions waiting for `apply`, the notices the
+// frame turns into toasts, the one pending dialog, and what the end of the tick hands to the shell
+// (its requests and the connections its explorer is to show). Between frames (`PageState`): what
+// the views start from and keep (the view list, the items pages, the explorer's expanded rows, the
+// decoder's text and bytes, the recordings open in tabs, the notation node ids are written in and
+// the trace tabs' copies).
+//
+// The flows are built in this order from references to the plug-in's state: the operations
+// (writes, calls and their facts), the trust dialog and PKI rows, the watch lists, the history
+// forms, the connection dialog, the subscriptions, the view and tool actions, the sites and the
+// connections. Each gets only the parts it works on; the ones that hand work on to another reach it
+// here.
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/connection_dialog/flow.hpp>
+#include <opc_ui/decoder/page.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/history/flow.hpp>
+#include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/live_link.hpp>
+#include <opc_ui/live/notice.hpp>
+#include <opc_ui/live/start_state.hpp>
 #include <opc_ui/operations/flow.hpp>
 #include <opc_ui/plugin/connections.hpp>
-#include <opc_ui/plugin/shared_state.hpp>
+#include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/sites.hpp>
 #include <opc_ui/plugin/tool_actions.hpp>
 #include <opc_ui/plugin/view_actions.hpp>
 #include <opc_ui/plugin/window_link.hpp>
+#include <opc_ui/proto/queries.hpp>
+#include <opc_ui/recordings/recording_view.hpp>
 #include <opc_ui/settings/saver.hpp>
+#include <opc_ui/state/views.hpp>
 #include <opc_ui/subscriptions/flow.hpp>
+#include <opc_ui/trace/tab.hpp>
 #include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/trust/flow.hpp>
 #include <opc_ui/watch_list/flow.hpp>
 
-#include <opc_engine/sim/bench_thread.hpp>
+#include <halvex/plugin_ctx.hpp>
 
 #include <hvx_core/session_bus.hpp>
 #include <hvx_core/thread.hpp>
 
+#include <opc_engine/sim/bench_thread.hpp>
+
 #include <tessel_ui/ui.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace opc_ui::plugin {
+
+struct FrameShared {
+    std::chrono::steady_clock::time_point time{};  // the window's clock at this frame's start
+    std::vector<action::UiAction> actions;                 // in the order queued
+    std::vector<live::ToastNotice> notices;        // the plug-in's own, routed before the live link's
+    std::optional<PendingDialog> dialog;
+    std::vector<halvex::PluginRequest> requests;  // handed to the shell at the end of the tick
+    std::vector<std::string> reveals;             // connections the shell's explorer is to show
+};
+
+struct PageState {
+    state::ViewsState views;
+    items::ItemsViews items;
+    live::ExplorerState explorer = live::explorer_start();
+    opc_core::codec::paste::PasteState decoder = live::decoder_start();
+    decoder::KeptBytes decoder_bytes;  // what the application's decoder page last handed in
+    recordings::RecordingLoads recording_loads;  // the recordings open in tabs
+    proto::Notation notation = proto::Notation::Index;
+    trace::TraceStates traces;  // the trace tabs' copies, by connection id
+};
+
+// Hands the shell the tabs to open, the connections to reveal and the other requests, in that
+// order, and empties them (plugin/apply.cpp).
+void flush_requests(halvex::PluginCtx& ctx, PageState& pages, FrameShared& frame);
 
 // What the flows are built from: the plug-in's state, its options' environment and thread starter,
 // the window link the dialogs start their slow steps with, and the certificate export the

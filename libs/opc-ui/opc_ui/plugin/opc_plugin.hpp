@@ -14,7 +14,6 @@
 #include <opc_ui/plugin/connections.hpp>
 #include <opc_ui/plugin/flows.hpp>
 #include <opc_ui/plugin/folders.hpp>
-#include <opc_ui/plugin/shared_state.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/sites.hpp>
 #include <opc_ui/plugin/start_up.hpp>
@@ -117,7 +116,7 @@ public:
     hvx_core::Status move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) override {
         return flows_.sites.move_connection(ctx, id, site_id);
     }
-    // The connections transfer (plugin/transfer_ops.cpp): every saved connection as an entry, an
+    // The connections transfer (plugin/slots.cpp): every saved connection as an entry, an
     // entry's preview, and its import as a new saved connection.
     std::vector<halvex::ExportEntry> export_connections() override;
     hvx_core::Result<halvex::ImportPreview> check_import(std::string_view entry_json) override;
@@ -130,7 +129,7 @@ public:
     std::optional<std::string> detect_frame(std::span<const std::uint8_t> bytes) override;
     // The one decoder: the name is not looked at.
     void decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view, tessel_ui::Ui& ui) override;
-    // Project tags on OPC UA nodes (plugin/tag_slots.cpp).
+    // Project tags on OPC UA nodes (plugin/slots.cpp).
     hvx_core::Result<halvex::Reading> read_tag(const halvex::project::ProjectTag& tag) override;
     std::string address_text(const halvex::project::ProjectTag& tag) override;
     std::vector<halvex::project::ProjectTag> address_candidates(std::string_view id) override;

@@ -1,20 +1,34 @@
-// The contract's answers that only read the plug-in's state: most come from the snapshot through
-// the plug-in's queries (the connections, the title path, the attention items, the project's watch
-// lists, the command palette's entries, the paste-to-decode check), the rest from the page and
-// notation state.
+// The contract's smaller answers. Those that only read the plug-in's state: most come from the
+// snapshot through the plug-in's queries (the connections, the title path, the attention items, the
+// project's watch lists, the command palette's entries, the paste-to-decode check), the rest from
+// the page and notation state. Project tags on OPC UA connections and the decoder samples: the
+// rules live in opc_ui/proto and read the snapshot of the last frame; writing a tag opens its node
+// page with the write editor ready, the write itself is the editor's, behind its own guards. And the
+// OPC UA side of the connections transfer: every saved connection as an entry, the preview of an
+// entry read from a file, and its import under a fresh id (what an entry carries is
+// opc_ui/transfer/entry.hpp's business).
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/decoder/page.hpp>
+#include <opc_ui/decoder/samples.hpp>
+#include <opc_ui/items/items_tab.hpp>
 #include <opc_ui/proto/connection_status.hpp>
 #include <opc_ui/proto/menus.hpp>
 #include <opc_ui/proto/queries.hpp>
+#include <opc_ui/proto/tags.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/state/views.hpp>
+#include <opc_ui/transfer/entry.hpp>
+
+#include <opc_core/nodeid/text.hpp>
 
 #include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace opc_ui::plugin {
 
@@ -108,6 +122,80 @@ std::optional<halvex::ProtocolAction> OpcPlugin::simulator_action() {
 }
 
 std::optional<halvex::NotationChoice> OpcPlugin::notation_options() { return proto::notation_choice(pages_.notation); }
+
+std::vector<halvex::DecoderSample> OpcPlugin::decoder_samples() { return decoder::decoder_samples(); }
+
+hvx_core::Result<halvex::Reading> OpcPlugin::read_tag(const halvex::project::ProjectTag& tag) {
+    return proto::read_tag(snapshot_.snapshot, tag, live_.clock.wall());
+}
+
+std::string OpcPlugin::address_text(const halvex::project::ProjectTag& tag) {
+    return proto::address_text(snapshot_.snapshot, tag, pages_.notation);
+}
+
+std::vector<halvex::project::ProjectTag> OpcPlugin::address_candidates(std::string_view id) {
+    std::vector<halvex::project::ProjectTag> out;
+    std::ranges::transform(proto::address_candidates(snapshot_.snapshot, id), std::back_inserter(out), proto::candidate_tag);
+    return out;
+}
+
+hvx_core::Result<halvex::project::ProjectTag> OpcPlugin::parse_address(halvex::PluginCtx&, std::string_view connection_id,
+                                                                       std::string_view text) {
+    auto address = proto::parse_address(snapshot_.snapshot, connection_id, text);
+    if (!address) return hvx_core::fail(std::move(address.error()));
+    halvex::project::ProjectTag tag;
+    tag.connection = std::string(connection_id);
+    tag.address = halvex::project::OpcUaAddress{std::move(*address)};
+    return tag;
+}
+
+std::optional<halvex::SourceView> OpcPlugin::describe_address(const halvex::project::ProjectTag& tag) {
+    return proto::source_view(snapshot_.snapshot, tag);
+}
+
+hvx_core::Status OpcPlugin::write_tag(halvex::PluginCtx& ctx, const halvex::project::ProjectTag& tag,
+                                      const halvex::TagValue& value) {
+    auto target = proto::tag_write_target(snapshot_.snapshot, tag, value);
+    if (!target) return hvx_core::fail(std::move(target.error()));
+    items::open_write_dialog(flows_.operations.state(), target->connection, target->node);
+    if (target->start_text)
+        flows_.operations.state().write_prefill_request =
+            operations::WritePrefill{{target->connection, target->node}, std::move(*target->start_text)};
+    frame_.actions.push_back(action::OpenView{state::ViewKey::Node{target->connection, opc_core::nodeid::text::node_id_text(target->node)}});
+    flows_.apply(frame_.actions);
+    flush_requests(ctx, pages_, frame_);
+    return {};
+}
+
+std::vector<halvex::ExportEntry> OpcPlugin::export_connections() {
+    std::vector<halvex::ExportEntry> out;
+    out.reserve(live_.store.profiles.size());
+    for (const store::Profile& p : live_.store.profiles) out.push_back(halvex::ExportEntry{p.id, p.name, transfer::entry_text(p)});
+    return out;
+}
+
+hvx_core::Result<halvex::ImportPreview> OpcPlugin::check_import(std::string_view entry_json) {
+    auto preview = transfer::preview_entry(entry_json);
+    if (!preview) return hvx_core::fail(std::move(preview.error()));
+    return halvex::ImportPreview{std::move(preview->name), std::move(preview->url), std::move(preview->note)};
+}
+
+hvx_core::Result<std::string> OpcPlugin::import_connection(halvex::PluginCtx& ctx, std::string_view entry_json,
+                                                           const halvex::ImportOptions& options) {
+    // The ids handed out earlier in the same import belong to the explorer's connections from now
+    // on: the new id is none of them.
+    auto& ids = live_.store.connection_ids;
+    ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
+    for (const std::string& id : options.taken_ids)
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    auto imported = transfer::import_entry(live_.store, entry_json);
+    if (!imported) return imported;
+    // The shell merges the connection lists right after the import: they list the new one.
+    live::refresh_snapshot(live_, snapshot_);
+    return imported;
+}
+
+
 
 
 
