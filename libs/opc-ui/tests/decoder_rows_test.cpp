@@ -3,8 +3,8 @@
 // arrangements, and the paste field that parses on every edit.
 #include "ua_session_chunks.hpp"
 
+#include <opc_ui/decoder/page.hpp>
 #include <opc_ui/trace/inspector_rows.hpp>
-#include <opc_ui/views/encoded_bytes.hpp>
 #include <opc_ui/views/rows.hpp>
 
 #include <hvx_core/hex_text.hpp>
@@ -133,7 +133,7 @@ struct PasteBox {
     bool focused = false;
 
     std::function<void(Ui&)> draw() {
-        return [this](Ui& ui) { opc_ui::views::paste_field(ui, state, dark, Rect({0, 0}, {600, 80}), focused); };
+        return [this](Ui& ui) { opc_ui::decoder::paste_field(ui, state, dark, Rect({0, 0}, {600, 80}), focused); };
     }
     void frame() { harness.frame(draw()); }
     void focus() { harness.click(harness.rect("opc-paste-field").centre(), draw()); }

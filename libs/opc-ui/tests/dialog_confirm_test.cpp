@@ -5,7 +5,7 @@
 #include "live_fixture.hpp"
 #include "plugin_run.hpp"
 
-#include <opc_ui/dialogs/confirm.hpp>
+#include <opc_ui/dialogs/host.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/store/store.hpp>
 

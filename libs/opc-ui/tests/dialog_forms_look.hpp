@@ -3,8 +3,7 @@
 #pragma once
 
 #include <opc_ui/subscriptions/dialog.hpp>
-#include <opc_ui/dialogs/go_to_dialog.hpp>
-#include <opc_ui/dialogs/site_dialog.hpp>
+#include <opc_ui/dialogs/form_dialogs.hpp>
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 #include "dialog_fixture.hpp"
 #include "dialog_road.hpp"
 
-#include <opc_ui/dialogs/go_to_dialog.hpp>
+#include <opc_ui/dialogs/form_dialogs.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
 

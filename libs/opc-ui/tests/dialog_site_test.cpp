@@ -6,7 +6,7 @@
 #include "dialog_road.hpp"
 #include "saved_connections_run.hpp"
 
-#include <opc_ui/dialogs/site_dialog.hpp>
+#include <opc_ui/dialogs/form_dialogs.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

@@ -1,7 +1,7 @@
 // The text and tone of a node's value by its status and its type: a status that is not Good wins
 // over every type, numbers named by an annotation look like keywords, and what has no own tone
 // (null, arrays, other types) is muted.
-#include <opc_ui/value_entry/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@ namespace {
 
 using opc_core::Value;
 using opc_core::Variant;
-using opc_ui::value_entry::coloured_value_text;
-using opc_ui::value_entry::ValueTone;
+using opc_ui::views::coloured_value_text;
+using opc_ui::views::ValueTone;
 
 constexpr std::uint32_t colours_good = 0;
 constexpr std::uint32_t colours_uncertain = 0x408F0000;

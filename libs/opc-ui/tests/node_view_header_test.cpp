@@ -2,7 +2,7 @@
 // height and hairline, and the one click its action reports.
 #include "screen_text.hpp"
 
-#include <opc_ui/node_page/count_header.hpp>
+#include <opc_ui/node_page/header.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 #include <tessel_ui_testing/painted.hpp>

@@ -4,7 +4,7 @@
 // a table of the cases a user meets.
 #include <opc_ui/proto/tags.hpp>
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/value_entry/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <gtest/gtest.h>
 
@@ -352,7 +352,7 @@ TEST(TagReading, TheTypedValueOfEachKindOfScalar) {
         {"null String", Variant{opc_core::NullableString{}}, std::string()},
         {"ByteString", Variant{opc_core::NullableByteString{std::vector<std::uint8_t>{1, 2}}}, std::vector<std::uint8_t>{1, 2}},
         {"null ByteString", Variant{opc_core::NullableByteString{}}, std::vector<std::uint8_t>{}},
-        {"Guid", Variant{guid}, opc_ui::value_entry::variant_text(Variant{guid})},
+        {"Guid", Variant{guid}, opc_ui::views::variant_text(Variant{guid})},
     };
     for (const auto& c : cases) {
         const auto snapshot = plant_with(valued(setpoint, scalar_value(c.value)));
@@ -360,7 +360,7 @@ TEST(TagReading, TheTypedValueOfEachKindOfScalar) {
         ASSERT_TRUE(reading) << c.what;
         EXPECT_EQ(reading->value, c.typed) << c.what;
     }
-    EXPECT_NE(opc_ui::value_entry::variant_text(Variant{guid}), "false");
+    EXPECT_NE(opc_ui::views::variant_text(Variant{guid}), "false");
 }
 
 // Why a tag has no value: each reading without one is dated by the clock, says why and has the
@@ -535,5 +535,5 @@ TEST(TagWrite, TheEditorStartsFromTheHandedValue) {
     // A node no subscription monitors: the value's own text.
     const auto snapshot = plant_with(valued(flow, scalar_value(Variant{1.0})));
     EXPECT_EQ(proto::write_start_text(snapshot.connections.front(), setpoint, halvex::TagValue{double(1.2f)}),
-              opc_ui::value_entry::plain_variant_text(Variant{double(1.2f)}));
+              opc_ui::views::plain_variant_text(Variant{double(1.2f)}));
 }

@@ -1,5 +1,5 @@
 // The names of the set bits of AccessLevel and EventNotifier bytes, in table order.
-#include <opc_ui/value_entry/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 
 namespace {
 
-using opc_ui::value_entry::access_level_flags;
-using opc_ui::value_entry::access_level_names;
-using opc_ui::value_entry::bit_names;
-using opc_ui::value_entry::event_notifier_flags;
-using opc_ui::value_entry::FlagName;
+using opc_ui::views::access_level_flags;
+using opc_ui::views::access_level_names;
+using opc_ui::views::bit_names;
+using opc_ui::views::event_notifier_flags;
+using opc_ui::views::FlagName;
 
 struct BitFlagCase {
     const char* name;

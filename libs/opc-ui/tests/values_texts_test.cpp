@@ -2,7 +2,7 @@
 // data type calls for: every built-in type, arrays and matrices, null against empty, numbers past
 // 2^53, and status codes with and without a name.
 #include <opc_ui/value_entry/entry.hpp>
-#include <opc_ui/value_entry/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,12 @@ using opc_core::VariantArray;
 using opc_ui::value_entry::Editable;
 using EditKind = opc_core::BuiltinType;
 using opc_ui::value_entry::EditorKind;
-using opc_ui::value_entry::message_value_text;
+using opc_ui::views::message_value_text;
 using opc_ui::value_entry::node_type_text;
-using opc_ui::value_entry::plain_value_text;
-using opc_ui::value_entry::plain_variant_text;
-using opc_ui::value_entry::status_suffix;
-using opc_ui::value_entry::variant_text;
+using opc_ui::views::plain_value_text;
+using opc_ui::views::plain_variant_text;
+using opc_ui::views::status_suffix;
+using opc_ui::views::variant_text;
 
 Value array_value(BuiltinType type, std::optional<std::vector<Variant>> values,
             std::optional<std::vector<std::int32_t>> dimensions = std::nullopt) {

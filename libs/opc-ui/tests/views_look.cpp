@@ -35,7 +35,7 @@
 #include <opc_ui/alarms/condition_method.hpp>
 #include <opc_ui/alarms/page.hpp>
 #include <opc_ui/call/view.hpp>
-#include <opc_ui/dialogs/confirm.hpp>
+#include <opc_ui/dialogs/host.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/history/flow.hpp>
 #include <opc_ui/history/view.hpp>

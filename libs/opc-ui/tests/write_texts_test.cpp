@@ -3,9 +3,9 @@
 // line with its fonts and colours.
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
-#include <opc_ui/views/texts.hpp>
+#include <opc_ui/views/data_value_view.hpp>
 #include <opc_ui/views/node_identity.hpp>
-#include <opc_ui/views/encoded_bytes.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <tessel_ui/theme.hpp>
 

@@ -2,8 +2,7 @@
 
 #include <opc_ui/alarms/grids.hpp>
 #include <opc_ui/trace/list_view.hpp>
-#include <opc_ui/views/bars.hpp>
-#include <opc_ui/views/inset.hpp>
+#include <opc_ui/views/frames.hpp>
 #include <opc_ui/views/rows.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>

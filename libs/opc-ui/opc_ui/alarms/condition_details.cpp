@@ -2,7 +2,7 @@
 
 #include <opc_ui/alarms/condition_method.hpp>
 #include <opc_ui/alarms/grids.hpp>
-#include <opc_ui/views/inset.hpp>
+#include <opc_ui/views/frames.hpp>
 #include <opc_ui/views/rows.hpp>
 #include <opc_ui/views/texts.hpp>
 

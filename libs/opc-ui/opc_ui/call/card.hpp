@@ -9,7 +9,7 @@
 #include <opc_ui/call/view.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/operations/method_state.hpp>
-#include <opc_ui/views/inset.hpp>
+#include <opc_ui/views/frames.hpp>
 
 #include <tessel_ui/colour.hpp>
 #include <tessel_ui/ui.hpp>

@@ -1,7 +1,7 @@
 #include <opc_ui/call/view.hpp>
 
 #include <opc_ui/value_entry/entry.hpp>
-#include <opc_ui/value_entry/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/writer.hpp>
 
@@ -26,7 +26,7 @@ std::vector<operations::CallInputLine> input_lines(const operations::MethodCompl
     std::vector<operations::CallInputLine> lines;
     for (std::size_t i = 0; i < facts.inputs.size() && i < parsed.size(); ++i) {
         const operations::InputRow& row = facts.inputs[i];
-        lines.push_back({row.argument.name, value_entry::plain_value_text(*parsed[i]), value_entry::kind_text(row.kind, row.argument.data_type)});
+        lines.push_back({row.argument.name, views::plain_value_text(*parsed[i]), value_entry::kind_text(row.kind, row.argument.data_type)});
     }
     return lines;
 }

@@ -3,11 +3,10 @@
 #include <opc_ui/call/card.hpp>
 #include <opc_ui/call/panel.hpp>
 #include <opc_ui/value_entry/entry.hpp>
-#include <opc_ui/value_entry/texts.hpp>
-#include <opc_ui/value_entry/write_editor.hpp>
-#include <opc_ui/views/inset.hpp>
-#include <opc_ui/views/notice_callout.hpp>
 #include <opc_ui/views/texts.hpp>
+#include <opc_ui/value_entry/write_editor.hpp>
+#include <opc_ui/views/callout.hpp>
+#include <opc_ui/views/frames.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/codec/text/value.hpp>
@@ -214,7 +213,7 @@ std::string output_type_text(const operations::Argument& argument) {
 std::optional<std::string> output_value_text(const operations::CallOutcome* outcome, std::size_t index) {
     if (outcome == nullptr || index >= outcome->outputs.size()) return std::nullopt;
     const opc_core::Value& value = outcome->outputs[index];
-    if (const opc_core::Variant* scalar = value.scalar()) return value_entry::variant_text(*scalar);
+    if (const opc_core::Variant* scalar = value.scalar()) return views::variant_text(*scalar);
     if (const opc_core::VariantArray* array = value.array())
         return fmt::format("{}[{}]", opc_core::codec::text::builtin_type_name(array->element_type),
                            array->values ? array->values->size() : 0);

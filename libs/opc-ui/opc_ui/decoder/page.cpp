@@ -168,4 +168,25 @@ void input_band(tessel_ui::Ui& ui, paste::PasteState& state, const trace::TraceP
     ui.painter().hline(band.rect.min.x, band.rect.max.x, band.rect.max.y - 0.5f, tessel_ui::Stroke{1, ui.colours().border});
 }
 
+namespace {
+
+constexpr float paste_text_size = 12.5f;
+constexpr float paste_field_rows = 3;
+
+}  // namespace
+
+void paste_field(tessel_ui::Ui& ui, paste::PasteState& state, const tessel_ui::theme::Colours&, const Rect& box,
+                 bool& focused) {
+    ui.set_spacing({0, 0});
+    // Three text rows and the field's padding above and below them.
+    const float height = paste_field_rows * paste_text_size + 2 * ui.style().button_padding.y;
+    const tessel_ui::Response r = tessel_ui::widgets::text_area(ui, "opc-paste-field", state.text, "", box.width(), height, true);
+    focused = r.has_focus;
+    if (!r.changed) return;
+    // The parser takes the text and puts it back with the new result.
+    std::string text = std::move(state.text);
+    state.text.clear();
+    paste::parse_chunks(state, std::move(text), paste::own_text_sample);
+}
+
 }  // namespace opc_ui::decoder

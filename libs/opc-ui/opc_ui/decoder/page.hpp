@@ -1,13 +1,17 @@
 // The OPC UA decoder pages. The plug-in's own decoder view has a box to paste hex into and five
 // sample chips above the result; the application's decoder page hands in bytes it parsed itself,
 // which are re-parsed here only when they change. Both show the same result: a prompt, the hex
-// error, or the decoded messages.
+// error, or the decoded messages. And the paste box's body on its own: a multi-line field over the
+// pasted hex that parses the text again whenever the user changes it, so the decoded result below
+// follows every keystroke.
 #pragma once
 
 #include <opc_ui/trace/tab.hpp>
 
 #include <opc_core/codec/paste.hpp>
 
+#include <tessel_ui/rect.hpp>
+#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
 
 #include <cstdint>
@@ -48,5 +52,10 @@ float input_box_height(float line_height);
 // Draws the band across the available width: the box, the samples row and the rule along its bottom.
 // An edit parses the text as the user's own; a chip parses its sample under its index.
 void input_band(tessel_ui::Ui& ui, opc_core::codec::paste::PasteState& state, const trace::TracePage& traces);
+
+// The paste field: three monospace rows as wide as `box`; `focused` is set to whether the field
+// holds the keyboard after this frame.
+void paste_field(tessel_ui::Ui& ui, opc_core::codec::paste::PasteState& state, const tessel_ui::theme::Colours& colours,
+                 const tessel_ui::Rect& box, bool& focused);
 
 }  // namespace opc_ui::decoder

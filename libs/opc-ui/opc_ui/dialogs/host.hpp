@@ -3,6 +3,10 @@
 // frame and hands the application the plug-in's requests. A dialog state is taken out of the
 // plug-in for its frame and put back only while it stays open, unless an action of that frame
 // opened another dialog, which then replaces it: there is never more than one.
+//
+// The one dialog the host draws itself is the question before a destructive action (deleting a
+// connection or a subscription): the title, why it matters and one danger button. Only that button
+// queues the stored action; Cancel, the close button, Escape and a click beside the dialog drop it.
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
@@ -30,5 +34,8 @@ struct DialogContext {
 // The same with the dialogs that need that context; the others as above.
 bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions,
                       DialogContext& context);
+
+// The question's frame; true while it stays open. A confirmation appends a copy of the stored action.
+bool show_confirm_prompt(plugin::Confirmation& prompt, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
 
 }  // namespace opc_ui::dialogs

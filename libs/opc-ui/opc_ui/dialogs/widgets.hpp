@@ -4,9 +4,13 @@
 //
 // The "Server" value of the dialogs that send something: the connection's coloured tile with its
 // initials, its name and, where the dialog names it, the endpoint after a middle dot.
+//
+// The progress and result lines of a write as its dialog lists them: one quiet frame with a row per
+// line, each the glyph of its tone and the line's spans.
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/operations/write_state.hpp>
 
 #include <tessel_ui/colour.hpp>
 #include <tessel_ui/context.hpp>
@@ -14,6 +18,7 @@
 #include <tessel_ui/form/markup.hpp>
 #include <tessel_ui/form/trailing_row.hpp>
 #include <tessel_ui/text.hpp>
+#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
 
 #include <cstddef>
@@ -127,5 +132,13 @@ tessel_ui::Colour connection_colour(std::uint32_t rgba);
 // A 14 x 14 tile (corner radius 3) in the connection's colour with the initials at 7.5 points, the
 // name at 12 points in strong text, then " · {endpoint}" in secondary text when there is one.
 void server_cell(tessel_ui::Ui& row, const ConnectionBadge& badge);
+
+// The spans of one line, wrapped at `width`: plain text proportional 12, a value monospace 11.5, a
+// verdict "inter-medium" 12, all in strong text; code monospace 11.5 in the muted colour.
+tessel_ui::TextJob notice_spans_job(const operations::ResultLine& line, const tessel_ui::theme::Colours& palette, float width);
+
+// Nothing for no lines; otherwise the frame (raised fill, corner radius 6, margin 10) with the lines
+// 6 points apart, each after a 14 x 18 cell holding its tone's glyph. Recorded as `id`.
+void notice_list(tessel_ui::Ui& ui, std::span<const operations::ResultLine> lines, std::string_view id);
 
 }  // namespace opc_ui::dialogs

@@ -3,8 +3,8 @@
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/history/chart/chart.hpp>
 #include <opc_ui/history/table.hpp>
-#include <opc_ui/views/bars.hpp>
 #include <opc_ui/views/callout.hpp>
+#include <opc_ui/views/frames.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <opc_core/nodeid/text.hpp>

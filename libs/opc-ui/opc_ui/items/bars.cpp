@@ -1,7 +1,7 @@
 #include <opc_ui/items/bars.hpp>
 
+#include <opc_ui/views/frames.hpp>
 #include <opc_ui/views/texts.hpp>
-#include <opc_ui/views/bars.hpp>
 
 #include <tessel_ui/focus.hpp>
 #include <tessel_ui/icons.hpp>

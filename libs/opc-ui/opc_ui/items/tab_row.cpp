@@ -2,7 +2,7 @@
 
 #include <opc_ui/live/text.hpp>
 #include <opc_ui/trace/list_view.hpp>
-#include <opc_ui/views/bars.hpp>
+#include <opc_ui/views/frames.hpp>
 
 #include <hvx_core/utf8.hpp>
 

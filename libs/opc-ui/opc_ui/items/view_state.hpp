@@ -7,10 +7,12 @@
 
 #include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/state/views.hpp>
-#include <opc_ui/views/chart/chart_state.hpp>
+#include <opc_ui/views/chart/chart_view.hpp>
 
 #include <halvex/tab_key.hpp>
+
 #include <opc_core/value.hpp>
+
 #include <opc_engine/ids.hpp>
 
 #include <cstddef>

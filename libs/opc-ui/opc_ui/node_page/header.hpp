@@ -3,12 +3,16 @@
 // from the drawing: which of "Add tag", "Copy NodeId", "Add to subscription" and "History" a node
 // gets, how wide they are drawn, and the actions the page queues for the clicks the row reports.
 // The row only draws them and reports what was clicked.
+//
+// And the row that opens the attributes and the references panes: how many there are, what they
+// are, how they were obtained and, when the pane offers one, a button to fetch them again.
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/items/item_rows.hpp>
 
 #include <opc_core/node_id.hpp>
+
 #include <opc_engine/ids.hpp>
 
 #include <tessel_ui/ui.hpp>
@@ -93,5 +97,19 @@ struct NodeHeaderChoice {
 };
 
 NodeHeaderChoice node_page_header(tessel_ui::Ui& ui, const NodeHeaderInput& in);
+
+// The header's one button; `clicked` is set when the user pressed it this frame.
+struct CountAction {
+    std::string_view label;
+    bool* clicked = nullptr;
+};
+
+// "one Read, 12 ReadValueIds · 3.25 ms"; without a duration the text ends after "ReadValueIds".
+std::string read_subtitle(std::uint64_t read_value_ids, std::optional<double> duration_ms);
+
+// A 32 px row under a hairline: count and title, subtitle, then the action at the right end.
+// Recorded as "count-header"; the button under its label.
+void count_header(tessel_ui::Ui& ui, std::uint64_t count, std::string_view title, std::string_view subtitle,
+                  std::optional<CountAction> action);
 
 }  // namespace opc_ui::node_page

@@ -1,9 +1,9 @@
 #include <opc_ui/node_page/inspector_body.hpp>
 
 #include <opc_ui/nodes/node_class.hpp>
-#include <opc_ui/value_entry/texts.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 #include <opc_ui/views/rows.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/number.hpp>
 
@@ -86,12 +86,12 @@ std::vector<TextPart> sampling_parts(double interval_ms) {
 
 std::vector<TextPart> access_parts(std::uint8_t access_level) {
     return {{fmt::format("0x{:02X}", access_level), TextStyle::Plain},
-            {fmt::format(" {}", value_entry::access_level_names(access_level)), TextStyle::Muted}};
+            {fmt::format(" {}", views::access_level_names(access_level)), TextStyle::Muted}};
 }
 
 std::optional<std::string> withheld_access(std::uint8_t access_level, std::uint8_t user_access_level) {
     if (access_level == user_access_level) return std::nullopt;
-    return value_entry::access_level_names(static_cast<std::uint8_t>(access_level & ~user_access_level));
+    return views::access_level_names(static_cast<std::uint8_t>(access_level & ~user_access_level));
 }
 
 void attributes_body(tessel_ui::Ui& ui, const NodeBody& body, operations::OperationState& ops, const live::ConnSnapshot& conn) {

@@ -1,6 +1,6 @@
 #include <opc_ui/node_page/references_pane.hpp>
 
-#include <opc_ui/node_page/count_header.hpp>
+#include <opc_ui/node_page/header.hpp>
 #include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/views/node_identity.hpp>
 

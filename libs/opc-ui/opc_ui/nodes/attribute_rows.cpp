@@ -1,7 +1,7 @@
 #include <opc_ui/nodes/node_summary.hpp>
 
 #include <opc_ui/nodes/value_facts.hpp>
-#include <opc_ui/value_entry/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/number.hpp>
 #include <opc_core/codec/text/status.hpp>
@@ -29,7 +29,7 @@ void any_value(AttrRow& row, const opc_core::DataValue& value) {
         row.parts = {null_part()};
         return;
     }
-    row.parts = {{value_entry::variant_text(*scalar), TextStyle::Plain}};
+    row.parts = {{views::variant_text(*scalar), TextStyle::Plain}};
     row.type_text = opc_core::codec::text::variant_type_name(*scalar);
 }
 
@@ -95,7 +95,7 @@ bool typed_row(AttrRow& row, const AttrValue& a, const RowContext& context, Node
         case 12:
             if (const auto* n = scalar_of<std::uint8_t>(v)) {
                 row.parts = {{std::to_string(*n), TextStyle::Number},
-                             muted(fmt::format(" {}", value_entry::bit_names(*n, value_entry::event_notifier_flags)))};
+                             muted(fmt::format(" {}", views::bit_names(*n, views::event_notifier_flags)))};
                 return true;
             }
             return false;
@@ -103,7 +103,7 @@ bool typed_row(AttrRow& row, const AttrValue& a, const RowContext& context, Node
         case 18:
             if (const auto* n = scalar_of<std::uint8_t>(v)) {
                 row.parts = {{std::to_string(*n), TextStyle::Number},
-                             muted(fmt::format(" {}", value_entry::access_level_names(*n)))};
+                             muted(fmt::format(" {}", views::access_level_names(*n)))};
                 summary.access_known = true;
                 (a.attribute == 17 ? summary.access_level : summary.user_access_level) = *n;
                 return true;

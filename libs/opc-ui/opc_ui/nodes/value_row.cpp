@@ -1,9 +1,8 @@
 #include <opc_ui/nodes/node_summary.hpp>
 
 #include <opc_ui/nodes/value_facts.hpp>
-#include <opc_ui/views/texts.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
-#include <opc_ui/value_entry/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 
@@ -37,7 +36,7 @@ TextPart array_part(const opc_core::VariantArray& array) {
     std::string shown;
     for (std::size_t i = 0; i < std::min(count, array_shown); ++i) {
         if (i > 0) shown += ", ";
-        shown += value_entry::variant_text((*array.values)[i]);
+        shown += views::variant_text((*array.values)[i]);
     }
     const std::string more = count > array_shown ? fmt::format(" ... {} items", count) : std::string();
     return {fmt::format("[{}{}]", shown, more), TextStyle::Number};

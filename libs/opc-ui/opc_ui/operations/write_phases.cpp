@@ -6,7 +6,6 @@
 
 #include <opc_ui/operations/flow.hpp>
 #include <opc_ui/value_entry/prepared_write.hpp>
-#include <opc_ui/value_entry/texts.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <hvx_core/unicode_text.hpp>
@@ -155,7 +154,7 @@ ResultLine read_back_line(const WriteDialogState& d, const shared::Written& w, V
     case Verdict::NoValue: {
         const auto status = w.read_back->status ? std::optional{opc_core::StatusCode{*w.read_back->status}} : std::nullopt;
         return {{{SpanStyle::Plain, fmt::format("The read back failed{}: the node was written or not, this cannot say.",
-                                                value_entry::status_suffix(status))}},
+                                                views::status_suffix(status))}},
                 LineTone::Warning};
     }
     case Verdict::Matches:
@@ -208,7 +207,7 @@ WriteOutcome written_outcome(const WriteDialogState& d, const shared::Written& w
     const Verdict v = verdict(d, w);
     std::string back;
     if (v == Verdict::NoValue) back = "no value";
-    else if (v != Verdict::NotRead) back = value_entry::message_value_text(*w.read_back->value, d.decimals);
+    else if (v != Verdict::NotRead) back = views::message_value_text(*w.read_back->value, d.decimals);
     return WriteOutcome{{response_line(w.status, elapsed_ms), read_back_line(d, w, v, back)},
                         written_notice(d, w.status, v, back),
                         record(d, back, std::nullopt, w.status)};

@@ -8,7 +8,6 @@
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/value_entry/entry.hpp>
-#include <opc_ui/value_entry/texts.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <hvx_core/hex_text.hpp>
@@ -262,7 +261,7 @@ TagValue scalar_value(const opc_core::Variant& v) {
             [](const opc_core::NullableByteString& b) -> TagValue { return b.value_or(std::vector<std::uint8_t>{}); },
             [&](const auto&) -> TagValue {
                 if (auto number = opc_core::numeric_value(v)) return integer_of(*number);
-                return value_entry::variant_text(v);
+                return views::variant_text(v);
             },
         },
         static_cast<const opc_core::VariantData&>(v));
@@ -369,7 +368,7 @@ std::optional<std::string> write_start_text(const live::ConnSnapshot& row, const
     if (!typed) return std::nullopt;
     if (const items::SnapshotItem* item = live::monitored_item(row, node); item && typed_value(**item) == value)
         return value_entry::editor_text((*item)->value);
-    return value_entry::plain_variant_text(*typed);
+    return views::plain_variant_text(*typed);
 }
 
 }  // namespace opc_ui::proto

@@ -1,7 +1,7 @@
 #include <opc_ui/recordings/page.hpp>
 
 #include <opc_ui/trace/list_view.hpp>
-#include <opc_ui/views/bars.hpp>
+#include <opc_ui/views/frames.hpp>
 #include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/chart/chart_view.hpp>
 #include <opc_ui/views/texts.hpp>

@@ -16,7 +16,7 @@
 
 #include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/trace/trace_store.hpp>
-#include <opc_ui/views/chart/chart_state.hpp>
+#include <opc_ui/views/chart/chart_view.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <hvx_core/channel.hpp>

@@ -1,6 +1,6 @@
 #include <opc_ui/trace/list_view.hpp>
 
-#include <opc_ui/views/bars.hpp>
+#include <opc_ui/views/frames.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <tessel_ui/icons.hpp>

@@ -1,4 +1,4 @@
-#include <opc_ui/transfer/import.hpp>
+#include <opc_ui/transfer/dialog.hpp>
 
 #include <opc_ui/action/notices.hpp>
 #include <opc_ui/transfer/entry.hpp>

@@ -1,11 +1,13 @@
 #include <opc_ui/value_entry/entry.hpp>
 
-#include <opc_ui/value_entry/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
-#include <fmt/format.h>
 #include <hvx_core/unicode_text.hpp>
+
 #include <opc_core/codec/text/value.hpp>
 #include <opc_core/nodeid/text.hpp>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <charconv>
@@ -250,11 +252,11 @@ std::expected<std::vector<Variant>, std::string> parse_array(opc_core::BuiltinTy
 std::string editor_text(const opc_core::Value& value) {
     const auto* array = value.array();
     if (array == nullptr || array->element_type != opc_core::BuiltinType::String || !array->values)
-        return plain_value_text(value);
+        return views::plain_value_text(value);
     std::string out;
     for (std::size_t i = 0; i < array->values->size(); ++i) {
         if (i > 0) out += ',';
-        for (const char c : plain_variant_text((*array->values)[i])) {
+        for (const char c : views::plain_variant_text((*array->values)[i])) {
             if (c == ',' || c == '\\') out += '\\';
             out += c;
         }

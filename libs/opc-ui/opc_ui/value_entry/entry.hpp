@@ -67,7 +67,7 @@ std::expected<std::vector<opc_core::Variant>, std::string> parse_array(opc_core:
 
 // The text an editor starts with for a node's current value, such that `parse_input` reads it back
 // as that value: a String array's elements joined by "," alone (its elements keep their blanks,
-// their commas and backslashes get a backslash), every other value as `plain_value_text` shows it.
+// their commas and backslashes get a backslash), every other value as `views::plain_value_text` shows it.
 std::string editor_text(const opc_core::Value& value);
 
 // One input as a method call sends it: a scalar, or an array of the kind's built-in type without

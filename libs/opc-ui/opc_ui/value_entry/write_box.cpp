@@ -4,8 +4,10 @@
 #include <opc_ui/value_entry/write_editor.hpp>
 
 #include <opc_ui/value_entry/prepared_write.hpp>
-#include <opc_ui/views/inset.hpp>
-#include <opc_ui/views/encoded_bytes.hpp>
+#include <opc_ui/views/data_value_view.hpp>
+#include <opc_ui/views/frames.hpp>
+
+#include <hvx_core/unicode_text.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/icons.hpp>
@@ -15,8 +17,6 @@
 #include <tessel_ui/widgets/detail/edit_text.hpp>
 #include <tessel_ui/widgets/field_frame.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
-
-#include <hvx_core/unicode_text.hpp>
 
 #include <fmt/format.h>
 

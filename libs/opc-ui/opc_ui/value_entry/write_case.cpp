@@ -1,10 +1,16 @@
+// Whether a change may go: the connection's guard (write_guard.hpp), then whether and how the
+// node's Value can be written (write_editor.hpp).
 #include <opc_ui/value_entry/write_editor.hpp>
+
+#include <opc_ui/value_entry/write_guard.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
 #include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace opc_ui::value_entry {
 namespace {
@@ -31,6 +37,30 @@ views::TextSegment code(std::string text) { return {views::SegmentStyle::Code, s
 views::TextSegment emphasis(std::string text) { return {views::SegmentStyle::Emphasis, std::move(text)}; }
 
 }  // namespace
+
+live::Guard profile_guard(const store::Profile& profile) {
+    if (profile.safety.read_only) return live::Guard::ReadOnly;
+    return profile.safety.live_plant ? live::Guard::LivePlant : live::Guard::None;
+}
+
+live::Guard connection_guard(const live::LiveLink& live, std::string_view id) {
+    if (const live::LiveEntry* entry = live.entry(id); entry && entry->guard != live::no_guard_override)
+        return static_cast<live::Guard>(entry->guard);
+    const auto& profiles = live.store.profiles;
+    const auto saved = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& p) { return p.id == id; });
+    return saved == profiles.end() ? live::Guard::None : profile_guard(*saved);
+}
+
+GuardDecision write_guard(live::Guard guard, Consent consent) {
+    switch (guard) {
+    case live::Guard::ReadOnly: return {GuardAnswer::Refused, std::string(read_only_refusal)};
+    case live::Guard::LivePlant:
+        if (consent == Consent::Confirmed) return {};
+        return {GuardAnswer::Ask, std::string(unconfirmed_refusal)};
+    case live::Guard::None: break;
+    }
+    return {};
+}
 
 value_entry::EditorKind write_value_kind(const operations::NodeFacts& facts, const opc_core::Value& current) {
     bool array = false;

@@ -1,8 +1,9 @@
 #include <opc_ui/value_entry/write_dialog.hpp>
 
-#include <opc_ui/dialogs/notice_list.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/views/encoded_bytes.hpp>
+#include <opc_ui/views/data_value_view.hpp>
+
+#include <hvx_core/unicode_text.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>
@@ -10,8 +11,6 @@
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/confirm_field.hpp>
-
-#include <hvx_core/unicode_text.hpp>
 
 #include <fmt/format.h>
 

@@ -2,10 +2,11 @@
 
 #include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/value_entry/entry.hpp>
-#include <opc_ui/value_entry/texts.hpp>
-#include <opc_ui/views/inset.hpp>
-#include <opc_ui/views/notice_callout.hpp>
+#include <opc_ui/views/callout.hpp>
+#include <opc_ui/views/frames.hpp>
 #include <opc_ui/views/texts.hpp>
+
+#include <hvx_core/overloaded.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/nodeid/browse_path.hpp>
@@ -14,8 +15,6 @@
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
-
-#include <hvx_core/overloaded.hpp>
 
 #include <fmt/format.h>
 
@@ -47,7 +46,7 @@ void disabled_write_box(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const
     views::inset(ui, disabled_insets, [&](tessel_ui::Ui& box) {
         box.horizontal([&](tessel_ui::Ui& row) {
             row.set_spacing({button_gap, 0});
-            std::string shown = value_entry::plain_value_text(record.value);
+            std::string shown = views::plain_value_text(record.value);
             const float width = std::max(editor_least_field_width, row.available_width() - button_room);
             value_entry::value_field(row, widget_id("write-box-off", conn.id, record.widget_number), shown,
                                      {.invalid = false, .enabled = false}, width, editor_field_height);
@@ -138,7 +137,7 @@ bool submit_write(operations::OperationState& ops, const live::ConnSnapshot& con
     d.node_id_text = std::move(texts.index_form);
     d.node_id_uri_text = std::move(texts.uri_form);
     d.unit = record.unit;
-    d.current_value_text = record.display_text.empty() ? value_entry::plain_value_text(record.value) : record.display_text;
+    d.current_value_text = record.display_text.empty() ? views::plain_value_text(record.value) : record.display_text;
     d.input = std::string(typed);
     d.index_range = prepared.index_range;
     d.value = prepared.value;
@@ -204,12 +203,3 @@ std::string widget_id(std::string_view text, std::string_view connection, const 
 }
 
 }  // namespace opc_ui::value_entry
-
-namespace opc_ui::views {
-
-std::string node_label(const ValueRecord& record) {
-    if (!record.browse_path.empty() && record.browse_path.back().name) return *record.browse_path.back().name;
-    return record.display_name;
-}
-
-}  // namespace opc_ui::views

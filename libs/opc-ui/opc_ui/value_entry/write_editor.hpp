@@ -18,7 +18,7 @@
 #include <opc_ui/operations/write_state.hpp>
 #include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/value_entry/prepared_write.hpp>
-#include <opc_ui/views/notice_callout.hpp>
+#include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/data_value_view.hpp>
 
 #include <opc_core/value.hpp>

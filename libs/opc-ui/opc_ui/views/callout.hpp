@@ -1,20 +1,23 @@
-// The one-row notice the item views put above their content when something needs explaining: a
-// glyph for its kind, a short title, a sentence of body text and, optionally, a small extra area
-// (a button). It wraps to the width it has and moves the extra area under the text when narrow.
-// The seven places the item views show one each have their kind, glyph colour, tint and the
-// patterns of their texts ("{}" marks what the view fills in); the views show them through
-// `show_callout` so that each use looks the same wherever it appears.
-// The node views' notice panel (notice_callout.hpp) is another widget: a raised panel of styled
-// segments with neither title nor extra area.
+// The notices the views put above or inside their content when something needs explaining.
+// The callout of the item views: a glyph for its kind, a short title, a sentence of body text and,
+// optionally, a small extra area (a button). It wraps to the width it has and moves the extra area
+// under the text when narrow. The seven places the item views show one each have their kind, glyph
+// colour, tint and the patterns of their texts ("{}" marks what the view fills in); the views show
+// them through `show_callout` so that each use looks the same wherever it appears.
+// The notice panel of the node views (why a node cannot be written, what a call needs): a raised
+// panel of styled segments with neither title nor extra area, and the styled paragraph inside it,
+// which the OPC UA dialogs lay out too.
 #pragma once
 
 #include <tessel_ui/colour.hpp>
 #include <tessel_ui/rect.hpp>
+#include <tessel_ui/text.hpp>
 #include <tessel_ui/ui.hpp>
 
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace opc_ui::views {
@@ -78,5 +81,24 @@ const CalloutUseRow& callout_use(CalloutUse use);
 // The use's callout in its frame, with the texts the view filled in.
 void show_callout(tessel_ui::Ui& ui, CalloutUse use, std::string_view title, std::string_view body,
                   const CalloutExtra& extra = {});
+
+enum class SegmentStyle : std::uint8_t { Body = 0, Code = 1, MutedCode = 2, Emphasis = 3 };
+
+// One styled piece of a paragraph.
+struct TextSegment {
+    SegmentStyle style = SegmentStyle::Body;
+    std::string text;
+    friend bool operator==(const TextSegment&, const TextSegment&) = default;
+};
+
+// Body text proportional at 12, code and muted code monospace at 11.5, emphasis "inter-medium" at
+// 12 in the code colour; wrapped at the available width, without a row limit.
+tessel_ui::TextJob segments_job(std::span<const TextSegment> segments, tessel_ui::Colour body, tessel_ui::Colour code,
+                                tessel_ui::Colour muted);
+
+// A panel in the raised-surface colour (radius 6; 10 px inside left and right, 8 above and below;
+// 12 px outside left and right, 4 above and 10 below) with the glyph in a 14 x 18 cell, 8 px
+// before the paragraph. The panel is recorded as "notice-callout".
+void notice_callout(tessel_ui::Ui& ui, std::string_view icon, std::span<const TextSegment> segments);
 
 }  // namespace opc_ui::views

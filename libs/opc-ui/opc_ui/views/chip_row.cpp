@@ -1,6 +1,6 @@
 #include <opc_ui/views/chip_row.hpp>
 
-#include <opc_ui/views/inset.hpp>
+#include <opc_ui/views/frames.hpp>
 
 #include <cmath>
 #include <numeric>

@@ -1,7 +1,6 @@
 #include <opc_ui/views/data_value_view.hpp>
 
 #include <opc_ui/server/page.hpp>
-#include <opc_ui/value_entry/texts.hpp>
 #include <opc_ui/views/rows.hpp>
 #include <opc_ui/views/texts.hpp>
 
@@ -40,22 +39,22 @@ tessel_ui::Colour severity_colour(Severity severity, const tessel_ui::theme::Col
     return c.bad;
 }
 
-tessel_ui::Colour tone_colour(value_entry::ValueTone tone, const tessel_ui::theme::Colours& c) {
+tessel_ui::Colour tone_colour(views::ValueTone tone, const tessel_ui::theme::Colours& c) {
     switch (tone) {
-    case value_entry::ValueTone::Bad: return c.bad;
-    case value_entry::ValueTone::Warning: return c.warn;
-    case value_entry::ValueTone::Keyword: return c.code_keyword;
-    case value_entry::ValueTone::String: return c.code_string;
-    case value_entry::ValueTone::Number: return c.code_number;
-    case value_entry::ValueTone::Muted: break;
+    case views::ValueTone::Bad: return c.bad;
+    case views::ValueTone::Warning: return c.warn;
+    case views::ValueTone::Keyword: return c.code_keyword;
+    case views::ValueTone::String: return c.code_string;
+    case views::ValueTone::Number: return c.code_number;
+    case views::ValueTone::Muted: break;
     }
     return c.text_muted;
 }
 
 void value_row(tessel_ui::Ui& ui, const ValueRecord& record, const ValueReading& reading) {
     const auto& c = ui.colours();
-    value_entry::ColouredValue shown =
-        value_entry::coloured_value_text(record.value, record.display_text, reading.status, reading.annotation.has_value());
+    views::ColouredValue shown =
+        views::coloured_value_text(record.value, record.display_text, reading.status, reading.annotation.has_value());
     tessel_ui::TextJob job;
     job.append(std::move(shown.text), 0, mono(tone_colour(shown.tone, c)));
     if (reading.annotation) job.append(" " + *reading.annotation, 0, mono(c.text_muted));
@@ -98,7 +97,7 @@ tessel_ui::TextJob encoded_bytes_job(std::span<const std::uint8_t> bytes, const 
 // "Double 1.5": the type and, for a scalar, its text.
 std::string encoded_meaning(const opc_core::Value& value) {
     const opc_core::Variant* scalar = value.scalar();
-    return views::value_type_text(value) + " " + (scalar ? value_entry::variant_text(*scalar) : std::string());
+    return views::value_type_text(value) + " " + (scalar ? views::variant_text(*scalar) : std::string());
 }
 
 // Shown only when the value encodes within the decoder's limits; a failed encoding shows nothing
@@ -160,6 +159,11 @@ void clock_hint(tessel_ui::Ui& ui, const ValueReading& reading) {
 
 }  // namespace
 
+std::string node_label(const ValueRecord& record) {
+    if (!record.browse_path.empty() && record.browse_path.back().name) return *record.browse_path.back().name;
+    return record.display_name;
+}
+
 Severity severity_of(std::uint32_t status) {
     if (opc_core::is_bad(status)) return Severity::Bad;
     return opc_core::is_uncertain(status) ? Severity::Uncertain : Severity::Good;
@@ -179,6 +183,28 @@ void data_value_view(tessel_ui::Ui& ui, const ValueRecord& record, const ValueRe
     encoded_value_line(ui, record);
     status_hint(ui, reading);
     clock_hint(ui, reading);
+}
+
+namespace {
+
+constexpr float variant_text_size = 12;
+constexpr float variant_label_size = 11;
+
+}  // namespace
+
+tessel_ui::TextJob variant_bytes_line(std::span<const std::uint8_t> bytes, std::string_view type_label,
+                                      const tessel_ui::theme::Colours& palette, std::size_t max) {
+    using tessel_ui::FontFamily;
+    using tessel_ui::FontId;
+    using tessel_ui::TextFormat;
+    tessel_ui::TextJob job;
+    job.append("Variant ", 0, TextFormat::simple(FontId::proportional(variant_text_size), palette.text_secondary));
+    if (!bytes.empty()) {
+        job.append(hex_pairs(bytes.first(1)), 0, TextFormat::simple(FontId{variant_text_size, FontFamily::MonoMedium}, palette.code_function));
+        job.append(fmt::format(" {}", hex_preview(bytes.subspan(1), max)), 0, TextFormat::simple(FontId::monospace(variant_text_size), palette.code_function));
+    }
+    job.append(fmt::format(" {}", type_label), 0, TextFormat::simple(FontId::proportional(variant_label_size), palette.text_muted));
+    return job;
 }
 
 }  // namespace opc_ui::views

@@ -1,17 +1,24 @@
 // A node's current value: what the node views keep of it, as far as the write editor reads it, and
 // its view as the server reported it: value, StatusCode, both timestamps and its encoding on the
 // wire, with what a status that is not Good means and a warning when the device clock and the
-// server clock disagree. The view only reads.
+// server clock disagree. The view only reads. And the line that shows a prepared write's encoded
+// Variant (its first byte, the encoding byte, emphasised, a preview of the rest, and the type
+// label), which the write box and the write dialog both draw.
 #pragma once
 
 #include <opc_core/node_id.hpp>
 #include <opc_core/value.hpp>
 
+#include <tessel_ui/text.hpp>
+#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace opc_ui::views {
@@ -56,5 +63,10 @@ std::optional<SkewNote> skew_note(std::int64_t skew_ms);
 // the value's encoding as a Variant (recorded as "encoded-value"; none when it cannot be encoded),
 // then the status hint (not Good) and the clock hint (skew 2001 ms or more, no last-change age).
 void data_value_view(tessel_ui::Ui& ui, const ValueRecord& record, const ValueReading& reading);
+
+// "Variant " at 12 in secondary text; the first byte in "mono-medium" 12 and the preview of the
+// rest (at most `max` pairs) in monospace 12, both in the code colour; the type label at 11 muted.
+tessel_ui::TextJob variant_bytes_line(std::span<const std::uint8_t> bytes, std::string_view type_label,
+                                      const tessel_ui::theme::Colours& palette, std::size_t max);
 
 }  // namespace opc_ui::views

@@ -3,7 +3,7 @@
 #include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/chart/series_choice.hpp>
 #include <opc_ui/views/chart/series_figures.hpp>
-#include <opc_ui/views/inset.hpp>
+#include <opc_ui/views/frames.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/chart.hpp>

@@ -1,6 +1,6 @@
 #include <opc_ui/views/chart/series_choice.hpp>
 
-#include <opc_ui/views/inset.hpp>
+#include <opc_ui/views/frames.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <tessel_ui/chrome/tooltip.hpp>

@@ -7,9 +7,10 @@
 #pragma once
 
 #include <opc_ui/items/item_rows.hpp>
-#include <opc_ui/views/chart/chart_state.hpp>
+#include <opc_ui/views/chart/chart_view.hpp>
 
 #include <opc_core/value.hpp>
+
 #include <opc_engine/ids.hpp>
 
 #include <tessel_ui/theme.hpp>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <opc_ui/items/item_rows.hpp>
-#include <opc_ui/views/chart/chart_state.hpp>
+#include <opc_ui/views/chart/chart_view.hpp>
 
 #include <tessel_ui/ui.hpp>
 
