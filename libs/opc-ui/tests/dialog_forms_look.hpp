@@ -2,8 +2,8 @@
 // fields filled, an add-items dialog refusing its third line, and the go-to dialog over three servers.
 #pragma once
 
-#include <opc_ui/subscriptions/dialog.hpp>
 #include <opc_ui/dialogs/form_dialogs.hpp>
+#include <opc_ui/subscriptions/dialog.hpp>
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // counted and uncounted children.
 #include "screen_lines.hpp"
 
-#include <opc_ui/node_page/inspector_body.hpp>
+#include <opc_ui/node_page/inspector.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 

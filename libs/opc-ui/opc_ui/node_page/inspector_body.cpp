@@ -1,4 +1,4 @@
-#include <opc_ui/node_page/inspector_body.hpp>
+#include <opc_ui/node_page/inspector.hpp>
 
 #include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>

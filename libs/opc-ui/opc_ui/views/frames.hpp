@@ -4,13 +4,13 @@
 // ruled strip they are drawn in and the toolbar's toggle button.
 #pragma once
 
+#include <tessel_ui/painter.hpp>
 #include <tessel_ui/rect.hpp>
 #include <tessel_ui/ui.hpp>
+#include <tessel_ui/widgets/button.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <tessel_ui/painter.hpp>
-#include <tessel_ui/widgets/button.hpp>
 #include <string_view>
 
 namespace opc_ui::views {
