@@ -1,4 +1,5 @@
-#include <opc_ui/address_space/explorer_lookups.hpp>
+#include <opc_ui/address_space/explorer_rows.hpp>
+#include <opc_ui/address_space/flatten.hpp>
 
 #include <gtest/gtest.h>
 

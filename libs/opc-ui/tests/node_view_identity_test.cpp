@@ -2,7 +2,7 @@
 // connection's namespace array and node index, the chosen notation's tint, the namespace-index hint and the wrapping of a long identifier.
 #include "screen_text.hpp"
 
-#include <opc_ui/nodes/node_class.hpp>
+#include <opc_ui/nodes/node_meta.hpp>
 #include <opc_ui/views/node_identity.hpp>
 
 #include <tessel_ui_testing/harness.hpp>

@@ -8,7 +8,6 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/address_space/explorer_lookups.hpp>
 #include <opc_ui/address_space/address_space.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/state/views.hpp>

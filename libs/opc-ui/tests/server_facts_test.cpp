@@ -3,7 +3,7 @@
 // every missing fact a muted "-"; and the grid as drawn, cutting a long value instead of wrapping it.
 #include "screen_text.hpp"
 
-#include <opc_ui/server/fact_sections.hpp>
+#include <opc_ui/server/info_panel.hpp>
 
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>

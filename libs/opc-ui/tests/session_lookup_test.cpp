@@ -1,6 +1,6 @@
 // The session behind a profile id and the Server nodes read, on a live link over a started engine
 // that has no connection: what is sent shows as the entry's outstanding request.
-#include <opc_ui/nodes/node_reads.hpp>
+#include <opc_ui/nodes/node_cache.hpp>
 #include <opc_ui/server/session.hpp>
 
 #include <hvx_test/support.hpp>

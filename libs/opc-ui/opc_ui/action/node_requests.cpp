@@ -1,6 +1,6 @@
 #include <opc_ui/action/node_requests.hpp>
 
-#include <opc_ui/nodes/node_reads.hpp>
+#include <opc_ui/nodes/node_cache.hpp>
 
 #include <algorithm>
 

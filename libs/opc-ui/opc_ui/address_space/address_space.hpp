@@ -13,7 +13,6 @@
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
-#include <opc_ui/address_space/explorer_lookups.hpp>
 #include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/state/views.hpp>

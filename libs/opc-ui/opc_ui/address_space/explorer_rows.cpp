@@ -1,5 +1,6 @@
 #include <opc_ui/address_space/explorer_rows.hpp>
 
+#include <opc_ui/live/text.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/views/texts.hpp>
 
@@ -83,6 +84,18 @@ std::vector<Row> rows(const live::ConnSnapshot& conn, std::string_view query, te
         out.push_back(subscription_row(conn, sub, i, warn));
     }
     return out;
+}
+
+std::string site_key(std::string_view site_name) {
+    std::string key = live::slug(site_name);
+    return key.empty() ? std::string("site") : key;
+}
+
+std::vector<ConnectedChoice> connected_choices(std::span<const live::ConnSnapshot> rows) {
+    std::vector<ConnectedChoice> choices;
+    for (const live::ConnSnapshot& row : rows)
+        if (row.state_tone == live::StateTone::Connected) choices.push_back({row.id, row.name, row.namespaces});
+    return choices;
 }
 
 }  // namespace opc_ui::address_space

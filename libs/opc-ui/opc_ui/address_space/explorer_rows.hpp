@@ -1,6 +1,8 @@
 // What the explorer shows under one OPC UA connection, as data: the bench panel, the address
 // space, the server page, the trace, alarms and events, history, the shortcuts to start work and
 // one row per subscription. The plug-in draws them with the toolkit's tree (plugin/explorer_rows).
+// Here too are the look-ups the dispatcher makes around the explorer: a site's explorer key and the
+// connected servers the go-to dialog offers.
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
@@ -13,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,5 +47,18 @@ struct Row {
 // The rows of `conn` for the explorer's search text (case-folded; empty shows every row). A text
 // that is not in the connection's name, case-folded, leaves only the subscriptions whose name has it.
 std::vector<Row> rows(const live::ConnSnapshot& conn, std::string_view query, tessel_ui::Colour warn);
+
+// The explorer's key of a site ("s:" and this): the slug of its name, "site" when that is empty.
+std::string site_key(std::string_view site_name);
+
+// A connected server the go-to dialog offers.
+struct ConnectedChoice {
+    std::string id;
+    std::string name;
+    live::SharedNamespaces namespaces;
+};
+
+// The connected rows, in row order.
+std::vector<ConnectedChoice> connected_choices(std::span<const live::ConnSnapshot> rows);
 
 }  // namespace opc_ui::address_space

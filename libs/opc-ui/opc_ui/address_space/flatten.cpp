@@ -1,7 +1,5 @@
 #include <opc_ui/address_space/flatten.hpp>
 
-#include <opc_ui/address_space/namespaces.hpp>
-
 #include <opc_core/nodeid/text.hpp>
 
 #include <hvx_core/overloaded.hpp>
@@ -193,11 +191,11 @@ SearchHits search_hits(const live::ConnSnapshot& row, std::string_view text) {
     SearchHits hits;
     hits.conn = row.id;
     hits.change_counter = row.node_index ? row.node_index->generation : 0;
-    hits.namespace_count = namespaces_of(row).size();
+    hits.namespace_count = live::namespaces_of(row).size();
     hits.query = std::string(text);
     const std::string query = search_query(text);
     if (!row.node_index || query.empty()) return hits;
-    const std::span<const std::string> namespaces = namespaces_of(row);
+    const std::span<const std::string> namespaces = live::namespaces_of(row);
     std::vector<SortKey> keys;
     for (const auto& [id, node] : row.node_index->nodes) {
         if (!node_matches(namespaces, id, node, query)) continue;
@@ -220,12 +218,26 @@ std::shared_ptr<const SearchHits> remembered_hits(tessel_ui::Memory& memory, con
         const SearchHits& hits = **kept;
         const std::uint64_t generation = row.node_index ? row.node_index->generation : 0;
         if (hits.conn == row.id && hits.change_counter == generation &&
-            hits.namespace_count == namespaces_of(row).size() && hits.query == text)
+            hits.namespace_count == live::namespaces_of(row).size() && hits.query == text)
             return *kept;
     }
     Shared built = std::make_shared<const SearchHits>(search_hits(row, text));
     memory.put(id, built);
     return built;
+}
+
+bool toggle_browse_node(BrowseTree& tree, std::string_view conn, const opc_core::NodeId& node) {
+    auto entry = std::pair(std::string(conn), node);
+    if (tree.erase(entry)) return false;
+    tree.insert(std::move(entry));
+    return true;
+}
+
+std::vector<opc_core::NodeId> browse_nodes_of(const BrowseTree& tree, std::string_view conn) {
+    std::vector<opc_core::NodeId> nodes;
+    for (const auto& [id, node] : tree)
+        if (id == conn) nodes.push_back(node);
+    return nodes;
 }
 
 }  // namespace opc_ui::address_space

@@ -1,10 +1,10 @@
-// The two lists of the address-space panel as data: the expanded part of a connection's tree laid
-// out line by line from the Objects folder, and the browsed nodes that match a search, sorted. Both
-// are pure functions of the connection's node index; the panel keeps their last results and builds
-// them again only when what they were built from moved (a large tree off the window's thread).
+// The browse panel's expanded nodes, and the two lists of the address-space panel as data: the
+// expanded part of a connection's tree laid out line by line from the Objects folder, and the
+// browsed nodes that match a search, sorted. Both lists are pure functions of the connection's node
+// index; the panel keeps their last results and builds them again only when what they were built
+// from moved (a large tree off the window's thread).
 #pragma once
 
-#include <opc_ui/address_space/explorer_lookups.hpp>
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/live/snapshot.hpp>
 
@@ -20,12 +20,23 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace opc_ui::address_space {
+
+// The nodes shown expanded in the browse panel, per connection id.
+using BrowseTree = std::set<std::pair<std::string, opc_core::NodeId>, std::less<>>;
+
+// Collapses an expanded node, expands any other; true when it is now expanded.
+bool toggle_browse_node(BrowseTree& tree, std::string_view conn, const opc_core::NodeId& node);
+
+// The expanded nodes of one connection, in the tree's order.
+std::vector<opc_core::NodeId> browse_nodes_of(const BrowseTree& tree, std::string_view conn);
 
 // One line of the flattened tree. `node` points into the node index the rows were made from (or at
 // `objects_folder()`), so the rows live as long as that index. `place` tells the lines of a

@@ -1,7 +1,7 @@
 // The node places and the node index of one connection, from the engine's node cache.
 #include <opc_ui/address_space/node_index.hpp>
 
-#include <opc_ui/nodes/node_class.hpp>
+#include <opc_ui/nodes/node_meta.hpp>
 
 #include <opc_core/nodeid/browse_path.hpp>
 #include <opc_core/nodeid/text.hpp>

@@ -1,7 +1,7 @@
 #include <opc_ui/address_space/search_walk.hpp>
 
 #include <opc_ui/address_space/node_index.hpp>
-#include <opc_ui/nodes/node_class.hpp>
+#include <opc_ui/nodes/node_meta.hpp>
 
 #include <algorithm>
 #include <utility>

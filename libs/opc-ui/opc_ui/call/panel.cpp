@@ -2,7 +2,7 @@
 
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/call/view.hpp>
-#include <opc_ui/nodes/node_class.hpp>
+#include <opc_ui/nodes/node_meta.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 
 #include <tessel_ui/icons.hpp>

@@ -1,6 +1,5 @@
 #include <opc_ui/history/view.hpp>
 
-#include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/node_identity.hpp>
 
@@ -173,7 +172,7 @@ float node_field_width(float row_width, float segments_width, float button_width
 
 void request_rows(Ui& ui, history::HistoryForm& form, const live::ConnSnapshot& conn, proto::Notation notation,
                   std::int64_t now_ms) {
-    const std::span<const std::string> namespaces = address_space::namespaces_of(conn);
+    const std::span<const std::string> namespaces = live::namespaces_of(conn);
     if (!form.set_up) {
         if (hvx_core::unicode::trim(form.node).empty()) form.node = default_node_text(conn, notation);
         if (!hvx_core::unicode::trim(form.node).empty()) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -223,5 +224,11 @@ const items::SubscriptionRow* subscription(const ConnSnapshot& row, opc_engine::
 // The first item of the row's data subscriptions, in their order, that monitors `node`; the alarms
 // row watches events, not nodes. Null when none does.
 const items::SnapshotItem* monitored_item(const ConnSnapshot& row, const opc_core::NodeId& node);
+
+// The session's namespace array, as the NodeId texts read and write it; empty until the server
+// has said it.
+inline std::span<const std::string> namespaces_of(const ConnSnapshot& row) {
+    return row.namespaces ? std::span<const std::string>(*row.namespaces) : std::span<const std::string>();
+}
 
 }  // namespace opc_ui::live

@@ -1,6 +1,5 @@
 #include <opc_ui/live/tag_proposal.hpp>
 
-#include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/live/text.hpp>
 
 #include <opc_core/nodeid/text.hpp>
@@ -31,7 +30,7 @@ std::optional<TagProposal> propose_tag(std::span<const ConnSnapshot> rows, std::
                                        const opc_core::NodeId& node, std::string_view text) {
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const ConnSnapshot& r) { return r.id == conn; });
     if (row == rows.end()) return std::nullopt;
-    auto address = opc_core::nodeid::text::namespace_uri_text(address_space::namespaces_of(*row), node);
+    auto address = opc_core::nodeid::text::namespace_uri_text(namespaces_of(*row), node);
     if (!address) return std::nullopt;
     const items::SnapshotItem* monitor = monitored_item(*row, node);
     const items::ItemRow* item = monitor ? monitor->row.get() : nullptr;

@@ -1,6 +1,6 @@
 #include <opc_ui/node_page/header.hpp>
 
-#include <opc_ui/nodes/node_class.hpp>
+#include <opc_ui/nodes/node_meta.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/views/frames.hpp>
 

@@ -1,6 +1,6 @@
 #include <opc_ui/node_page/inspector.hpp>
 
-#include <opc_ui/nodes/node_class.hpp>
+#include <opc_ui/nodes/node_meta.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 #include <opc_ui/views/rows.hpp>
 #include <opc_ui/views/texts.hpp>

@@ -1,7 +1,7 @@
 #include <opc_ui/node_page/references_pane.hpp>
 
 #include <opc_ui/node_page/header.hpp>
-#include <opc_ui/nodes/node_class.hpp>
+#include <opc_ui/nodes/node_meta.hpp>
 #include <opc_ui/views/node_identity.hpp>
 
 #include <tessel_ui/icons.hpp>

@@ -1,6 +1,5 @@
 #include <opc_ui/nodes/node_summary.hpp>
 
-#include <opc_ui/nodes/value_facts.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/number.hpp>

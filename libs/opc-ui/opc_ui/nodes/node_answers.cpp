@@ -1,7 +1,8 @@
 // How each kind of node answer changes the node's entry, and the property and data-type reads that
 // follow once the attributes and the references are in.
 #include <opc_ui/nodes/node_cache.hpp>
-#include <opc_ui/nodes/value_facts.hpp>
+
+#include <opc_ui/nodes/node_summary.hpp>
 
 #include <opc_core/value.hpp>
 

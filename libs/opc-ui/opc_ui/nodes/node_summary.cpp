@@ -1,7 +1,6 @@
 #include <opc_ui/nodes/node_summary.hpp>
 
 #include <opc_ui/live/item_meta.hpp>
-#include <opc_ui/nodes/value_facts.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/attributes.hpp>

@@ -1,12 +1,17 @@
+// The Value attribute as the items grid keeps an item and the parts of its row, and the small
+// questions the node answers ask of a read value.
 #include <opc_ui/nodes/node_summary.hpp>
 
-#include <opc_ui/nodes/value_facts.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 
 #include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
 
 namespace opc_ui::nodes {
 
@@ -71,6 +76,32 @@ std::vector<TextPart> value_parts(const AttrValue& a, const RowContext& context,
     if (is_uncertain(item.status))
         parts.push_back({" " + opc_core::codec::text::status_code_text(item.status).str(), TextStyle::Uncertain});
     return parts;
+}
+
+std::optional<double> scalar_number(const opc_core::DataValue* value) {
+    const opc_core::Variant* scalar = value && value->value ? value->value->scalar() : nullptr;
+    return scalar ? opc_core::numeric_value(*scalar) : std::nullopt;
+}
+
+std::int64_t saturating_int(double value) {
+    if (std::isnan(value)) return 0;
+    constexpr double top = 9223372036854775807.0;  // 2^63, the first double past the range
+    if (value >= top) return std::numeric_limits<std::int64_t>::max();
+    if (value <= -top) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value);
+}
+
+std::optional<std::string> value_text_of(const opc_core::DataValue* value) {
+    if (const auto* text = scalar_of<opc_core::NullableString>(value); text && *text && !(*text)->empty()) return **text;
+    if (const auto* localized = scalar_of<opc_core::LocalizedText>(value);
+        localized && localized->text && !localized->text->empty())
+        return *localized->text;
+    return std::nullopt;
+}
+
+std::string read_failure_text(const opc_core::DataValue* value) {
+    if (!value || !value->status) return "the server did not answer the Read";
+    return opc_core::codec::text::status_code_text(*value->status).str();
 }
 
 }  // namespace opc_ui::nodes

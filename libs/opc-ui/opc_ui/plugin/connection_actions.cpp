@@ -6,8 +6,8 @@
 // worker first; the frame sends the connect once the answer is there (frame/deferred_connects).
 #include <opc_ui/plugin/connections.hpp>
 
+#include <opc_ui/address_space/explorer_rows.hpp>
 #include <opc_ui/action/notices.hpp>
-#include <opc_ui/address_space/explorer_lookups.hpp>
 #include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/secrets/secrets.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>

@@ -5,7 +5,8 @@
 // connection, here and in the shell's explorer.
 #include <opc_ui/plugin/view_actions.hpp>
 
-#include <opc_ui/address_space/explorer_lookups.hpp>
+#include <opc_ui/address_space/explorer_rows.hpp>
+#include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/action/node_requests.hpp>
 #include <opc_ui/action/notices.hpp>
 #include <opc_ui/address_space/node_index.hpp>

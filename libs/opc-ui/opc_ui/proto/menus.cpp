@@ -1,7 +1,7 @@
 #include <opc_ui/proto/menus.hpp>
 
 #include <opc_ui/address_space/node_index.hpp>
-#include <opc_ui/nodes/node_class.hpp>
+#include <opc_ui/nodes/node_meta.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/views/texts.hpp>

@@ -1,10 +1,9 @@
 #include <opc_ui/proto/tags.hpp>
 
-#include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/live/tag_proposal.hpp>
-#include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/nodes/node_id_reader.hpp>
+#include <opc_ui/nodes/node_meta.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/value_entry/entry.hpp>
@@ -168,15 +167,15 @@ std::string address_text(const live::Snapshot& snapshot, const halvex::project::
     if (!address) return {};
     const live::ConnSnapshot* row = snapshot.connection(tag.connection);
     if (!row) return address->node;
-    const auto node = parse_node_id(address_space::namespaces_of(*row), address->node);
+    const auto node = parse_node_id(live::namespaces_of(*row), address->node);
     if (!node) return address->node;
-    return node_id_in_notation(address_space::namespaces_of(*row), *node, known_path(*row, *node), notation);
+    return node_id_in_notation(live::namespaces_of(*row), *node, known_path(*row, *node), notation);
 }
 
 std::vector<AddressCandidate> address_candidates(const live::Snapshot& snapshot, std::string_view connection) {
     const live::ConnSnapshot* row = snapshot.connection(connection);
     if (!row) return {};
-    CandidateList out{connection, address_space::namespaces_of(*row), {}};
+    CandidateList out{connection, live::namespaces_of(*row), {}};
     add_subscription_items(*row, out);
     add_cached_variables(*row, out);
     return std::move(out.list);
@@ -198,7 +197,7 @@ hvx_core::Result<std::string> parse_address(const live::Snapshot& snapshot, std:
     if (!node) return hvx_core::fail(not_a_node_id(text));
     const live::ConnSnapshot* row = snapshot.connection(connection);
     if (!row) return hvx_core::fail("The server is not saved");
-    if (auto address = nsu_text(address_space::namespaces_of(*row), *node)) return std::move(*address);
+    if (auto address = nsu_text(live::namespaces_of(*row), *node)) return std::move(*address);
     return hvx_core::fail(fmt::format("{} has not said the URI of namespace {}: write the node as nsu=<URI>;\u2026",
                                       row->name, node->namespace_index));
 }
@@ -208,7 +207,7 @@ std::optional<halvex::SourceView> source_view(const live::Snapshot& snapshot, co
     const live::ConnSnapshot* row = address ? snapshot.connection(tag.connection) : nullptr;
     if (!row) return std::nullopt;
     if (row->is_connected)
-        if (const auto node = parse_node_id(address_space::namespaces_of(*row), address->node))
+        if (const auto node = parse_node_id(live::namespaces_of(*row), address->node))
             return halvex::SourceView{view_key(state::ViewKey::Node{row->id, nodeid_text::node_id_text(*node)}), std::nullopt};
     return halvex::SourceView{view_key(state::ViewKey::Server{row->id}), std::nullopt};
 }
@@ -312,7 +311,7 @@ hvx_core::Result<Reading> read_tag(const live::Snapshot& snapshot, const halvex:
     const live::ConnSnapshot* row = address ? snapshot.connection(tag.connection) : nullptr;
     if (!row) return hvx_core::fail(std::string());
     if (!row->is_connected) return without_value(row->state_text, now_ms);
-    const auto node = parse_node_id(address_space::namespaces_of(*row), address->node);
+    const auto node = parse_node_id(live::namespaces_of(*row), address->node);
     if (!node) return without_value(unresolved_address(*row, address->node), now_ms);
     const items::SnapshotItem* item = live::monitored_item(*row, *node);
     if (!item || (*item)->status == waiting_for_initial_data) return without_value(std::string(subscribing), now_ms);
@@ -354,7 +353,7 @@ hvx_core::Result<TagWriteTarget> tag_write_target(const live::Snapshot& snapshot
     if (!row->is_connected) return hvx_core::fail(fmt::format("Connect {} first", row->name));
     if (row->guard == live::Guard::ReadOnly)
         return hvx_core::fail(fmt::format("{} is read-only: writes are hidden for this connection", row->name));
-    auto node = parse_node_id(address_space::namespaces_of(*row), address->node);
+    auto node = parse_node_id(live::namespaces_of(*row), address->node);
     if (!node) return hvx_core::fail(unresolved_address(*row, address->node));
     if (const auto access = read_access_level(*row, *node); access && (*access & current_write_bit) == 0)
         return hvx_core::fail(fmt::format("{} is not writable: its AccessLevel lacks CurrentWrite", tag.label));

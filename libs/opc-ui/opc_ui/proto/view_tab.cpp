@@ -1,6 +1,5 @@
 #include <opc_ui/proto/view_tab.hpp>
 
-#include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/proto/tags.hpp>
 
@@ -133,7 +132,7 @@ std::string node_title(const state::ViewKey::Node& key, std::span<const live::Co
     for (const auto& sub : row->subscriptions)
         for (const auto& item : sub.items)
             if (!item->name.empty() && nodeid_text::node_id_text(item->node) == key.node) return item->name;
-    const auto node = parse_node_id(address_space::namespaces_of(*row), key.node);
+    const auto node = parse_node_id(live::namespaces_of(*row), key.node);
     const address_space::NodeSummary* cached = node ? address_space::cached_summary(row->node_index.get(), *node) : nullptr;
     if (!cached) return key.node;
     // A node the cache knows by neither name is labelled with its NodeId text: the key's own

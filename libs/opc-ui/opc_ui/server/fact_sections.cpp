@@ -1,4 +1,4 @@
-#include <opc_ui/server/fact_sections.hpp>
+#include <opc_ui/server/info_panel.hpp>
 
 #include <opc_ui/views/texts.hpp>
 

@@ -8,9 +8,7 @@
 // their "used by" cells are worked out.
 #include <opc_ui/server/info_panel.hpp>
 
-#include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/proto/queries.hpp>
-#include <opc_ui/server/fact_sections.hpp>
 #include <opc_ui/views/rows.hpp>
 #include <opc_ui/views/texts.hpp>
 
@@ -147,7 +145,7 @@ void header_band(tessel_ui::Ui& ui, const NamespaceColumns& columns, const tesse
 
 void namespace_row(tessel_ui::Ui& ui, const Cell& cell, const live::ConnSnapshot& conn, std::size_t index,
                    std::uint64_t nodes, const NamespaceColumns& columns, const tessel_ui::theme::Colours& colours) {
-    const auto uris = address_space::namespaces_of(conn);
+    const auto uris = live::namespaces_of(conn);
     cell.painter.hline(cell.row.min.x, cell.row.max.x, cell.row.max.y - 0.5f, tessel_ui::Stroke{1, colours.divider});
     tessel_ui::Fonts& fonts = ui.fonts();
     const FontId mono = FontId::monospace(cell_size);
@@ -241,7 +239,7 @@ std::string namespace_user(const live::ConnSnapshot& conn, std::size_t index) {
         names += proto::subscription_title(sub);
     }
     if (!names.empty()) return names;
-    const auto uris = address_space::namespaces_of(conn);
+    const auto uris = live::namespaces_of(conn);
     return index < uris.size() && uris[index].find("/DI/") != std::string::npos ? "Devices integration" : "—";
 }
 
@@ -250,7 +248,7 @@ void namespace_table(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const te
                                        "i=2255 · read at connect; NodeIds in watch lists are resolved against it", false);
     const NamespaceColumns columns = namespace_columns(ui.available_width());
     header_band(ui, columns, colours);
-    const std::size_t count = std::min(address_space::namespaces_of(conn).size(), most_rows);
+    const std::size_t count = std::min(live::namespaces_of(conn).size(), most_rows);
     if (count == 0) return;
     const tessel_ui::Response rows = ui.allocate({ui.available_width(), static_cast<float>(count) * namespace_row_height},
                                                  tessel_ui::Sense::Hover, "namespace-rows");

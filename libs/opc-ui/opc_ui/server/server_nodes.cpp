@@ -1,6 +1,6 @@
 #include <opc_ui/server/server_nodes.hpp>
 
-#include <opc_ui/nodes/value_facts.hpp>
+#include <opc_ui/nodes/node_summary.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
 
 #include <algorithm>

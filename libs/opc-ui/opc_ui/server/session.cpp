@@ -1,7 +1,6 @@
 #include <opc_ui/server/session.hpp>
 
 #include <opc_ui/nodes/node_cache.hpp>
-#include <opc_ui/nodes/node_reads.hpp>
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include <opc_ui/action/node_requests.hpp>
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/live/item_meta.hpp>
-#include <opc_ui/nodes/node_class.hpp>
+#include <opc_ui/nodes/node_meta.hpp>
 
 #include <opc_engine/engine/command.hpp>
 

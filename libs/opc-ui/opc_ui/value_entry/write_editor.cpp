@@ -1,6 +1,5 @@
 #include <opc_ui/value_entry/write_editor.hpp>
 
-#include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/frames.hpp>
@@ -123,7 +122,7 @@ bool write_slot_free(const operations::OperationState& ops) {
 bool submit_write(operations::OperationState& ops, const live::ConnSnapshot& conn, const views::ValueRecord& record,
                   const value_entry::PreparedWrite& prepared, std::string_view typed) {
     if (prepared.error || !prepared.value || !write_slot_free(ops)) return false;
-    NodeTexts texts = node_texts(record, address_space::namespaces_of(conn));
+    NodeTexts texts = node_texts(record, live::namespaces_of(conn));
     operations::WriteDialogState d;
     d.connection = conn.id;
     d.node = record.node;

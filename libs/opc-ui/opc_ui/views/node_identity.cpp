@@ -1,6 +1,5 @@
 #include <opc_ui/views/node_identity.hpp>
 
-#include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/views/rows.hpp>
 
@@ -89,7 +88,7 @@ namespace {
 
 std::string uri_form(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
     namespace text = opc_core::nodeid::text;
-    return text::namespace_uri_text(address_space::namespaces_of(conn), node).value_or(text::node_id_text(node));
+    return text::namespace_uri_text(live::namespaces_of(conn), node).value_or(text::node_id_text(node));
 }
 
 std::optional<std::string> path_form(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
