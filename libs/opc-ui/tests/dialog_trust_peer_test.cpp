@@ -7,7 +7,7 @@
 #include "peer_process.hpp"
 #include "saved_connections_run.hpp"
 
-#include <opc_ui/live/engine_profile.hpp>
+#include <opc_ui/live/connect.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>

@@ -1,7 +1,7 @@
 #include "fixtures.hpp"
 
 #include <opc_ui/simulator/bench_connection.hpp>
-#include <opc_ui/live/engine_profile.hpp>
+#include <opc_ui/live/connect.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // How a failed connection record is classified and explained, and the status label it gets.
+#include <opc_ui/live/connect.hpp>
 #include <opc_ui/live/connection_rows.hpp>
-#include <opc_ui/live/failure.hpp>
 
 #include <opc_engine/stack/failure.hpp>
 

@@ -3,8 +3,8 @@
 // which must find the same node from the address the proposal wrote.
 #include "setup_run.hpp"
 
-#include <opc_ui/live/tag_proposal.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
+#include <opc_ui/proto/tags.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -24,6 +24,7 @@ namespace engine = opc_engine::engine;
 using opc_ui_test::SetupRun;
 namespace items = opc_ui::items;
 namespace live = opc_ui::live;
+namespace proto = opc_ui::proto;
 namespace project = halvex::project;
 
 const NodeId proposal_speed{2, std::string("Intake.P101.Speed")};
@@ -67,7 +68,7 @@ TEST(TagSlug, KeepsAsciiLettersAndDigitsJoinedBySingleUnderscores) {
         {" / - ", ""},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(live::tag_slug(c.text), c.slug) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(proto::tag_slug(c.text), c.slug) << c.text;
 }
 
 TEST(TagProposal, FromTheSnapshotRows) {
@@ -118,7 +119,7 @@ TEST(TagProposal, FromTheSnapshotRows) {
     };
     for (const auto& c : cases) {
         const std::vector<live::ConnSnapshot> rows{c.row};
-        const auto proposal = live::propose_tag(rows, "plant", c.node, c.text);
+        const auto proposal = proto::propose_tag(rows, "plant", c.node, c.text);
         ASSERT_EQ(proposal.has_value(), c.id.has_value()) << c.what;
         if (!proposal) continue;
         EXPECT_EQ(proposal->connection, "plant") << c.what;

@@ -175,5 +175,4 @@ void server_search_bar(tessel_ui::Ui& ui, const live::ConnSnapshot& row, std::ve
     if (pressed) actions.push_back(std::move(face.action));
 }
 
-
 }  // namespace opc_ui::address_space

@@ -247,5 +247,4 @@ void node_menu(tessel_ui::Ui& ui, const live::ConnSnapshot& row, const opc_core:
     }
 }
 
-
 }  // namespace opc_ui::address_space

@@ -13,7 +13,7 @@
 
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/connection_dialog/dialog_state.hpp>
-#include <opc_ui/live/failure.hpp>
+#include <opc_ui/live/connect.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>

@@ -18,7 +18,7 @@
 
 #include <opc_ui/connection_dialog/dialog_state.hpp>
 #include <opc_ui/connection_dialog/flow.hpp>
-#include <opc_ui/live/failure.hpp>
+#include <opc_ui/live/connect.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
 

@@ -1,7 +1,7 @@
 #include <opc_ui/live/connection_rows.hpp>
 
 #include <opc_ui/connection_dialog/form.hpp>
-#include <opc_ui/live/failure.hpp>
+#include <opc_ui/live/connect.hpp>
 #include <opc_ui/live/text.hpp>
 #include <opc_ui/subscriptions/rows.hpp>
 #include <opc_ui/trust/review.hpp>

@@ -92,9 +92,6 @@ std::string_view policy_name(opc_engine::SecurityPolicy policy);
 // zero, negative, infinite or not a number gives 0.
 std::uint32_t whole_ms(double ms);
 
-// The notices of the rows, in row order, then sorted stably by severity.
-std::vector<ConnNotice> row_notices(const std::vector<ConnSnapshot>& rows);
-
 // A certificate's row detail: "to {last valid day} · SHA-1 {its first four bytes}...".
 std::string certificate_detail(const opc_engine::pki::CertSummary& certificate);
 

@@ -3,7 +3,7 @@
 // the window's thread only; the engine's shared state is read under its read lock.
 #pragma once
 
-#include <opc_ui/live/engine_profile.hpp>
+#include <opc_ui/live/connect.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/nodes/server_info.hpp>

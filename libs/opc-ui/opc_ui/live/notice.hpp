@@ -1,6 +1,10 @@
-// What the OPC UA side tells the user in passing becomes a toast the application shows: the flows
-// of a frame collect notices, and once per frame they go to the application as toast requests.
+// What the OPC UA side tells the user. In passing, a toast the application shows: the flows of a
+// frame collect notices, and once per frame they go to the application as toast requests. And the
+// attention notices the finished connection rows raise, which the status bar, the explorer and the
+// server pages list.
 #pragma once
+
+#include <opc_ui/live/snapshot.hpp>
 
 #include <halvex/plugin_ctx.hpp>
 #include <halvex/records.hpp>
@@ -30,5 +34,8 @@ void warning_notice(Requests& requests, std::string title, std::string detail);
 // Moves every notice of `notices`, in order, into `requests` as toasts without a tone, leaving the
 // list empty.
 void move_notices(std::vector<ToastNotice>& notices, Requests& requests);
+
+// The attention notices of the rows, in row order, then sorted stably by severity.
+std::vector<ConnNotice> row_notices(const std::vector<ConnSnapshot>& rows);
 
 }  // namespace opc_ui::live

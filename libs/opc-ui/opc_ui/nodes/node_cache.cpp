@@ -109,5 +109,4 @@ void request_server_nodes(ServerInfoCache& cache, const ReadSender& read, std::c
     cache.changed = true;
 }
 
-
 }  // namespace opc_ui::nodes

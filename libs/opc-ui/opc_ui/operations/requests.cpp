@@ -1,6 +1,6 @@
 #include <opc_ui/operations/requests.hpp>
 
-#include <opc_ui/live/failure.hpp>
+#include <opc_ui/live/connect.hpp>
 
 #include <ua/wire/error.hpp>
 

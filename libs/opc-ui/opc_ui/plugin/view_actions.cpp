@@ -11,7 +11,7 @@
 #include <opc_ui/action/notices.hpp>
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/address_space/search_walk.hpp>
-#include <opc_ui/live/tag_proposal.hpp>
+#include <opc_ui/proto/tags.hpp>
 #include <opc_ui/server/session.hpp>
 
 #include <opc_core/nodeid/text.hpp>
@@ -134,8 +134,8 @@ void ViewActions::act(action::UiAction& action) {
                        reveal_shown();
                    },
                    [&](action::AddProjectTag& a) {
-                       if (auto proposal = live::propose_tag(parts_.snapshot.connections, a.conn, a.node, a.text)) {
-                           parts_.app_requests.push_back(halvex::request::AddTag{live::project_tag(*proposal)});
+                       if (auto proposal = proto::propose_tag(parts_.snapshot.connections, a.conn, a.node, a.text)) {
+                           parts_.app_requests.push_back(halvex::request::AddTag{proto::project_tag(*proposal)});
                            return;
                        }
                        // The one warning among the dispatcher's toasts: the user asked for something

@@ -1,5 +1,5 @@
 // Project tags on OPC UA connections as the application's tag editor meets them: a tag's address,
-// its current reading and where its write goes on.
+// its current reading and where its write goes on, and a node the user offers as a new tag.
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
@@ -137,5 +137,32 @@ hvx_core::Result<TagWriteTarget> tag_write_target(const live::Snapshot& snapshot
 // text); else the value written as the editor reads a typed text ("true", "42", "0.5").
 std::optional<std::string> write_start_text(const live::ConnSnapshot& row, const opc_core::NodeId& node,
                                             const halvex::TagValue& value);
+
+// A node the user offers to the project as a tag, from the node page or the browse tree. The
+// project belongs to the application shell; this side only proposes the tag, and the shell's form
+// takes it from there. The address names the namespace by URI, as the project file stores it, so
+// that the tag means the same node on every server that serves that namespace.
+struct TagProposal {
+    std::string connection;  // the profile id
+    std::string id;
+    std::string units;      // the monitored item's engineering units, else empty
+    std::string node_text;  // namespace-index form: "ns=2;s=Pump.Speed"
+    halvex::project::OpcUaAddress address;
+};
+
+// ASCII letters lowered and digits kept; any other character separates, and runs of separators
+// become one "_" with none at either end: "Intake P101 / Speed" gives "intake_p101_speed". May be
+// empty.
+std::string tag_slug(std::string_view text);
+
+// The proposal for `node` of connection `conn`, named `text` as the view shows it. A node that one
+// of the connection's subscriptions monitors lends its units, and the owner it sits in prefixes
+// the id ("intake_p101.speed"). None when the connection has no row or its namespace list does not
+// reach the node's namespace.
+std::optional<TagProposal> propose_tag(std::span<const live::ConnSnapshot> rows, std::string_view conn,
+                                       const opc_core::NodeId& node, std::string_view text);
+
+// The application's prefill for its new-tag form; the label is the id until the user names it.
+halvex::project::ProjectTag project_tag(const TagProposal& proposal);
 
 }  // namespace opc_ui::proto

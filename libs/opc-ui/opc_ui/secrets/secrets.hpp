@@ -6,7 +6,7 @@
 #pragma once
 
 #include <opc_ui/job/spawn.hpp>
-#include <opc_ui/live/engine_profile.hpp>
+#include <opc_ui/live/connect.hpp>
 #include <opc_ui/store/profile.hpp>
 
 #include <hvx_core/channel.hpp>

@@ -121,5 +121,4 @@ void limit_facts(tessel_ui::Ui& ui, const server::ServerNodesFacts& facts, const
 // The top of a line `height` high centred on `row`.
 inline float centred_top(const tessel_ui::Rect& row, float height) { return row.centre().y - height / 2; }
 
-
 }  // namespace opc_ui::server

@@ -225,5 +225,4 @@ void connection_header(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, std::v
     views::chip_row(ui, std::move(page.chips), queue, panel.centre().x, panel.max.y);
 }
 
-
 }  // namespace opc_ui::server

@@ -21,7 +21,7 @@ struct Session {
 // The first live entry of the id; refused with the sentence a notice shows.
 hvx_core::Result<Session> session_for(const live::LiveLink& live, std::string_view id);
 
-// Sends the Read of the Server nodes of the connection's first live entry (nodes/node_reads):
+// Sends the Read of the Server nodes of the connection's first live entry (nodes/node_cache):
 // once, again when `refresh` is set; nothing without an engine or an entry.
 void read_server_nodes(live::LiveLink& live, std::string_view id, bool refresh);
 

@@ -2,7 +2,7 @@
 
 #include <opc_ui/action/notices.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/live/failure.hpp>
+#include <opc_ui/live/connect.hpp>
 #include <opc_ui/store/store.hpp>
 #include <opc_ui/store/writer.hpp>
 

@@ -6,7 +6,7 @@
 #include <opc_ui/trust/flow.hpp>
 
 #include <opc_ui/action/notices.hpp>
-#include <opc_ui/live/failure.hpp>
+#include <opc_ui/live/connect.hpp>
 
 #include <tessel_ui/icons.hpp>
 

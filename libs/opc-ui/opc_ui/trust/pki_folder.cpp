@@ -1,7 +1,7 @@
 #include <opc_ui/trust/pki_folder.hpp>
 
+#include <opc_ui/live/connect.hpp>
 #include <opc_ui/live/connection_rows.hpp>
-#include <opc_ui/live/failure.hpp>
 #include <opc_ui/trust/review.hpp>
 
 #include <opc_engine/pki/cert_store.hpp>

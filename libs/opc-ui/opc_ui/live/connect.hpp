@@ -1,11 +1,16 @@
-// A saved connection as the engine connects with it, and what a connect of a saved connection does
-// first: connect at once (no secret), read the secret on the secret worker, or ask the user. A
+// Connecting a saved connection: the profile as the engine connects with it, and what a connect
+// does first: connect at once (no secret), read the secret on the secret worker, or ask the user. A
 // profile that logs in by user name never connects with a password nobody typed: a failed login on a
 // plant's server can lock the account, so a missing password opens the connection's credentials.
+//
+// And why the engine gave up on a connection, in words a commissioning engineer can act on, and
+// which kind of failure it is: the kind decides the row's status label and how the trust actions
+// treat the connection.
 #pragma once
 
 #include <opc_ui/store/profile.hpp>
 
+#include <opc_engine/engine/shared.hpp>
 #include <opc_engine/profile.hpp>
 
 #include <hvx_core/result.hpp>
@@ -63,5 +68,35 @@ using SecretRead = hvx_core::Result<std::optional<hvx_core::Secret>>;
 // read: <error>"; a user-name login without a saved password asks for it; a certificate login
 // without a saved passphrase has a key without one.
 ConnectReply connect_with(const store::Profile& profile, const SecretRead& secret);
+
+// --- Why a connect failed
+
+enum class FailureKind : std::uint8_t {
+    Unreachable = 0,
+    Rejected = 1,             // the user rejected this server's certificate earlier
+    NotTrusted = 2,           // the server most likely does not trust this client yet
+    LoginRefused = 3,         // the login, or the signature made with the user certificate
+    PasswordUnprotected = 4,  // the password would travel unencrypted, so nothing was sent
+    PolicyRefused = 5,
+    KeyPassphrase = 6,        // the user key needs its passphrase, or it is wrong
+    Other = 7,
+};
+
+struct ConnectionFailure {
+    std::string text;
+    std::optional<std::uint32_t> status;  // always the record's status code here
+    FailureKind kind = FailureKind::Other;
+    friend bool operator==(const ConnectionFailure&, const ConnectionFailure&) = default;
+};
+
+// The kind of an engine failure reason.
+FailureKind failure_kind(opc_engine::stack::FailureKind reason);
+
+// An engine error as the user reads it: the message alone, or with a status code
+// "Bad_Timeout (0x800A0000): message".
+std::string engine_error_text(const opc_engine::engine::shared::EngineError& error);
+
+// None unless the record is Failed, whatever an earlier attempt left in it.
+std::optional<ConnectionFailure> connection_failure(const opc_engine::engine::shared::ConnRecord& record);
 
 }  // namespace opc_ui::live
