@@ -81,7 +81,7 @@ struct Plant {
             std::move(options));
         for (const auto& p : profiles)
             if (!opc_ui_test::PluginProbe::connect(*plugin, p.id)) throw std::runtime_error("connect refused");
-        const auto& shared = plugin->live().shared;
+        const auto& shared = opc_ui_test::PluginProbe::live(*plugin).shared;
         while (shared->read([](const engine::shared::State& s) { return s.connections.size(); }) < server_count)
             shared->changed.wait_for(std::chrono::milliseconds(50));
         shared->write([&](engine::shared::State& s, std::uint64_t version) {
@@ -107,7 +107,7 @@ struct Plant {
             }
         });
         // The benchmark stands in for the subscription setup, which needs a live server.
-        auto& live = const_cast<opc_ui::live::LiveLink&>(plugin->live());
+        auto& live = const_cast<opc_ui::live::LiveLink&>(opc_ui_test::PluginProbe::live(*plugin));
         for (auto& entry : live.live_entries)
             entry.subscriptions.push_back({"Line", sampling_ms, opc_engine::SubId{entry.conn.value}});
         ++live.ui_revision;
@@ -143,7 +143,7 @@ Plant& one_server() {
 // them each frame.
 void frames_with_changes(benchmark::State& state, std::uint32_t changed) {
     Plant& p = one_server();
-    const auto& shared = p.plugin->live().shared;
+    const auto& shared = opc_ui_test::PluginProbe::live(*p.plugin).shared;
     double value = 0;
     std::uint32_t first = 0;
     p.harness.frame_raw([&](tessel_ui::Context& ctx) {
@@ -188,7 +188,7 @@ BENCHMARK(BM_FrameUpdateNothingChanged)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameUpdateAfterOneValueChanged(benchmark::State& state) {
     Plant& p = plant();
-    const auto& shared = p.plugin->live().shared;
+    const auto& shared = opc_ui_test::PluginProbe::live(*p.plugin).shared;
     double value = 0;
     p.harness.frame_raw([&](tessel_ui::Context& ctx) {
         for (auto _ : state) {

@@ -88,9 +88,9 @@ struct ActionRun : opc_ui_test::PluginRun {
         return out;
     }
     std::optional<engine::shared::ConnState> engine_state(std::string_view id) const {
-        const opc_ui::live::LiveEntry* entry = plugin->live().entry(id);
+        const opc_ui::live::LiveEntry* entry = opc_ui_test::PluginProbe::live(*plugin).entry(id);
         if (!entry) return std::nullopt;
-        return plugin->live().shared->read([&](const engine::shared::State& s) {
+        return opc_ui_test::PluginProbe::live(*plugin).shared->read([&](const engine::shared::State& s) {
             const auto* record = s.connection(entry->conn);
             return record ? std::optional(record->state) : std::nullopt;
         });
@@ -109,7 +109,7 @@ TEST(OpcActions, FailuresBecomeToastsInQueueOrderAndTheLoopGoesOn) {
               (std::vector<std::string>{"toast Could not connect: That connection is not saved.",
                                         "toast Could not connect: Halvex does not know the security policy "
                                         "basic256sha256."}));
-    ASSERT_NE(run.plugin->live().entry("plant"), nullptr) << "the third action ran after two failures";
+    ASSERT_NE(opc_ui_test::PluginProbe::live(*run.plugin).entry("plant"), nullptr) << "the third action ran after two failures";
     EXPECT_TRUE(run.expanded("c:plant")) << "a connect opens the connection's row";
     EXPECT_FALSE(run.expanded("c:typo"));
 }
@@ -118,7 +118,7 @@ TEST(OpcActions, WhatAnActionQueuesWaitsForTheNextDispatch) {
     ActionRun run({action_profile("pump", "Pump house", opc_ui::store::UserName{"operator"})}, true);
     opc_ui_test::PluginProbe::queue(*run.plugin, action::DuplicateConnection{"pump"});
     run.tick();
-    const auto& profiles = run.plugin->live().store.profiles;
+    const auto& profiles = opc_ui_test::PluginProbe::live(*run.plugin).store.profiles;
     ASSERT_EQ(profiles.size(), 2u);
     EXPECT_EQ(profiles[1].id, "pump-house-copy");
     EXPECT_EQ(profiles[1].name, "Pump house copy");
@@ -210,28 +210,28 @@ TEST(OpcActions, CommandIdsQueueTheirActions) {
 
 TEST(OpcActions, SimCommandConnectsTheBenchAndOpensItsPanelThenDisconnectCloses) {
     ActionRun run({});
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
+    ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::live(*run.plugin).bench_url.has_value(); }));
     run.tick();
     run.take_requests();
     run.plugin->run_command(run.host.ctx, "sim");
     EXPECT_EQ(run.take_requests(), (std::vector<std::string>{"tab sim", "reveal uasim"})) << "within the same call";
-    ASSERT_NE(run.plugin->live().entry("uasim"), nullptr) << "connected first";
+    ASSERT_NE(opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim"), nullptr) << "connected first";
     ASSERT_TRUE(run.frames_until([&] {
         const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
         return row && row->is_connected;
     }));
-    const opc_engine::ConnId conn = run.plugin->live().entry("uasim")->conn;
+    const opc_engine::ConnId conn = opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim")->conn;
     run.take_requests();
     run.plugin->run_command(run.host.ctx, "sim");
     EXPECT_EQ(run.take_requests(), (std::vector<std::string>{"tab sim", "reveal uasim"}));
-    EXPECT_EQ(run.plugin->live().entry("uasim")->conn, conn) << "a live session is left alone";
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim")->conn, conn) << "a live session is left alone";
 
     run.plugin->run_command(run.host.ctx, "disconnect:uasim");
     ASSERT_TRUE(run.frames_until([&] { return run.engine_state("uasim") == engine::shared::ConnState::Closed; }));
-    EXPECT_NE(run.plugin->live().entry("uasim"), nullptr) << "the entry stays and follows the engine";
+    EXPECT_NE(opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim"), nullptr) << "the entry stays and follows the engine";
     run.plugin->run_command(run.host.ctx, "connect:uasim");
     ASSERT_TRUE(run.frames_until([&] { return run.engine_state("uasim") == engine::shared::ConnState::Connected; }));
-    EXPECT_EQ(run.plugin->live().entry("uasim")->conn, conn) << "connected again under its id";
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim")->conn, conn) << "connected again under its id";
     EXPECT_TRUE(run.take_requests().empty());
 }
 
@@ -254,12 +254,12 @@ TEST(OpcActions, DisconnectDropsAConnectWaitingForItsSecret) {
     opc_ui_test::PluginProbe::queue(*run.plugin, action::Disconnect{"op"});
     opc_ui_test::PluginProbe::queue(*run.plugin, action::Connect{"op2"});
     opc_ui_test::PluginProbe::apply(*run.plugin);
-    ASSERT_EQ(run.plugin->live().pending_connects.size(), 1u);
-    EXPECT_EQ(run.plugin->live().pending_connects.front().profile_id, "op2");
+    ASSERT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).pending_connects.size(), 1u);
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).pending_connects.front().profile_id, "op2");
     // The secret worker answers in order: once the second connect is sent, the first answer came.
     ASSERT_TRUE(run.frames_until([&] { return run.engine_state("op2").has_value(); }));
     EXPECT_EQ(run.engine_state("op"), std::nullopt) << "no connect is sent for the dropped answer";
-    EXPECT_NE(run.plugin->live().entry("op"), nullptr);
+    EXPECT_NE(opc_ui_test::PluginProbe::live(*run.plugin).entry("op"), nullptr);
 }
 
 // Recording is the application's: the plug-in picks the server and refuses a second recording.
@@ -276,9 +276,9 @@ TEST(OpcActions, RecordPicksTheServerAndRefusesASecondRecording) {
 
     for (std::string id : {"plant", "lab", "pond"}) ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, id));
     ASSERT_TRUE(run.frames_until([&] {
-        return run.plugin->live().shared->read([](const engine::shared::State& s) { return s.connections.size(); }) == 3;
+        return opc_ui_test::PluginProbe::live(*run.plugin).shared->read([](const engine::shared::State& s) { return s.connections.size(); }) == 3;
     }));
-    run.plugin->live().shared->write([](engine::shared::State& s, std::uint64_t) {
+    opc_ui_test::PluginProbe::live(*run.plugin).shared->write([](engine::shared::State& s, std::uint64_t) {
         for (auto& c : s.connections)
             if (c.conn.value != 1) c.state = engine::shared::ConnState::Connected;  // plant stays connecting
     });
@@ -359,8 +359,8 @@ TEST(OpcActions, TheConnectionDialogOpensNewOrOnASavedConnection) {
     EXPECT_EQ(dialog->section, Section::Identity);
     EXPECT_EQ(dialog->note, "Enter the password for Imported. It did not come with the imported file: "
                                "passwords stay on the computer that saved them.");
-    EXPECT_EQ(run.plugin->live().entry("imported"), nullptr) << "nothing connects";
-    EXPECT_TRUE(run.plugin->live().pending_connects.empty());
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).entry("imported"), nullptr) << "nothing connects";
+    EXPECT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).pending_connects.empty());
     EXPECT_TRUE(run.take_requests().empty());
 }
 

@@ -140,7 +140,7 @@ struct AlarmRun : opc_ui_test::PluginRun {
         return alarm_kinds();
     }
     const std::vector<opc_ui::live::PendingAction>& pending(std::string_view id) {
-        return plugin->live().entry(id)->pending_actions;
+        return opc_ui_test::PluginProbe::live(*plugin).entry(id)->pending_actions;
     }
 };
 
@@ -177,13 +177,13 @@ TEST(AlarmActions, RefusalsNameTheMethodAndSendNothing) {
         AlarmRun& in = c.engine ? run : without_engine;
         EXPECT_EQ(in.act(c.action), Texts{c.toast});
         EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*in.plugin));
-        for (const auto& entry : in.plugin->live().live_entries) EXPECT_TRUE(entry.pending_actions.empty()) << entry.id;
+        for (const auto& entry : opc_ui_test::PluginProbe::live(*in.plugin).live_entries) EXPECT_TRUE(entry.pending_actions.empty()) << entry.id;
     }
     // The refusals reached the engine with nothing: a later acknowledge is the first command.
     EXPECT_EQ(run.act({action::AlarmAction::Request{alarm_request("plain", Method::Acknowledge)}}), Texts{});
     const auto commands = run.alarm_commands(1);
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(std::get<engine::Acknowledge>(commands[0]).conn, run.plugin->live().entry("plain")->conn);
+    EXPECT_EQ(std::get<engine::Acknowledge>(commands[0]).conn, opc_ui_test::PluginProbe::live(*run.plugin).entry("plain")->conn);
 }
 
 TEST(AlarmActions, ALivePlantAsksFirstAndOnlyTheConfirmedActionGoesOut) {
@@ -237,7 +237,7 @@ TEST(AlarmActions, EachAcknowledgeIsSentAndKeptUnderItsOwnRequest) {
     ASSERT_EQ(commands.size(), 3u);
     const auto& pending = run.pending("plain");
     ASSERT_EQ(pending.size(), 3u) << "two acknowledges of one condition are two actions";
-    const opc_engine::ConnId conn = run.plugin->live().entry("plain")->conn;
+    const opc_engine::ConnId conn = opc_ui_test::PluginProbe::live(*run.plugin).entry("plain")->conn;
     for (int i = 0; i < 2; ++i) {
         const auto* ack = std::get_if<engine::Acknowledge>(&commands[i]);
         ASSERT_NE(ack, nullptr) << i;
@@ -286,7 +286,7 @@ TEST(AlarmActions, OneFramesNoticesReachTheApplicationInRoutingOrder) {
     access.live().entry("locked")->notices.push_back({"locked's", "", ""});
     access.live().entry("plain")->notices.push_back({"plain's", "", ""});
     engine::shared::ConditionCalled good;
-    run.plugin->live().shared->put_result(ack, run.plugin->live().entry("plain")->conn, good);
+    opc_ui_test::PluginProbe::live(*run.plugin).shared->put_result(ack, opc_ui_test::PluginProbe::live(*run.plugin).entry("plain")->conn, good);
     opc_ui_test::PluginProbe::queue(*run.plugin, action::AlarmAction{action::AlarmAction::Request{alarm_request("locked", Method::Acknowledge)}});
     run.tick();
     EXPECT_EQ(run.toasts(), (Texts{"plug-in: ", "live link: ", "plain's: ", "Acknowledged: Tank T-301 · Good",
@@ -302,18 +302,18 @@ TEST(AlarmActions, ABenchConditionAcknowledgedThroughTheAction) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    const opc_engine::ConnId conn = run.plugin->live().entry("uasim")->conn;
-    const opc_engine::SubId sub = run.plugin->live().engine->next_sub_id();
+    const opc_engine::ConnId conn = opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim")->conn;
+    const opc_engine::SubId sub = opc_ui_test::PluginProbe::live(*run.plugin).engine->next_sub_id();
     engine::EventFilter filter;
     for (int f = 0; f <= 18; ++f) filter.fields.push_back(static_cast<engine::EventField>(f));
     const opc_core::NodeId server_object{0, 2253u};
-    run.plugin->live().engine->send(engine::CreateEventSubscription{conn, sub, server_object, 100.0, filter});
+    opc_ui_test::PluginProbe::live(*run.plugin).engine->send(engine::CreateEventSubscription{conn, sub, server_object, 100.0, filter});
     opc_ui_test::PluginProbe::subscriptions(*run.plugin).live().entry("uasim")->event_subscription = sub;
 
     const opc_core::NodeId station{2, std::string("Devices.RTU7.CommLoss")};
     std::optional<engine::shared::ConditionState> condition;
     ASSERT_TRUE(run.frames_until([&] {
-        condition = run.plugin->live().shared->read([&](const engine::shared::State& s)
+        condition = opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const engine::shared::State& s)
                                                         -> std::optional<engine::shared::ConditionState> {
             const auto* record = s.connection(conn);
             if (!record) return std::nullopt;
@@ -350,7 +350,7 @@ TEST(AlarmActions, ABenchConditionAcknowledgedThroughTheAction) {
     ASSERT_TRUE(told(2));
     EXPECT_EQ(toasts[1].title, "Acknowledge refused");
     EXPECT_TRUE(toasts[1].body.ends_with(". The row is refreshing; try again.")) << toasts[1].body;
-    EXPECT_TRUE(run.plugin->live().entry("uasim")->pending_actions.empty());
+    EXPECT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim")->pending_actions.empty());
     run.plugin->shutdown();
 }
 

@@ -40,7 +40,7 @@ TEST(AlarmPeerRoad, AnAlarmOfNodeOpcuaReachesTheAlarmRows) {
 
     ASSERT_TRUE(run.frames_until([&] {
         const auto* a = peer_alarms(run);
-        return a && a->subscription && run.plugin->live().entry("peer")->event_subscription;
+        return a && a->subscription && opc_ui_test::PluginProbe::live(*run.plugin).entry("peer")->event_subscription;
     })) << "the session's setup made the event subscription";
     EXPECT_EQ(peer_alarms(run)->subscription->notifier_label, "Server");
     EXPECT_TRUE(peer_alarms(run)->conditions.empty()) << "the tank is within its limits";

@@ -88,7 +88,7 @@ TEST(BenchPanelRoad, ASwitchReachesTheWireAndTheGridShowsTheFault) {
     if (ua_test::use_peer_packages().empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers";
     BenchPanel p;
     ASSERT_TRUE(p.start());
-    const std::string url = *p.run.plugin->live().bench_url;
+    const std::string url = *opc_ui_test::PluginProbe::live(*p.run.plugin).bench_url;
     EXPECT_EQ(node_read_turbidity(url), R"({"status":"Good"})");
 
     p.draw();

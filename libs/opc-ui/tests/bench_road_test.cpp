@@ -24,10 +24,10 @@ TEST(BenchRoad, PresetsValuesMetadataAndAnAlarm) {
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
 
-    const auto& entry = *run.plugin->live().entry("uasim");
+    const auto& entry = *opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim");
     ASSERT_TRUE(run.frames_until([&] { return entry.subscriptions.size() >= 2; }));
     std::vector<std::string> names;
-    for (const auto& sub : entry.subscriptions) names.push_back(run.plugin->live().subscription_names.at({"uasim", sub.sub}));
+    for (const auto& sub : entry.subscriptions) names.push_back(opc_ui_test::PluginProbe::live(*run.plugin).subscription_names.at({"uasim", sub.sub}));
     EXPECT_EQ(names, (std::vector<std::string>{"Intake overview", "Fast trend"})) << "the names the rows show";
     ASSERT_EQ(entry.subscriptions.size(), 2u);
 
@@ -37,7 +37,7 @@ TEST(BenchRoad, PresetsValuesMetadataAndAnAlarm) {
     ASSERT_TRUE(run.frames_until([&] { return entry.subscriptions.size() == 3; }));
     const opc_engine::SubId dosing = entry.subscriptions[2].sub;
     const auto item = [&](const NodeId& node) {
-        return run.plugin->live().shared->read([&](const shared::State& s) -> std::optional<shared::ItemState> {
+        return opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const shared::State& s) -> std::optional<shared::ItemState> {
             const auto* sub = s.connection(entry.conn)->subs.subscription(dosing);
             if (!sub) return std::nullopt;
             const auto found = std::ranges::find(sub->items, node, &shared::ItemState::node);
@@ -66,7 +66,7 @@ TEST(BenchRoad, PresetsValuesMetadataAndAnAlarm) {
     ASSERT_TRUE(entry.event_subscription);
     const NodeId station = bench_node("Devices.RTU7.CommLoss");
     ASSERT_TRUE(run.frames_until([&] {
-        return run.plugin->live().shared->read([&](const shared::State& s) {
+        return opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const shared::State& s) {
             const auto& all = s.connection(entry.conn)->subs.alarms.conditions;
             return std::ranges::any_of(all, [&](const shared::ConditionState& c) {
                 return c.condition_id == station && c.sub == *entry.event_subscription;

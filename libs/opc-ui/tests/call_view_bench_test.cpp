@@ -89,8 +89,8 @@ struct BenchCall {
 
 // The value of `node` as the user's own subscription on the bench reports it, once it has one.
 std::optional<opc_core::Value> item_value(opc_ui_test::PluginRun& run, opc_engine::SubId sub, const NodeId& node) {
-    const auto* entry = run.plugin->live().entry("uasim");
-    return run.plugin->live().shared->read([&](const shared::State& s) -> std::optional<opc_core::Value> {
+    const auto* entry = opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim");
+    return opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const shared::State& s) -> std::optional<opc_core::Value> {
         const auto* subs = s.connection(entry->conn)->subs.subscription(sub);
         if (!subs) return std::nullopt;
         const auto found = std::ranges::find(subs->items, node, &shared::ItemState::node);
@@ -104,12 +104,12 @@ TEST(CallViewBench, StartBackwashTypedCalledAndAnswered) {
     b.run.build(b.run.options());
     ASSERT_TRUE(b.run.bench_connected());
     // The bench confirms its changes; the user switched that off for this session.
-    b.run.plugin->live().entry("uasim")->confirm_writes = 0;
+    opc_ui_test::PluginProbe::live(*b.run.plugin).entry("uasim")->confirm_writes = 0;
 
     const NodeId active = call_bench_id("Filtration.F201.BackwashActive");
     opc_ui_test::PluginProbe::queue(*b.run.plugin, opc_ui::action::CreateSubscription{250, -1, "uasim", "Backwash", {active}});
     opc_ui_test::PluginProbe::apply(*b.run.plugin);
-    const auto& entry = *b.run.plugin->live().entry("uasim");
+    const auto& entry = *opc_ui_test::PluginProbe::live(*b.run.plugin).entry("uasim");
     ASSERT_TRUE(b.frames_until([&] {
         return std::ranges::any_of(entry.subscriptions, [&](const auto& s) { return item_value(b.run, s.sub, active).has_value(); });
     }));
@@ -153,7 +153,7 @@ TEST(CallViewBench, OnALivePlantThePressAsksAndAnUnansweredCallIsRefused) {
     BenchCall b("Filtration.F202");
     b.run.build(b.run.options());
     ASSERT_TRUE(b.run.bench_connected());
-    auto* entry = b.run.plugin->live().entry("uasim");
+    auto* entry = opc_ui_test::PluginProbe::live(*b.run.plugin).entry("uasim");
     entry->confirm_writes = 0;
     entry->guard = static_cast<std::uint8_t>(opc_ui::live::Guard::LivePlant);
     ASSERT_TRUE(b.read());

@@ -35,7 +35,7 @@ struct ExportRun {
         fs::create_directories(home);
         run.env["HOME"] = home.string();
         run.build(run.options());
-        return run.frames_until([&] { return run.plugin->live().shared && !our_der(run.plugin->live()).empty(); });
+        return run.frames_until([&] { return opc_ui_test::PluginProbe::live(*run.plugin).shared && !our_der(opc_ui_test::PluginProbe::live(*run.plugin)).empty(); });
     }
     // The screen's lines read one after the other, so that a wrapped hint reads as one text.
     bool shows(std::string_view text) {
@@ -65,7 +65,7 @@ TEST(CertExportRoad, WritesOurCertificateAndClosesOnClose) {
     }));
     const auto* state = opc_ui_test::pending<CertExportState>(e.run);
     ASSERT_TRUE(state->status->success) << state->status->text;
-    const std::vector<std::uint8_t> der = our_der(e.run.plugin->live());
+    const std::vector<std::uint8_t> der = our_der(opc_ui_test::PluginProbe::live(*e.run.plugin));
     EXPECT_EQ(hvx_test::read_text(base + ".der"), std::string(der.begin(), der.end()));
     EXPECT_TRUE(hvx_test::read_text(base + ".pem").starts_with("-----BEGIN CERTIFICATE-----"));
     window_frame(e.run);

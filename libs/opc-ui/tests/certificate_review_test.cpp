@@ -202,7 +202,7 @@ TEST(OpcReviewCertificate, AConnectedServerOrAnUnknownOneHasNothingToReview) {
 // Where the engine's error list has an entry ending with `text` (of `conn` when given).
 std::optional<std::size_t> error_index(const SavedConnectionsRun& run, const std::string& text,
                                        std::optional<opc_engine::ConnId> conn) {
-    return run.plugin->live().shared->read([&](const shared::State& s) -> std::optional<std::size_t> {
+    return opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const shared::State& s) -> std::optional<std::size_t> {
         for (std::size_t i = 0; i < s.errors.size(); ++i) {
             const shared::ErrorEntry& e = s.errors[i];
             if (e.text.ends_with(text) && (!conn || e.conn == conn)) return i;
@@ -218,12 +218,12 @@ TEST(OpcReviewCertificate, OpensTheWaitingCertificateOrForgetsARejectedOneAndCon
     SavedConnectionsRun run({"Lab"}, {plant});
     run.start();
     ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "plant"));
-    const opc_engine::ConnId conn = run.plugin->live().entry("plant")->conn;
+    const opc_engine::ConnId conn = opc_ui_test::PluginProbe::live(*run.plugin).entry("plant")->conn;
     ASSERT_TRUE(run.frames_until([&] {
-        return run.plugin->live().shared->read([&](const shared::State& s) { return s.connection(conn) != nullptr; });
+        return opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const shared::State& s) { return s.connection(conn) != nullptr; });
     }));
     const auto set_record = [&](const std::function<void(shared::ConnRecord&)>& change) {
-        run.plugin->live().shared->write([&](shared::State& s, std::uint64_t) { change(*s.connection(conn)); });
+        opc_ui_test::PluginProbe::live(*run.plugin).shared->write([&](shared::State& s, std::uint64_t) { change(*s.connection(conn)); });
     };
 
     set_record([](shared::ConnRecord& r) {
@@ -251,11 +251,11 @@ TEST(OpcReviewCertificate, OpensTheWaitingCertificateOrForgetsARejectedOneAndCon
         r.failure = opc_engine::stack::ConnectFailure{opc_engine::stack::FailureKind::RejectedEarlier, 0, {}};
         r.server_certificate = review({}).summary;
     });
-    const std::uint64_t revision = run.plugin->live().ui_revision;
+    const std::uint64_t revision = opc_ui_test::PluginProbe::live(*run.plugin).ui_revision;
     opc_ui_test::PluginProbe::queue(*run.plugin, action::ReviewCertificate{"plant"});
     EXPECT_EQ(run.perform(), Texts{});
     EXPECT_FALSE(opc_ui_test::PluginProbe::trust(*run.plugin).offered().contains({conn, "AB:CD:EF"})) << "offered again next time";
-    EXPECT_EQ(run.plugin->live().ui_revision, revision + 1) << "connected again";
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).ui_revision, revision + 1) << "connected again";
     // The connection's task still runs here, so the engine refuses the second start: the refusal
     // shows that the connect came after the forget, under the same id.
     const std::string refused = "is already connected or connecting; Disconnect it first";

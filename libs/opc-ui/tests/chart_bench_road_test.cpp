@@ -36,7 +36,7 @@ struct ChartRoad {
             std::vector<opc_ui::action::UiAction> queue;
             auto& subs = opc_ui_test::PluginProbe::subscriptions(plugin());
             const opc_ui::items::ItemsPageContext page{&opc_ui_test::PluginProbe::snapshot(plugin()), &queue, &opc_ui_test::PluginProbe::operations(plugin()),
-                                                              &plugin().live().watch_links, opc_ui_test::PluginProbe::pages(plugin()).notation,
+                                                              &opc_ui_test::PluginProbe::live(plugin()).watch_links, opc_ui_test::PluginProbe::pages(plugin()).notation,
                                                               subs.state().pause.live};
             opc_ui::items::show(ui, page, key, subs.items());
             for (auto& action : queue) opc_ui_test::PluginProbe::queue(plugin(), std::move(action));
@@ -55,10 +55,10 @@ struct ChartRoad {
 TEST(ChartBenchRoad, TheFastTrendChartsItsFirstItemWithItsFigures) {
     ChartRoad road;
     ASSERT_TRUE(road.run.bench_connected());
-    const auto& entry = *road.plugin().live().entry("uasim");
+    const auto& entry = *opc_ui_test::PluginProbe::live(road.plugin()).entry("uasim");
     ASSERT_TRUE(road.run.frames_until([&] { return entry.subscriptions.size() >= 2; }));
     const auto fast = std::ranges::find_if(entry.subscriptions, [&](const auto& s) {
-        return road.plugin().live().subscription_names.at({"uasim", s.sub}) == "Fast trend";
+        return opc_ui_test::PluginProbe::live(road.plugin()).subscription_names.at({"uasim", s.sub}) == "Fast trend";
     });
     ASSERT_NE(fast, entry.subscriptions.end());
     road.key.subscription = fast->sub;

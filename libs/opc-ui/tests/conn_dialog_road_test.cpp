@@ -43,12 +43,12 @@ nc::NewConn* open_dialog(opc_ui_test::PluginRun& run) {
 // none when the bench does not come up.
 nc::NewConn* new_press_dialog(opc_ui_test::PluginRun& run) {
     run.build(run.options());
-    if (!run.frames_until([&] { return run.plugin->live().bench_url.has_value(); })) return nullptr;
+    if (!run.frames_until([&] { return opc_ui_test::PluginProbe::live(*run.plugin).bench_url.has_value(); })) return nullptr;
     run.plugin->open_connection(run.host.ctx, std::nullopt);
     nc::NewConn* dialog = open_dialog(run);
     if (!dialog) return nullptr;
     dialog->form.name = "Press";
-    dialog->form.url = *run.plugin->live().bench_url;
+    dialog->form.url = *opc_ui_test::PluginProbe::live(*run.plugin).bench_url;
     return dialog;
 }
 
@@ -139,7 +139,7 @@ void new_connection_road(opc_ui_test::PluginRun& run, const RoadServer& server) 
     dialog = open_dialog(run);
     ASSERT_NE(dialog, nullptr);
     const opc_engine::ConnId tested = dialog->test.conn;
-    EXPECT_TRUE(run.plugin->live().test_connections.contains(tested));
+    EXPECT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).test_connections.contains(tested));
     bool trusted = false;
     const bool finished = test_finished(run, trusted);
     dialog = open_dialog(run);
@@ -163,9 +163,9 @@ void new_connection_road(opc_ui_test::PluginRun& run, const RoadServer& server) 
     dialog = open_dialog(run);
     ASSERT_TRUE(closed) << "the save closes the dialog: " << (dialog ? nc::status_tooltip(dialog->status) : "") << " "
                         << (dialog ? dialog->save_error.value_or("") : "");
-    EXPECT_FALSE(run.plugin->live().test_connections.contains(tested)) << "the closed dialog's test is forgotten";
+    EXPECT_FALSE(opc_ui_test::PluginProbe::live(*run.plugin).test_connections.contains(tested)) << "the closed dialog's test is forgotten";
 
-    const auto& profiles = run.plugin->live().store.profiles;
+    const auto& profiles = opc_ui_test::PluginProbe::live(*run.plugin).store.profiles;
     const auto saved = std::ranges::find_if(profiles, [](const opc_ui::store::Profile& p) { return p.name == "Bench press"; });
     ASSERT_NE(saved, profiles.end());
     EXPECT_EQ(saved->url, url);
@@ -179,7 +179,7 @@ void new_connection_road(opc_ui_test::PluginRun& run, const RoadServer& server) 
     EXPECT_EQ(saved->last_trusted_on, opc_ui::trust::date_text(opc_engine::WallTime::now()));
     EXPECT_NE(run.summary(saved->id), nullptr) << "the explorer lists the saved connection";
 
-    const auto file = run.plugin->live().store.workspace_path;
+    const auto file = opc_ui_test::PluginProbe::live(*run.plugin).store.workspace_path;
     ASSERT_TRUE(file);
     ASSERT_TRUE(window_frames_until(run, [&] {
         return std::filesystem::exists(*file) && hvx_test::read_text(*file).find("Bench press") != std::string::npos;
@@ -190,8 +190,8 @@ void new_connection_road(opc_ui_test::PluginRun& run, const RoadServer& server) 
 TEST(ConnDialogRoad, ANewBenchConnectionIsTestedSavedListedAndWritten) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
-    const RoadServer bench{*run.plugin->live().bench_url, std::string(opc_ui_test::PluginProbe::bench_user_name(*run.plugin)),
+    ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::live(*run.plugin).bench_url.has_value(); }));
+    const RoadServer bench{*opc_ui_test::PluginProbe::live(*run.plugin).bench_url, std::string(opc_ui_test::PluginProbe::bench_user_name(*run.plugin)),
                            bench_password(run)};
     ASSERT_FALSE(bench.user.empty());
     ASSERT_FALSE(bench.password.empty());
@@ -232,7 +232,7 @@ TEST(ConnDialogRoad, CancelWaitsForASaveThatWritesAPassword) {
     EXPECT_TRUE(dialog->save_job);
     EXPECT_FALSE(dialog->action);
     ASSERT_TRUE(window_frames_until(run, [&] { return !opc_ui_test::PluginProbe::dialog(*run.plugin); }));
-    const auto& profiles = run.plugin->live().store.profiles;
+    const auto& profiles = opc_ui_test::PluginProbe::live(*run.plugin).store.profiles;
     EXPECT_TRUE(std::ranges::any_of(profiles, [](const opc_ui::store::Profile& p) { return p.name == "Press"; }))
         << "the save went on to its end; the Cancel was ignored";
 }
@@ -256,13 +256,13 @@ TEST(ConnDialogRoad, ASaveGivenUpWhileTheStoreHangsLeavesNoSecret) {
         options.secret_flush_limit = std::chrono::milliseconds(0);  // the exit does not wait for the hung store
         run.build(std::move(options));
         const auto keyring = std::make_shared<opc_ui_test::HeldSecrets>();
-        ASSERT_TRUE(run.plugin->live().secrets->store().set(keyring));
-        ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
+        ASSERT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).secrets->store().set(keyring));
+        ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::live(*run.plugin).bench_url.has_value(); }));
         run.plugin->open_connection(run.host.ctx, std::nullopt);
         nc::NewConn* dialog = open_dialog(run);
         ASSERT_NE(dialog, nullptr);
         dialog->form.name = "Press";
-        dialog->form.url = *run.plugin->live().bench_url;
+        dialog->form.url = *opc_ui_test::PluginProbe::live(*run.plugin).bench_url;
         dialog->form.login_kind = nc::LoginKind::UserName;
         dialog->form.user = "operator";
         dialog->form.password = "typed";
@@ -275,8 +275,8 @@ TEST(ConnDialogRoad, ASaveGivenUpWhileTheStoreHangsLeavesNoSecret) {
 
         c.give_up(run);
         keyring->let_go();
-        ASSERT_EQ(opc_ui::secrets::flush(run.plugin->live().secrets), opc_ui::secrets::FlushEnd::Done);
-        EXPECT_FALSE(std::ranges::any_of(run.plugin->live().store.profiles,
+        ASSERT_EQ(opc_ui::secrets::flush(opc_ui_test::PluginProbe::live(*run.plugin).secrets), opc_ui::secrets::FlushEnd::Done);
+        EXPECT_FALSE(std::ranges::any_of(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles,
                                          [](const opc_ui::store::Profile& p) { return p.name == "Press"; }));
         EXPECT_EQ(keyring->calls(), (std::vector<std::string>{"write " + entry, "erase " + entry}));
         EXPECT_EQ(keyring->value(entry), std::nullopt) << "a secret no saved connection names";
@@ -290,7 +290,7 @@ TEST(ConnDialogRoad, ASaveAfterAFailedSaveKeepsOneConnection) {
     nc::NewConn* dialog = new_press_dialog(run);
     ASSERT_NE(dialog, nullptr);
 
-    auto& store = run.plugin->live().store;
+    auto& store = opc_ui_test::PluginProbe::live(*run.plugin).store;
     const auto path = store.workspace_path;
     hvx_test::write_text(run.dir / "not-a-folder", "");
     store.workspace_path = run.dir / "not-a-folder" / "workspace.json";
@@ -314,7 +314,7 @@ TEST(ConnDialogRoad, FixCredentialsOfATestReturnsToItsDialogOrOpensTheTestedConn
     plant.id = "plant";
     plant.name = "Plant";
     plant.url = "opc.tcp://10.0.0.7:4840";
-    ASSERT_TRUE(opc_ui::store::upsert_profile(run.plugin->live().store, plant));
+    ASSERT_TRUE(opc_ui::store::upsert_profile(opc_ui_test::PluginProbe::live(*run.plugin).store, plant));
 
     run.plugin->open_connection(run.host.ctx, std::nullopt);
     nc::NewConn* dialog = open_dialog(run);
@@ -330,7 +330,7 @@ TEST(ConnDialogRoad, FixCredentialsOfATestReturnsToItsDialogOrOpensTheTestedConn
 
     // Its dialog gone, the test of a saved connection opens that connection on Identity.
     opc_ui_test::PluginProbe::dialog_slot(*run.plugin).reset();
-    run.plugin->live().test_connections[opc_engine::ConnId{78}] = opc_ui::live::TestConnection{"plant"};
+    opc_ui_test::PluginProbe::live(*run.plugin).test_connections[opc_engine::ConnId{78}] = opc_ui::live::TestConnection{"plant"};
     opc_ui_test::PluginProbe::queue(*run.plugin, action::EditConnection{"", action::DialogSection::Credentials, opc_engine::ConnId{78}});
     opc_ui_test::PluginProbe::apply(*run.plugin);
     dialog = open_dialog(run);
@@ -347,14 +347,14 @@ TEST(ConnDialogRoad, PickingMqttInTheProtocolRowHandsTheNewConnectionToTheApplic
     nc::NewConn* dialog = open_dialog(run);
     ASSERT_NE(dialog, nullptr);
     dialog->started_tests.push_back(opc_engine::ConnId{90});
-    run.plugin->live().test_connections[opc_engine::ConnId{90}] = opc_ui::live::TestConnection{};
+    opc_ui_test::PluginProbe::live(*run.plugin).test_connections[opc_engine::ConnId{90}] = opc_ui::live::TestConnection{};
     window_frame(run);
     ASSERT_TRUE(run.harness.item("protocol-row"));
     const tessel_ui::Rect row = run.harness.rect("protocol-row");
     run.host.requests.clear();
     run.harness.click({row.max.x - 12, row.centre().y}, [&] { window_frame(run); });
     EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*run.plugin));
-    EXPECT_FALSE(run.plugin->live().test_connections.contains(opc_engine::ConnId{90}));
+    EXPECT_FALSE(opc_ui_test::PluginProbe::live(*run.plugin).test_connections.contains(opc_engine::ConnId{90}));
     const auto asked = std::ranges::find_if(run.host.requests, [](const halvex::PluginRequest& r) {
         const auto* next = std::get_if<halvex::request::NewConnection>(&r);
         return next && next->kind == halvex::ProtocolKind::Mqtt;

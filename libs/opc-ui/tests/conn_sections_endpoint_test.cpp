@@ -184,10 +184,10 @@ TEST(ConnSectionsEndpoint, AnAnswerWithoutRowsShowsTheSummaryAndNoCard) {
 TEST(ConnSectionsEndpoint, TheBenchSimulatorsAnswerGivesOneCardPerEndpoint) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
+    ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::live(*run.plugin).bench_url.has_value(); }));
     NewConn dialog = endpoint_dialog();
-    dialog.form.url = *run.plugin->live().bench_url;
-    ASSERT_TRUE(opc_ui_test::fetch_endpoints(dialog, run.plugin->live()));
+    dialog.form.url = *opc_ui_test::PluginProbe::live(*run.plugin).bench_url;
+    ASSERT_TRUE(opc_ui_test::fetch_endpoints(dialog, opc_ui_test::PluginProbe::live(*run.plugin)));
     const std::vector<EndpointRow> rows = dialog.form.endpoints->rows;
     ASSERT_GE(rows.size(), 2u);
 

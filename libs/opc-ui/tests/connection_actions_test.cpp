@@ -59,11 +59,11 @@ TEST(OpcDeleteConnection, ADuplicateDeletedLeavesTheOriginalAndItsPassword) {
     opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteConnection{"pump-house-copy"});
     EXPECT_EQ(run.perform(), Texts{"Connection deleted: pump-house-copy"});
     EXPECT_EQ(connection_ids(run.on_disk().profiles), Texts{"pump"});
-    EXPECT_EQ(connection_ids(run.plugin->live().store.profiles), Texts{"pump"});
+    EXPECT_EQ(connection_ids(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles), Texts{"pump"});
     // The secret worker answers in order: a connect queued after the removal has its answer once
     // the removal has run, and the original's password is still there to be read.
     ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "pump"));
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().pending_connects.empty(); }));
+    ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::live(*run.plugin).pending_connects.empty(); }));
     const auto password = run.host.secrets.read("opcua/pump/password");
     ASSERT_TRUE(password);
     EXPECT_TRUE(password->has_value()) << "only the copy's entries were removed";
@@ -76,14 +76,14 @@ TEST(OpcDeleteConnection, RemovesTheLiveEntryThePasswordAndTheSavedProfile) {
     run.start();
     run.tick();
     ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "pump"));
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().pending_connects.empty(); }));
-    ASSERT_NE(run.plugin->live().entry("pump"), nullptr);
-    const std::uint64_t revision = run.plugin->live().ui_revision;
+    ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::live(*run.plugin).pending_connects.empty(); }));
+    ASSERT_NE(opc_ui_test::PluginProbe::live(*run.plugin).entry("pump"), nullptr);
+    const std::uint64_t revision = opc_ui_test::PluginProbe::live(*run.plugin).ui_revision;
 
     opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteConnection{"pump"});
     EXPECT_EQ(run.perform(), Texts{"Connection deleted: pump"});
-    EXPECT_EQ(run.plugin->live().entry("pump"), nullptr);
-    EXPECT_GT(run.plugin->live().ui_revision, revision);
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).entry("pump"), nullptr);
+    EXPECT_GT(opc_ui_test::PluginProbe::live(*run.plugin).ui_revision, revision);
     EXPECT_EQ(connection_ids(run.on_disk().profiles), Texts{"plant"});
     ASSERT_TRUE(run.frames_until([&] {
         const auto password = run.host.secrets.read("opcua/pump/password");
@@ -135,7 +135,7 @@ TEST(OpcDeleteConnection, AWorkspaceThatMayNotBeWrittenIsReportedNotCalledDelete
     const Texts toasts = run.perform();
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_TRUE(toasts[0].starts_with(run.save_error_start())) << toasts[0];
-    EXPECT_TRUE(run.plugin->live().store.profiles.empty()) << "the list shown no longer has it";
+    EXPECT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles.empty()) << "the list shown no longer has it";
     ASSERT_TRUE(run.writes_done());
     EXPECT_EQ(run.take_toasts(), Texts{}) << "no write was tried";
 }
@@ -159,7 +159,7 @@ TEST(OpcDeleteConnection, AWriteThatFailsLaterIsToldOnceAndTheNextSaveWritesAgai
     run.mend_workspace_folder();
     opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteConnection{"pump"});
     run.tick();
-    EXPECT_FALSE(run.plugin->live().store.unwritten) << "the frame that deleted it started its write";
+    EXPECT_FALSE(opc_ui_test::PluginProbe::live(*run.plugin).store.unwritten) << "the frame that deleted it started its write";
     EXPECT_EQ(connection_ids(run.on_disk().profiles), Texts{"fan"}) << "both deletions are saved";
     EXPECT_EQ(run.take_toasts(), Texts{"Connection deleted: pump"}) << "and nothing more";
 }
@@ -169,7 +169,7 @@ TEST(OpcDeleteConnection, TheShutdownWritesADeletionNoFrameHasWritten) {
     run.start();
     opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteConnection{"plant"});
     EXPECT_EQ(run.perform(), Texts{"Connection deleted: plant"});
-    EXPECT_FALSE(opc_ui_test::PluginProbe::workspace_writer(*run.plugin).idle(run.plugin->live().store)) << "no frame has run";
+    EXPECT_FALSE(opc_ui_test::PluginProbe::workspace_writer(*run.plugin).idle(opc_ui_test::PluginProbe::live(*run.plugin).store)) << "no frame has run";
     run.plugin->shutdown();
     const auto file = opc_ui::store::load_workspace(run.workspace());
     ASSERT_TRUE(file && *file);

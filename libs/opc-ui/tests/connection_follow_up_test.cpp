@@ -37,7 +37,7 @@ struct FollowUp {
         r.conn = conn_id;
         state.results.insert_or_assign(RequestId{request}, std::move(r));
     }
-    bool step() { return opc_ui::frame::request_item_metadata(entry, *run.plugin->live().engine, state, answered); }
+    bool step() { return opc_ui::frame::request_item_metadata(entry, *opc_ui_test::PluginProbe::live(*run.plugin).engine, state, answered); }
     shared::NodeInfoMap& cache() { return state.connections.front().node_info; }
 };
 

@@ -166,19 +166,19 @@ TEST(DialogAcknowledge, TheBenchAlarmIsAckedThroughTheDialog) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    opc_ui::live::LiveEntry* entry = run.plugin->live().entry("uasim");
+    opc_ui::live::LiveEntry* entry = opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim");
     ASSERT_NE(entry, nullptr);
     entry->guard = static_cast<std::uint8_t>(opc_ui::live::Guard::LivePlant);
     const opc_engine::ConnId conn = entry->conn;
-    const opc_engine::SubId sub = run.plugin->live().engine->next_sub_id();
+    const opc_engine::SubId sub = opc_ui_test::PluginProbe::live(*run.plugin).engine->next_sub_id();
     engine::EventFilter filter;
     for (int f = 0; f <= 18; ++f) filter.fields.push_back(static_cast<engine::EventField>(f));
-    run.plugin->live().engine->send(engine::CreateEventSubscription{conn, sub, opc_core::NodeId{0, 2253u}, 100.0, filter});
+    opc_ui_test::PluginProbe::live(*run.plugin).engine->send(engine::CreateEventSubscription{conn, sub, opc_core::NodeId{0, 2253u}, 100.0, filter});
     entry->event_subscription = sub;
 
     const opc_core::NodeId station{2, std::string("Devices.RTU7.CommLoss")};
     const auto condition_now = [&]() -> std::optional<engine::shared::ConditionState> {
-        return run.plugin->live().shared->read([&](const engine::shared::State& s) -> std::optional<engine::shared::ConditionState> {
+        return opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const engine::shared::State& s) -> std::optional<engine::shared::ConditionState> {
             const auto* record = s.connection(conn);
             if (!record) return std::nullopt;
             const auto& all = record->subs.alarms.conditions;

@@ -167,8 +167,8 @@ TEST(DialogAddItems, OnTheBenchItemsAddedThroughTheDialogAreMonitored) {
     ASSERT_EQ(left, nullptr) << (left && left->error ? *left->error : std::string("closed"));
 
     const auto monitored = [&](const NodeId& node) {
-        return run.plugin->live().shared->read([&](const shared::State& s) {
-            const auto* sub = s.connection(run.plugin->live().entry("uasim")->conn)->subs.subscription(dosing);
+        return opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const shared::State& s) {
+            const auto* sub = s.connection(opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim")->conn)->subs.subscription(dosing);
             if (!sub) return false;
             const auto found = std::ranges::find(sub->items, node, &shared::ItemState::node);
             return found != sub->items.end() && found->value.value.has_value();

@@ -90,7 +90,7 @@ struct SavedRun : opc_ui_test::PluginRun {
     ~SavedRun() { plugin->shutdown(); }
     void draw_frame() { harness.frame([&](tessel_ui::Ui& ui) { plugin->show_dialogs(host.ctx, ui); }); }
     bool saved(std::string_view id) const {
-        const auto& profiles = plugin->live().store.profiles;
+        const auto& profiles = opc_ui_test::PluginProbe::live(*plugin).store.profiles;
         return std::ranges::any_of(profiles, [&](const opc_ui::store::Profile& p) { return p.id == id; });
     }
 };

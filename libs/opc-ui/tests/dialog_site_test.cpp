@@ -83,7 +83,7 @@ TEST(DialogSite, ASaveRefusedLeavesTheWorkspaceAsItWasSoThatTryingAgainWorks) {
     SavedConnectionsRun run({"Lab", "Hall 3"}, lab_store().profiles);
     run.start();
     run.refuse_saves();
-    opc_ui::store::Store& store = run.plugin->live().store;
+    opc_ui::store::Store& store = opc_ui_test::PluginProbe::live(*run.plugin).store;
     for (const std::optional<std::string>& renaming : {std::optional<std::string>(), std::optional<std::string>("Hall 3")}) {
         const auto saved = opc_ui::dialogs::save_site_name(store, renaming, "Dock");
         ASSERT_FALSE(saved);

@@ -49,15 +49,15 @@ struct PeerTrustRun : opc_ui_test::SavedConnectionsRun {
     // Starts a test of the saved profile as the connection dialog does: a connection of its own,
     // listed among the tests.
     std::optional<opc_engine::ConnId> start_test() {
-        auto resolved = opc_ui::live::resolve_policy(plugin->live().store.profiles.at(0), "", "");
+        auto resolved = opc_ui::live::resolve_policy(opc_ui_test::PluginProbe::live(*plugin).store.profiles.at(0), "", "");
         if (!resolved) return std::nullopt;
-        const opc_engine::ConnId conn = plugin->live().engine->next_conn_id();
-        plugin->live().engine->send(opc_engine::engine::TestConnect{conn, std::move(*resolved)});
-        plugin->live().test_connections[conn] = opc_ui::live::TestConnection{std::string("peer")};
+        const opc_engine::ConnId conn = opc_ui_test::PluginProbe::live(*plugin).engine->next_conn_id();
+        opc_ui_test::PluginProbe::live(*plugin).engine->send(opc_engine::engine::TestConnect{conn, std::move(*resolved)});
+        opc_ui_test::PluginProbe::live(*plugin).test_connections[conn] = opc_ui::live::TestConnection{std::string("peer")};
         return conn;
     }
     std::optional<opc_engine::engine::shared::ConnState> state_of(opc_engine::ConnId conn) const {
-        return plugin->live().shared->read([&](const opc_engine::engine::shared::State& s) {
+        return opc_ui_test::PluginProbe::live(*plugin).shared->read([&](const opc_engine::engine::shared::State& s) {
             const auto* r = s.connection(conn);
             return r ? std::optional(r->state) : std::nullopt;
         });
@@ -184,11 +184,11 @@ TEST(TrustPeer, ATestSessionKeepsItsTrustForTheSaveAndARefusalStopsIt) {
     const std::string sha1 = opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->certificate.sha1;
     run.click("Trust permanently");
     ASSERT_TRUE(run.frames_until_drawn([&] { return run.lines().size() == 3; }));
-    EXPECT_EQ(run.plugin->live().test_connections.at(*trusted).thumbprint_sha1, sha1) << "kept once carried out";
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).test_connections.at(*trusted).thumbprint_sha1, sha1) << "kept once carried out";
     EXPECT_TRUE(run.lines()[1].starts_with(session_line)) << run.lines()[1];
     EXPECT_EQ(run.lines()[2], "Closing the test session…");
     EXPECT_FALSE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->finished);
-    run.plugin->live().engine->send(opc_engine::engine::Disconnect{*trusted});
+    opc_ui_test::PluginProbe::live(*run.plugin).engine->send(opc_engine::engine::Disconnect{*trusted});
     ASSERT_TRUE(run.frames_until_drawn([&] { return opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->finished; }));
     EXPECT_EQ(run.lines().back(), "Test session closed");
     ASSERT_TRUE(run.writes_done());

@@ -43,12 +43,12 @@ struct TrustRun : opc_ui_test::SavedConnectionsRun {
         start();
         for (const char* id : {"plant", "press"}) EXPECT_TRUE(opc_ui_test::PluginProbe::connect(*plugin, id));
         EXPECT_TRUE(frames_until([&] {
-            return plugin->live().shared->read([&](const shared::State& s) { return s.connections.size() == 2; });
+            return opc_ui_test::PluginProbe::live(*plugin).shared->read([&](const shared::State& s) { return s.connections.size() == 2; });
         }));
     }
-    opc_engine::ConnId conn(std::string_view id) const { return plugin->live().entry(id)->conn; }
+    opc_engine::ConnId conn(std::string_view id) const { return opc_ui_test::PluginProbe::live(*plugin).entry(id)->conn; }
     void set_record(opc_engine::ConnId conn, const std::function<void(shared::ConnRecord&)>& change) {
-        plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
+        opc_ui_test::PluginProbe::live(*plugin).shared->write([&](shared::State& s, std::uint64_t) {
             if (!s.connection(conn)) {
                 s.connections.emplace_back();
                 s.connections.back().conn = conn;
@@ -152,7 +152,7 @@ TEST(TrustDecision, APermanentTrustIsSavedWithTheConnectionAndFollowsIt) {
     EXPECT_EQ(run.lines(), (Texts{"Saved to `pki/trusted/certs/plc7 [ABCDEF].der`", "Connecting…"}));
     EXPECT_EQ(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->lines[0].state, trust::TrustLineState::Pending) << "not carried out yet";
     EXPECT_TRUE(run.harness.item("Hide"));
-    EXPECT_FALSE(run.plugin->live().store.profiles[0].last_trusted_thumbprint) << "remembered once carried out";
+    EXPECT_FALSE(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles[0].last_trusted_thumbprint) << "remembered once carried out";
 
     run.accepted(plant, "AB:CD:EF");
     EXPECT_EQ(run.lines(),
@@ -186,8 +186,8 @@ TEST(TrustDecision, AnEditSavedAfterAPermanentTrustKeepsIt) {
     run.accepted(plant, "AB:CD:EF");
     run.click("Close");
     ASSERT_FALSE(run.prompted());
-    ASSERT_EQ(run.plugin->live().store.profiles[0].last_trusted_thumbprint, "AB:CD:EF");
-    const std::optional<std::string> trusted_on = run.plugin->live().store.profiles[0].last_trusted_on;
+    ASSERT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles[0].last_trusted_thumbprint, "AB:CD:EF");
+    const std::optional<std::string> trusted_on = opc_ui_test::PluginProbe::live(*run.plugin).store.profiles[0].last_trusted_on;
     ASSERT_TRUE(trusted_on);
 
     run.click("Line 3 PLC");
@@ -236,7 +236,7 @@ TEST(TrustDecision, APermanentTrustTheEngineCouldNotKeepIsSaidAndRememberedNowhe
     EXPECT_EQ(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->lines[0].state, trust::TrustLineState::Failed);
     EXPECT_TRUE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->finished);
     ASSERT_TRUE(run.writes_done());
-    EXPECT_FALSE(run.plugin->live().store.profiles[0].last_trusted_thumbprint);
+    EXPECT_FALSE(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles[0].last_trusted_thumbprint);
     const opc_ui::store::File disk = run.on_disk();
     const auto saved = std::ranges::find(disk.profiles, std::string("plant"), &opc_ui::store::Profile::id);
     ASSERT_NE(saved, disk.profiles.end());
@@ -253,7 +253,7 @@ TEST(TrustDecision, ATrustForTheSessionIsWrittenNowhere) {
     EXPECT_EQ(run.lines(), (Texts{"Trusted until Halvex quits; nothing written to disk", "Connecting…"}));
     ASSERT_TRUE(run.writes_done());
     EXPECT_EQ(hvx_test::read_text(run.workspace()), before);
-    EXPECT_FALSE(run.plugin->live().store.profiles[1].last_trusted_thumbprint);
+    EXPECT_FALSE(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles[1].last_trusted_thumbprint);
     EXPECT_EQ(run.take_toasts(), Texts{});
 }
 
@@ -266,7 +266,7 @@ TEST(TrustDecision, ARefusalSaysWhatHappened) {
 
     // A test the connection dialog started is stopped instead, and its refusal writes nothing.
     const opc_engine::ConnId test{900};
-    run.plugin->live().test_connections[test] = opc_ui::live::TestConnection{"plant"};
+    opc_ui_test::PluginProbe::live(*run.plugin).test_connections[test] = opc_ui::live::TestConnection{"plant"};
     run.waiting(test, "12:34:56");
     run.draw_frame();
     ASSERT_EQ(run.prompted(), test);
@@ -281,17 +281,17 @@ TEST(TrustDecision, APermanentTrustDuringATestIsKeptForItsSaveOnly) {
     ASSERT_TRUE(run.writes_done());
     const std::string before = hvx_test::read_text(run.workspace());
     const opc_engine::ConnId test{901};
-    run.plugin->live().test_connections[test] = opc_ui::live::TestConnection{"plant"};
+    opc_ui_test::PluginProbe::live(*run.plugin).test_connections[test] = opc_ui::live::TestConnection{"plant"};
     run.waiting(test, "12:34:56");
     run.click("Trust permanently");
     ASSERT_EQ(run.prompted(), test);
 
     // Open, a test session waits for the dialog that started it to close it.
     run.accepted(test, "12:34:56");
-    EXPECT_EQ(run.plugin->live().test_connections[test].thumbprint_sha1, "12:34:56");
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).test_connections[test].thumbprint_sha1, "12:34:56");
     ASSERT_TRUE(run.writes_done());
     EXPECT_EQ(hvx_test::read_text(run.workspace()), before);
-    EXPECT_FALSE(run.plugin->live().store.profiles[0].last_trusted_thumbprint);
+    EXPECT_FALSE(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles[0].last_trusted_thumbprint);
     EXPECT_EQ(run.lines(), (Texts{"Saved to `pki/trusted/certs/plc7 [123456].der`", "Session open · `None` · `None`",
                                   "Closing the test session…"}));
     EXPECT_FALSE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->finished);

@@ -89,7 +89,7 @@ TEST(DialogWriteRoad, TheBenchTakesTheWriteConfirmedInTheDialogAndReadsItBack) {
 TEST(DialogWriteRoad, OnALivePlantTheWriteWaitsForTheTypedName) {
     BenchWrite b;
     ASSERT_TRUE(b.run.bench_connected());
-    b.run.plugin->live().entry("uasim")->guard = static_cast<std::uint8_t>(opc_ui::live::Guard::LivePlant);
+    opc_ui_test::PluginProbe::live(*b.run.plugin).entry("uasim")->guard = static_cast<std::uint8_t>(opc_ui::live::Guard::LivePlant);
     ASSERT_TRUE(b.run.frames_until([&] {
         const auto* conn = opc_ui_test::PluginProbe::snapshot(*b.run.plugin).connection("uasim");
         return conn && conn->guard == opc_ui::live::Guard::LivePlant;

@@ -47,8 +47,8 @@ struct Road {
             std::vector<opc_ui::action::UiAction> queue;
             auto& subs = opc_ui_test::PluginProbe::subscriptions(plugin());
             const opc_ui::items::ItemsPageContext page{&opc_ui_test::PluginProbe::snapshot(plugin()), &queue, &opc_ui_test::PluginProbe::operations(plugin()),
-                                                              &plugin().live().watch_links, opc_ui_test::PluginProbe::pages(plugin()).notation,
-                                                              subs.state().pause.live, &plugin().live(),
+                                                              &opc_ui_test::PluginProbe::live(plugin()).watch_links, opc_ui_test::PluginProbe::pages(plugin()).notation,
+                                                              subs.state().pause.live, &opc_ui_test::PluginProbe::live(plugin()),
                                                               opc_ui_test::PluginProbe::trace_page(plugin()).states};
             opc_ui::items::show(ui, page, key, subs.items());
             for (auto& action : queue) opc_ui_test::PluginProbe::queue(plugin(), std::move(action));
@@ -77,7 +77,7 @@ struct Road {
 TEST(ItemsWorkspaceRoad, ValuesMoveReadNowLaysOverAndExportWritesTheShownRows) {
     Road road;
     ASSERT_TRUE(road.run.bench_connected());
-    const auto& entry = *road.plugin().live().entry("uasim");
+    const auto& entry = *opc_ui_test::PluginProbe::live(road.plugin()).entry("uasim");
     ASSERT_TRUE(road.run.frames_until([&] { return entry.subscriptions.size() >= 2; }));
     const std::size_t presets = entry.subscriptions.size();
     const NodeId chlorine{2, std::string("Dosing.ChlorineResidual")};

@@ -108,10 +108,10 @@ TEST(OpcMoveConnection, ARefusedMoveLeavesTheConnectionInItsSite) {
     run.tick();
     ASSERT_NE(run.summary("plant"), nullptr);
     EXPECT_EQ(run.summary("plant")->site, "lab");
-    EXPECT_EQ(run.plugin->live().store.sites, (Texts{"Lab"}));
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).store.sites, (Texts{"Lab"}));
 
     run.mend_workspace_folder();
-    ASSERT_TRUE(opc_ui::store::save_workspace(run.plugin->live().store));
+    ASSERT_TRUE(opc_ui::store::save_workspace(opc_ui_test::PluginProbe::live(*run.plugin).store));
     const opc_ui::store::File file = run.on_disk();
     EXPECT_EQ(file.sites, (Texts{"Lab"}));
     EXPECT_EQ(site_of(file, "plant"), "Lab") << "the next save does not bring the move in";

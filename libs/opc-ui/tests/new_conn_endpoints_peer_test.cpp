@@ -184,8 +184,8 @@ TEST(EndpointDiscovery, ADiscoveryOfAServerThatIsDownFailsAsUnreachable) {
 TEST(EndpointDiscovery, TheBenchSimulatorThroughThePluginsEngine) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
-    opc_ui::live::LiveLink& live = run.plugin->live();
+    ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::live(*run.plugin).bench_url.has_value(); }));
+    opc_ui::live::LiveLink& live = opc_ui_test::PluginProbe::live(*run.plugin);
     nc::NewConn dialog = nc::NewConn::open_new(std::nullopt);
     dialog.form.name = "Bench";
     dialog.form.url = *live.bench_url;
@@ -210,8 +210,8 @@ TEST(EndpointDiscovery, TheBenchSimulatorThroughThePluginsEngine) {
 TEST(EndpointDiscovery, ADialogClosedDuringItsTestEndsTheTestSession) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
-    opc_ui::live::LiveLink& live = run.plugin->live();
+    ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::live(*run.plugin).bench_url.has_value(); }));
+    opc_ui::live::LiveLink& live = opc_ui_test::PluginProbe::live(*run.plugin);
     nc::NewConn dialog = nc::NewConn::open_new(std::nullopt);
     dialog.form.name = "Bench";
     dialog.form.url = *live.bench_url;

@@ -220,7 +220,7 @@ struct SaveRun : opc_ui_test::PluginRun {
     std::vector<opc_ui::live::ToastNotice>& notices() { return opc_ui_test::PluginProbe::subscriptions(*plugin).notices(); }
     // The workspace once the writer is done (the frames route the notices to toasts).
     opc_ui::store::File saved_file() {
-        EXPECT_TRUE(frames_until([&] { return opc_ui_test::PluginProbe::workspace_writer(*plugin).idle(plugin->live().store); }));
+        EXPECT_TRUE(frames_until([&] { return opc_ui_test::PluginProbe::workspace_writer(*plugin).idle(opc_ui_test::PluginProbe::live(*plugin).store); }));
         auto file = opc_ui::store::load_workspace(dir / "opcua" / "workspace.json");
         return file && *file ? **file : opc_ui::store::File{};
     }
@@ -268,7 +268,7 @@ TEST(ConnectionFormSave, ConnectingAfterTheSave) {
     ASSERT_EQ(run.notices().size(), 1u);
     EXPECT_EQ(run.notices()[0].title, "Connecting");
     EXPECT_EQ(run.notices()[0].detail, "Kiln \u00b7 Unsorted");
-    EXPECT_TRUE(run.plugin->live().entry("kiln")) << "the connect went to the engine";
+    EXPECT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).entry("kiln")) << "the connect went to the engine";
 
     // The shell shows one notice at a time: a connect that fails is the one, and it tells the save.
     SaveRun no_engine(false);
@@ -325,15 +325,15 @@ TEST(ConnectionFormSave, EditingAnOpenConnectionAsksForAReconnect) {
 TEST(ConnectionFormSave, AStoreThatMayNotBeWrittenKeepsTheDialogOpen) {
     SaveRun run;
     hvx_test::write_text(run.dir / "not-a-folder", "");
-    run.plugin->live().store.workspace_path = run.dir / "not-a-folder" / "workspace.json";
-    run.plugin->live().store.unread_in_place = run.plugin->live().store.workspace_path;
+    opc_ui_test::PluginProbe::live(*run.plugin).store.workspace_path = run.dir / "not-a-folder" / "workspace.json";
+    opc_ui_test::PluginProbe::live(*run.plugin).store.unread_in_place = opc_ui_test::PluginProbe::live(*run.plugin).store.workspace_path;
     NewConn state = NewConn::open_new(std::nullopt);
     state.form.name = "Kiln";
     EXPECT_FALSE(finish_save(state, opc_ui_test::PluginProbe::connection_dialog(*run.plugin), save_of(state.form, "kiln", true)));
     ASSERT_TRUE(state.save_error);
     EXPECT_TRUE(state.save_error->starts_with("Could not save the connection: ")) << *state.save_error;
     EXPECT_TRUE(run.notices().empty());
-    EXPECT_FALSE(run.plugin->live().entry("kiln")) << "no connect after a failed save";
+    EXPECT_FALSE(opc_ui_test::PluginProbe::live(*run.plugin).entry("kiln")) << "no connect after a failed save";
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ struct NodeOnPage {
         return found == c->live_share->nodes.end() ? nullptr : std::get_if<nodes::NodeSummary>(&found->second.body);
     }
     const nodes::ReferencesState* references() const {
-        const auto& metas = run.plugin->live().entry("uasim")->info.nodes;
+        const auto& metas = opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim")->info.nodes;
         const auto found = metas.find(node);
         return found == metas.end() ? nullptr : &found->second.references;
     }

@@ -31,7 +31,7 @@ struct PlantRun : SubActionRun {
     // The engine has browsed `node` and knows its class.
     void engine_knows(const opc_core::NodeId& node, std::uint8_t node_class) {
         const auto c = conn("plant");
-        plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
+        opc_ui_test::PluginProbe::live(*plugin).shared->write([&](shared::State& s, std::uint64_t) {
             shared::NodeInfo info;
             info.node = node;
             info.node_class = static_cast<opc_engine::engine::shared::NodeClass>(node_class);
@@ -39,7 +39,7 @@ struct PlantRun : SubActionRun {
         });
     }
     const opc_ui::nodes::NodeMeta* record(const opc_core::NodeId& node) const {
-        const auto& nodes = plugin->live().entry("plant")->info.nodes;
+        const auto& nodes = opc_ui_test::PluginProbe::live(*plugin).entry("plant")->info.nodes;
         const auto found = nodes.find(node);
         return found == nodes.end() ? nullptr : &found->second;
     }
@@ -78,7 +78,7 @@ TEST(NodeDetails, AttributesReadForEachKnownClass) {
         EXPECT_EQ(sent, (Texts{"BrowseReferences " + id, "Read " + id + " " + c.attributes}));
         EXPECT_EQ(run.record(node)->node_class, c.node_class);
         EXPECT_EQ(run.pending(node), (std::vector{NodeRequestKind::References, NodeRequestKind::Attributes}));
-        EXPECT_TRUE(run.plugin->live().entry("plant")->info.published->nodes.contains(node)) << "shown as loading";
+        EXPECT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).entry("plant")->info.published->nodes.contains(node)) << "shown as loading";
     }
 }
 
@@ -108,7 +108,7 @@ TEST(NodeDetails, AnUncachedNodeHasItsClassReadAndIsNotAskedTwice) {
     }
     EXPECT_EQ(run.record(level)->node_class, opc_ui::nodes::class_unknown);
     EXPECT_EQ(run.pending(level), (std::vector{NodeRequestKind::References, NodeRequestKind::NodeClass}));
-    EXPECT_EQ(run.plugin->live().entry("plant")->info.nodes.size(), 1u);
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).entry("plant")->info.nodes.size(), 1u);
     // The page of a text that does not parse still opens.
     EXPECT_EQ(run.tabs.back(), opc_ui::proto::view_key(ViewKey::Node{"plant", "Level"}));
 }
@@ -120,7 +120,7 @@ TEST(NodeDetails, ABrowseGoesOutOncePerNode) {
                            action::ToggleBrowseNode{pumps, "plant"}})
                   .second,
               (Texts{"Browse ns=2;s=Pumps"}));
-    const auto* entry = run.plugin->live().entry("plant");
+    const auto* entry = opc_ui_test::PluginProbe::live(*run.plugin).entry("plant");
     EXPECT_TRUE(entry->browse_in_flight.contains(pumps));
     ASSERT_EQ(entry->browse_requests.size(), 1u);
     EXPECT_EQ(entry->browse_requests.begin()->second, pumps);
@@ -131,7 +131,7 @@ TEST(NodeDetails, TheBenchAnswersTheRequestsOfANode) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    const auto* entry = run.plugin->live().entry("uasim");
+    const auto* entry = opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim");
     // The session's setup browses from the Objects folder down to the presets' items as the engine
     // answers: the node is opened once that is over, with the folder and the level in the cache.
     ASSERT_TRUE(run.frames_until([&] { return entry->setup == opc_ui::live::SetupState::Done; }));
@@ -146,14 +146,14 @@ TEST(NodeDetails, TheBenchAnswersTheRequestsOfANode) {
     EXPECT_TRUE(entry->browse_requests.empty()) << "the Objects folder's children are known: no Browse again";
     std::vector<opc_engine::RequestId> asked{record.pending[0].request, record.pending[1].request};
     const auto answered = [&] {
-        return run.plugin->live().shared->read([&](const shared::State& s) {
+        return opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const shared::State& s) {
             for (const auto& r : asked)
                 if (!s.results.contains(r)) return false;
             return true;
         });
     };
     ASSERT_TRUE(run.frames_until(answered));
-    run.plugin->live().shared->read([&](const shared::State& s) {
+    opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const shared::State& s) {
         const auto& references = std::get<shared::References>(s.results.at(asked[0]).outcome);
         EXPECT_EQ(references.node, level);
         EXPECT_FALSE(references.rows.empty());

@@ -198,8 +198,8 @@ TEST_F(BenchNodeMenu, AddToASubscriptionMonitorsTheNode) {
     run.host.requests.clear();
     choose("Add to Dosing");
     const auto monitored = [&] {
-        return run.plugin->live().shared->read([&](const shared::State& s) {
-            const auto* sub = s.connection(run.plugin->live().entry("uasim")->conn)->subs.subscription(made);
+        return opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const shared::State& s) {
+            const auto* sub = s.connection(opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim")->conn)->subs.subscription(made);
             return sub && std::ranges::find(sub->items, chlorine, &shared::ItemState::node) != sub->items.end();
         });
     };

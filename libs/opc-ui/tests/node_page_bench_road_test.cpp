@@ -28,7 +28,7 @@ struct BenchPage {
     opc_ui::state::ViewKey key() const { return opc_ui::state::ViewKey{opc_ui::state::ViewKey::Node{"uasim", text}}; }
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {
-            opc_ui::node_page::node_page(ui, {&opc_ui_test::PluginProbe::snapshot(*run.plugin), &queue, &opc_ui_test::PluginProbe::operations(*run.plugin), &run.plugin->live(),
+            opc_ui::node_page::node_page(ui, {&opc_ui_test::PluginProbe::snapshot(*run.plugin), &queue, &opc_ui_test::PluginProbe::operations(*run.plugin), &opc_ui_test::PluginProbe::live(*run.plugin),
                                   opc_ui_test::PluginProbe::pages(*run.plugin).notation},
                              key(), "uasim", text);
         };
@@ -53,7 +53,7 @@ TEST(NodePageBenchRoad, AVariableReadThenAMethodCalledFromItsPage) {
     BenchPage p;
     p.run.build(p.run.options());
     ASSERT_TRUE(p.run.bench_connected());
-    p.run.plugin->live().entry("uasim")->confirm_writes = 0;  // the session's own switch, as the user sets it
+    opc_ui_test::PluginProbe::live(*p.run.plugin).entry("uasim")->confirm_writes = 0;  // the session's own switch, as the user sets it
 
     // A node nobody opened yet: the page's own read request brings it.
     p.text = "ns=2;s=Dosing.ChlorineResidual";

@@ -198,7 +198,7 @@ TEST(NodesServerRead, TheBenchServerDescribesItself) {
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
     opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::ReadServerInfo{"uasim", false});
-    const auto published = [&] { return run.plugin->live().entry("uasim")->info.published; };
+    const auto published = [&] { return opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim")->info.published; };
     ASSERT_TRUE(run.frames_until([&] { return std::holds_alternative<opc_ui::server::ServerNodesFacts>(published()->server_nodes); }));
     const auto& facts = std::get<opc_ui::server::ServerNodesFacts>(published()->server_nodes);
     EXPECT_EQ(facts.state_name, "Running");
@@ -208,7 +208,7 @@ TEST(NodesServerRead, TheBenchServerDescribesItself) {
     EXPECT_TRUE(facts.product_name);
     EXPECT_TRUE(facts.start_time);
     EXPECT_EQ(opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim")->live_share, published()) << "the rows share the copy";
-    EXPECT_FALSE(run.plugin->live().entry("uasim")->info.server_nodes_request);
+    EXPECT_FALSE(opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim")->info.server_nodes_request);
 }
 
 }  // namespace

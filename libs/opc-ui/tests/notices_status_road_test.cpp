@@ -28,7 +28,7 @@ const StatusSegment* placed(const std::vector<StatusSegment>& segments, StatusPl
 TEST(NoticesStatusRoad, TheBenchFromItsStartButtonToItsStatusBar) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
+    ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::live(*run.plugin).bench_url.has_value(); }));
     run.tick();
 
     const auto offline = run.plugin->connection_notices("uasim");

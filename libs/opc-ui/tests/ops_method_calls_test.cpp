@@ -171,7 +171,7 @@ TEST(MethodCalls, ACallWhoseSessionLeavesEndsWithTheSessionGone) {
     run.tick();
     ASSERT_TRUE(run.ops().call_forms.at(key).in_flight);
     run.now += 40ms;
-    std::erase_if(run.plugin->live().live_entries, [](const auto& e) { return e.id == "plant"; });
+    std::erase_if(opc_ui_test::PluginProbe::live(*run.plugin).live_entries, [](const auto& e) { return e.id == "plant"; });
     const std::string gone = "The session is gone: the method may or may not have run.";
     EXPECT_EQ(run.frames(), Texts{"Start was not confirmed: " + gone});
     const operations::CallForm& form = run.ops().call_forms.at(key);

@@ -230,7 +230,7 @@ TEST(MethodFacts, WithoutASessionOrOnceItIsGoneTheFactsFail) {
     EXPECT_EQ(std::get<operations::MethodFailed>(run.ops().method_facts.at(idle)).text, operations::failure::no_session);
     ASSERT_TRUE(std::holds_alternative<operations::MethodPending>(run.ops().method_facts.at(plant)));
 
-    std::erase_if(run.plugin->live().live_entries, [](const auto& e) { return e.id == "plant"; });
+    std::erase_if(opc_ui_test::PluginProbe::live(*run.plugin).live_entries, [](const auto& e) { return e.id == "plant"; });
     run.tick();
     ASSERT_TRUE(std::holds_alternative<operations::MethodFailed>(run.ops().method_facts.at(plant)));
     EXPECT_EQ(std::get<operations::MethodFailed>(run.ops().method_facts.at(plant)).text, operations::failure::session_gone);
@@ -241,7 +241,7 @@ TEST(MethodFacts, WithoutASessionOrOnceItIsGoneTheFactsFail) {
 TEST(MethodFacts, ANewSessionOrAReadOfTheNodeAgainAsksAgain) {
     const auto reconnect = [](MethodRun& run) {
         const opc_engine::ConnId c = run.conn("plant");
-        run.plugin->live().shared->write([&](shared::State& s, std::uint64_t) { s.connection(c)->state = shared::ConnState::Failed; });
+        opc_ui_test::PluginProbe::live(*run.plugin).shared->write([&](shared::State& s, std::uint64_t) { s.connection(c)->state = shared::ConnState::Failed; });
         run.connect("plant");
     };
     const auto read_again = [](MethodRun& run) {

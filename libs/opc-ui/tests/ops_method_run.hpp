@@ -30,7 +30,7 @@ struct MethodRun : SubActionRun {
     MethodRun()
         : SubActionRun({profile("plant", "Plant PLC"), guarded("line", "Line 2", true, false),
                         guarded("locked", "Locked", false, true), profile("idle", "Idle")}) {
-        plugin->live().clock.steady_now = [this] { return now; };
+        opc_ui_test::PluginProbe::live(*plugin).clock.steady_now = [this] { return now; };
         tick();
         for (const char* id : {"plant", "line", "locked"}) connect(id);
     }
@@ -40,7 +40,7 @@ struct MethodRun : SubActionRun {
     // Stores `outcome` under `request` as the engine would for the connection `id`.
     void answer(opc_engine::RequestId request, shared::Outcome outcome, std::string_view id = "plant") {
         const opc_engine::ConnId to = conn(id);
-        plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
+        opc_ui_test::PluginProbe::live(*plugin).shared->write([&](shared::State& s, std::uint64_t) {
             shared::ResultEntry r{};
             r.outcome = std::move(outcome);
             r.conn = to;

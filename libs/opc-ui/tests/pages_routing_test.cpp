@@ -48,7 +48,7 @@ struct Tab {
 TEST(PagesRouting, EveryViewKeyOfTheBenchReachesItsPage) {
     Tab t;
     ASSERT_TRUE(t.run.bench_connected());
-    const auto& entry = *t.plugin().live().entry("uasim");
+    const auto& entry = *opc_ui_test::PluginProbe::live(t.plugin()).entry("uasim");
     ASSERT_TRUE(t.run.frames_until([&] { return entry.subscriptions.size() >= 2 && entry.event_subscription; }));
     ASSERT_TRUE(t.run.frames_until([&] { return t.run.subscription_named("uasim", "Intake overview") != nullptr; }));
     const auto* intake = t.run.subscription_named("uasim", "Intake overview");
@@ -133,9 +133,9 @@ TEST(PagesRoad, TheBenchServerPageReadsAndRefreshes) {
     EXPECT_TRUE(t.reads("Running")) << t.text();
     EXPECT_TRUE(t.reads("None")) << "the bench's channel is unsecured: " << t.text();
 
-    const auto& info = t.plugin().live().entry("uasim")->info;
+    const auto& info = opc_ui_test::PluginProbe::live(t.plugin()).entry("uasim")->info;
     const auto read_at = std::get<opc_ui::server::ServerNodesFacts>(info.server_nodes).read_at;
-    auto& clock = t.plugin().live().clock;
+    auto& clock = opc_ui_test::PluginProbe::live(t.plugin()).clock;
     clock.steady_now = [read_at] { return read_at + 4s; };
     t.draw(tab);
     EXPECT_FALSE(info.server_nodes_request.has_value()) << "fresh facts are not read again";

@@ -68,7 +68,7 @@ struct BrowseRoad {
 TEST(PanelsBrowseRoad, ExpandSearchAndOpenANodeOnTheBench) {
     BrowseRoad road;
     road.run.build(road.run.options());
-    ASSERT_TRUE(road.until([&] { return road.run.plugin->live().bench_url.has_value(); }));
+    ASSERT_TRUE(road.until([&] { return opc_ui_test::PluginProbe::live(*road.run.plugin).bench_url.has_value(); }));
 
     // Not connected yet: the browsed connection is set all the same, and the panel says why it is empty.
     road.frame();
@@ -149,7 +149,7 @@ TEST(PanelsBrowseRoad, ManyRefreshesKeepTheResultsStoreWithinItsBound) {
         ASSERT_TRUE(road.click(std::string("space:ns=2;s=") + node)) << node;
         ASSERT_TRUE(road.until([&] { return road.shows(std::string("space:ns=2;s=") + child); })) << road.screen();
     }
-    opc_ui::live::LiveLink& live = road.run.plugin->live();
+    opc_ui::live::LiveLink& live = opc_ui_test::PluginProbe::live(*road.run.plugin);
     const auto* entry = live.entry("uasim");
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(road.until([&] {

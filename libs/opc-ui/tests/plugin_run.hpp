@@ -66,7 +66,7 @@ struct PluginRun {
     }
     // Waits for the bench to report its address, connects it and waits until its session is up.
     bool bench_connected() {
-        if (!frames_until([&] { return plugin->live().bench_url.has_value(); })) return false;
+        if (!frames_until([&] { return opc_ui_test::PluginProbe::live(*plugin).bench_url.has_value(); })) return false;
         tick();
         if (!opc_ui_test::PluginProbe::connect(*plugin, "uasim")) return false;
         return frames_until([&] {

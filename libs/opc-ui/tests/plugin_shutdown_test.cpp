@@ -76,20 +76,20 @@ TEST(OpcShutdown, ASessionOpenAPendingSaveAndAQueuedSecretWrite) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     const std::filesystem::path secret_dir = run.dir / "secrets";
-    ASSERT_TRUE(run.plugin->live().secrets->store().set(std::make_shared<FolderSecrets>(secret_dir)));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).secrets->store().set(std::make_shared<FolderSecrets>(secret_dir)));
     ASSERT_TRUE(run.bench_connected());
 
     const std::string list = (run.dir / "tank.yaml").string();
     opc_ui_test::PluginProbe::watch_lists(*run.plugin).read(list, watch_list("Tank"));
     run.tick();
-    secrets::submit(run.plugin->live().secrets, password_write("opcua/plant/password", "s3cret"));
+    secrets::submit(opc_ui_test::PluginProbe::live(*run.plugin).secrets, password_write("opcua/plant/password", "s3cret"));
     ASSERT_FALSE(std::filesystem::exists(settings_file(run))) << "not due yet on the window's clock";
 
     run.plugin->shutdown();
     EXPECT_EQ(opc_ui_test::PluginProbe::secret_flush(*run.plugin), secrets::FlushEnd::Done) << "the worker answered before the limit";
     EXPECT_EQ(opc_ui::settings::read(settings_file(run)).recent_watch, (std::vector<std::string>{list}));
     EXPECT_EQ(hvx_test::read_text(secret_dir / "opcua_plant_password"), "s3cret");
-    EXPECT_FALSE(run.plugin->live().engine) << "the engine is stopped";
+    EXPECT_FALSE(opc_ui_test::PluginProbe::live(*run.plugin).engine) << "the engine is stopped";
 }
 
 // A secret store stuck in a call: the exit writes the settings first and gives the worker up after
@@ -100,13 +100,13 @@ TEST(OpcShutdown, AStuckSecretStoreHoldsTheExitOnlyForTheLimit) {
     options.secret_flush_limit = 20ms;
     run.build(std::move(options));
     auto probe = std::make_shared<hvx_test::StoreProbe>();
-    ASSERT_TRUE(run.plugin->live().secrets->store().set(std::make_shared<hvx_test::BlockingSecrets>(probe)));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).secrets->store().set(std::make_shared<hvx_test::BlockingSecrets>(probe)));
     run.tick();
     auto [reply, answer] = hvx_core::oneshot<opc_ui::live::ConnectReply>();
     opc_ui::store::Profile plant;
     plant.id = "plant";
     plant.login = opc_ui::store::UserName{"operator"};
-    secrets::submit(run.plugin->live().secrets, secrets::connect_job(std::move(reply), plant, {}));
+    secrets::submit(opc_ui_test::PluginProbe::live(*run.plugin).secrets, secrets::connect_job(std::move(reply), plant, {}));
     ASSERT_TRUE(probe->wait_until_reading());
     opc_ui_test::PluginProbe::watch_lists(*run.plugin).read((run.dir / "tank.yaml").string(), watch_list("Tank"));
     run.tick();

@@ -35,19 +35,19 @@ using opc_ui_test::PluginRun;
 TEST(OpcPlugin, AFreshStartShowsTheBannerThenTheAttachedBenchInTheExplorer) {
     PluginRun run;
     run.build(run.options());
-    ASSERT_TRUE(run.plugin->live().engine);
+    ASSERT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).engine);
     EXPECT_EQ(opc_ui_test::PluginProbe::snapshot(*run.plugin).banner, "Starting the bench simulator...");
     EXPECT_EQ(run.summary("uasim"), nullptr) << "no row before the bench has an address";
     EXPECT_EQ(opc_ui_test::PluginProbe::connect(*run.plugin, "uasim").error(), "The bench simulator is not up.");
 
     ASSERT_TRUE(run.frames_until([&] {
-        return run.plugin->live().shared->read([](const engine::shared::State& s) { return s.simulator.has_value(); });
+        return opc_ui_test::PluginProbe::live(*run.plugin).shared->read([](const engine::shared::State& s) { return s.simulator.has_value(); });
     })) << "the engine mirrors the attached bench";
-    EXPECT_FALSE(run.plugin->live().start_error);
-    ASSERT_TRUE(run.plugin->live().bench_url);
-    EXPECT_TRUE(run.plugin->live().bench_url->starts_with("opc.tcp://127.0.0.1:")) << *run.plugin->live().bench_url;
-    EXPECT_FALSE(run.plugin->live().bench_url->ends_with(":4841/halvex"));
-    EXPECT_EQ(run.plugin->live().attached_control, run.plugin->live().bench_control);
+    EXPECT_FALSE(opc_ui_test::PluginProbe::live(*run.plugin).start_error);
+    ASSERT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).bench_url);
+    EXPECT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).bench_url->starts_with("opc.tcp://127.0.0.1:")) << *opc_ui_test::PluginProbe::live(*run.plugin).bench_url;
+    EXPECT_FALSE(opc_ui_test::PluginProbe::live(*run.plugin).bench_url->ends_with(":4841/halvex"));
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).attached_control, opc_ui_test::PluginProbe::live(*run.plugin).bench_control);
     run.tick();
     EXPECT_EQ(opc_ui_test::PluginProbe::snapshot(*run.plugin).banner, std::nullopt) << "the banner goes once the bench is up";
     const halvex::ConnectionSummary* bench = run.summary("uasim");
@@ -75,7 +75,7 @@ TEST(OpcPlugin, WithoutAnEngineTheFramesStillRunAndConnectsAreRefused) {
     };
     run.build(std::move(o));
     EXPECT_EQ(opc_ui_test::PluginProbe::snapshot(*run.plugin).banner, "The engine did not start: Resource temporarily unavailable");
-    EXPECT_FALSE(run.plugin->live().bench_expected);
+    EXPECT_FALSE(opc_ui_test::PluginProbe::live(*run.plugin).bench_expected);
     for (int i = 0; i < 3; ++i) run.tick();
     EXPECT_EQ(opc_ui_test::PluginProbe::connect(*run.plugin, "uasim").error(), "The engine is not running.");
     EXPECT_EQ(opc_ui_test::PluginProbe::snapshot(*run.plugin).banner, "The engine did not start: Resource temporarily unavailable");
@@ -101,7 +101,7 @@ TEST(OpcPlugin, ConnectAgainKeepsTheEngineIdOfAFailedConnectionAndLeavesALiveOne
         return engine::EngineHandle::start(std::move(inputs));
     };
     run.build(std::move(o));
-    const auto& shared = run.plugin->live().shared;
+    const auto& shared = opc_ui_test::PluginProbe::live(*run.plugin).shared;
     const auto records = [&] {
         return shared->read([](const engine::shared::State& s) { return s.connections.size(); });
     };
@@ -113,24 +113,24 @@ TEST(OpcPlugin, ConnectAgainKeepsTheEngineIdOfAFailedConnectionAndLeavesALiveOne
     EXPECT_EQ(opc_ui_test::PluginProbe::connect(*run.plugin, "nowhere").error(), "That connection is not saved.");
     ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "plant"));
     ASSERT_TRUE(run.frames_until([&] { return records() == 1; }));
-    const opc_engine::ConnId first = run.plugin->live().live_entries.front().conn;
+    const opc_engine::ConnId first = opc_ui_test::PluginProbe::live(*run.plugin).live_entries.front().conn;
     EXPECT_EQ(first.value, 1u);
     for (auto state : {engine::shared::ConnState::Connecting, engine::shared::ConnState::AwaitingTrust,
                        engine::shared::ConnState::Connected, engine::shared::ConnState::Reconnecting}) {
         set_state(state);
-        const std::uint64_t revision = run.plugin->live().ui_revision;
+        const std::uint64_t revision = opc_ui_test::PluginProbe::live(*run.plugin).ui_revision;
         ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "plant"));
-        EXPECT_EQ(run.plugin->live().ui_revision, revision) << "nothing is sent while the connection lives";
+        EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).ui_revision, revision) << "nothing is sent while the connection lives";
     }
     // Once: the engine may answer this connect by changing the record, which a second state set
     // here would race with.
     {
         set_state(engine::shared::ConnState::Failed);
-        const std::uint64_t revision = run.plugin->live().ui_revision;
+        const std::uint64_t revision = opc_ui_test::PluginProbe::live(*run.plugin).ui_revision;
         ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "plant"));
-        EXPECT_EQ(run.plugin->live().ui_revision, revision + 1) << "connected again";
-        ASSERT_EQ(run.plugin->live().live_entries.size(), 1u);
-        EXPECT_EQ(run.plugin->live().live_entries.front().conn, first) << "the engine's id is kept";
+        EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).ui_revision, revision + 1) << "connected again";
+        ASSERT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).live_entries.size(), 1u);
+        EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).live_entries.front().conn, first) << "the engine's id is kept";
         run.tick();
         EXPECT_EQ(records(), 1u) << "under the same id";
     }
@@ -182,14 +182,14 @@ TEST(OpcPluginRoad, ASavedProfileConnectsToNodeOpcuaAndShowsConnected) {
     // trusted yet: the connection stops there and asks for the review.
     ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "peer-operator"));
     ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "peer-operator")) << "asked again while its secret is read: nothing more";
-    EXPECT_EQ(run.plugin->live().pending_connects.size(), 1u);
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).pending_connects.size(), 1u);
     ASSERT_TRUE(run.frames_until([&] {
         const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("peer-operator");
         return row && row->state_tone == opc_ui::live::StateTone::Untrusted;
     })) << "the connect with the saved password reached the server";
-    EXPECT_TRUE(run.plugin->live().pending_connects.empty());
+    EXPECT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).pending_connects.empty());
     EXPECT_EQ(run.summary("peer-operator")->state, halvex::LinkState::Failed) << "needs attention";
-    EXPECT_EQ(run.plugin->live().live_entries.size(), 2u);
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).live_entries.size(), 2u);
     EXPECT_TRUE(run.host.requests.empty()) << "no \"Could not connect\"";
     run.plugin->shutdown();
 }

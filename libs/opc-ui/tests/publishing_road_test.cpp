@@ -35,9 +35,9 @@ struct PublishingRoad {
             std::vector<opc_ui::action::UiAction> queue;
             auto& subs = opc_ui_test::PluginProbe::subscriptions(plugin());
             opc_ui::items::ItemsPageContext page{&opc_ui_test::PluginProbe::snapshot(plugin()), &queue, &opc_ui_test::PluginProbe::operations(plugin()),
-                                                        &plugin().live().watch_links, opc_ui_test::PluginProbe::pages(plugin()).notation,
+                                                        &opc_ui_test::PluginProbe::live(plugin()).watch_links, opc_ui_test::PluginProbe::pages(plugin()).notation,
                                                         subs.state().pause.live};
-            page.live = &plugin().live();
+            page.live = &opc_ui_test::PluginProbe::live(plugin());
             opc_ui::items::show(ui, page, key, subs.items());
             for (auto& action : queue) opc_ui_test::PluginProbe::queue(plugin(), std::move(action));
         };
@@ -53,14 +53,14 @@ struct PublishingRoad {
     }
     std::optional<publishing_views::PublishingModel> model() {
         const auto* conn = opc_ui_test::PluginProbe::snapshot(plugin()).connection("uasim");
-        return conn ? publishing_views::pane_model(plugin().live(), *conn, key.subscription) : std::nullopt;
+        return conn ? publishing_views::pane_model(opc_ui_test::PluginProbe::live(plugin()), *conn, key.subscription) : std::nullopt;
     }
 };
 
 TEST(PublishingRoad, ASubscriptionOnTheBenchShowsItsRowsAndLaneMarks) {
     PublishingRoad road;
     ASSERT_TRUE(road.run.bench_connected());
-    const auto& entry = *road.plugin().live().entry("uasim");
+    const auto& entry = *opc_ui_test::PluginProbe::live(road.plugin()).entry("uasim");
     ASSERT_TRUE(road.run.frames_until([&] { return entry.subscriptions.size() >= 2; }));
     const std::size_t presets = entry.subscriptions.size();
     const NodeId chlorine{2, std::string("Dosing.ChlorineResidual")};

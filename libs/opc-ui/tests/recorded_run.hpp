@@ -144,15 +144,15 @@ struct SubActionRun : opc_ui_test::PluginRun {
     }
     ~SubActionRun() { plugin->shutdown(); }
 
-    opc_engine::ConnId conn(std::string_view id) { return plugin->live().entry(id)->conn; }
+    opc_engine::ConnId conn(std::string_view id) { return opc_ui_test::PluginProbe::live(*plugin).entry(id)->conn; }
     // Connects `id` and makes the engine report it `state`.
     void connect(std::string_view id, shared::ConnState state = shared::ConnState::Connected) {
         ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*plugin, id));
         const auto c = conn(id);
-        ASSERT_TRUE(frames_until([&] { return plugin->live().shared->read([&](const shared::State& s) {
+        ASSERT_TRUE(frames_until([&] { return opc_ui_test::PluginProbe::live(*plugin).shared->read([&](const shared::State& s) {
             return s.connection(c) != nullptr;
         }); }));
-        plugin->live().shared->write([&](shared::State& s, std::uint64_t) { s.connection(c)->state = state; });
+        opc_ui_test::PluginProbe::live(*plugin).shared->write([&](shared::State& s, std::uint64_t) { s.connection(c)->state = state; });
         tick();
         // What the session's setup sent has arrived, so that no later mark counts it.
         (void)sent_since(recorder->count(), id);
@@ -160,13 +160,13 @@ struct SubActionRun : opc_ui_test::PluginRun {
     // The engine's record of a subscription with these items, as the server would have taken it.
     void engine_has(std::string_view id, opc_engine::SubId sub, double publishing_ms, const std::vector<opc_core::NodeId>& nodes) {
         const auto c = conn(id);
-        plugin->live().shared->write([&](shared::State& s, std::uint64_t version) {
+        opc_ui_test::PluginProbe::live(*plugin).shared->write([&](shared::State& s, std::uint64_t version) {
             shared::SubState record;
             record.sub = sub;
             record.publishing_ms = publishing_ms;
             record.state = shared::RecordState::Active;
             for (const auto& node : nodes) {
-                engine::ItemRequest r{plugin->live().engine->next_item_handle(), node, std::nullopt, -1, 2};
+                engine::ItemRequest r{opc_ui_test::PluginProbe::live(*plugin).engine->next_item_handle(), node, std::nullopt, -1, 2};
                 record.items.push_back(shared::ItemState::make(r, text(node), version));
             }
             record.rebuild_index();
@@ -176,7 +176,7 @@ struct SubActionRun : opc_ui_test::PluginRun {
     }
     std::vector<opc_engine::ItemHandle> handles(std::string_view id, opc_engine::SubId sub) {
         const auto c = conn(id);
-        return plugin->live().shared->read([&](const shared::State& s) {
+        return opc_ui_test::PluginProbe::live(*plugin).shared->read([&](const shared::State& s) {
             std::vector<opc_engine::ItemHandle> out;
             for (const auto& item : s.connection(c)->subs.subscription(sub)->items) out.push_back(item.handle);
             return out;
@@ -197,7 +197,7 @@ struct SubActionRun : opc_ui_test::PluginRun {
     // connections' commands may arrive in between and are left out.
     Texts sent_since(std::size_t mark, std::string_view id) {
         const opc_engine::ConnId to = conn(id);
-        plugin->live().engine->send(engine::SetPublishing{to, marker_sub, true});
+        opc_ui_test::PluginProbe::live(*plugin).engine->send(engine::SetPublishing{to, marker_sub, true});
         Texts out;
         for (std::size_t n = mark + 1;; ++n) {
             const auto all = recorder->wait_for(n);
@@ -215,7 +215,7 @@ struct SubActionRun : opc_ui_test::PluginRun {
         const std::size_t mark = recorder->count();
         for (auto& a : actions) opc_ui_test::PluginProbe::queue(*plugin, std::move(a));
         Texts told = frames();
-        const bool sendable = plugin->live().engine && plugin->live().entry(sent_on);
+        const bool sendable = opc_ui_test::PluginProbe::live(*plugin).engine && opc_ui_test::PluginProbe::live(*plugin).entry(sent_on);
         return {told, sendable ? sent_since(mark, sent_on) : Texts{}};
     }
     // Through `perform`, so that its CreateSubscription is among the commands already counted.
@@ -229,7 +229,7 @@ struct SubActionRun : opc_ui_test::PluginRun {
     }
     opc_engine::SubId create(std::string name, std::vector<opc_core::NodeId> nodes, float sampling = -1) {
         perform({action::CreateSubscription{1000, sampling, "plant", std::move(name), std::move(nodes)}});
-        return plugin->live().entry("plant")->subscriptions.back().sub;
+        return opc_ui_test::PluginProbe::live(*plugin).entry("plant")->subscriptions.back().sub;
     }
 };
 

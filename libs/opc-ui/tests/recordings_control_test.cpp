@@ -174,8 +174,8 @@ struct RecordingBench {
     }
     std::string bench_name() { return opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim")->name; }
     std::shared_ptr<opc_engine::recording::RecordingStatus> status() {
-        const auto* entry = run.plugin->live().entry("uasim");
-        return entry ? run.plugin->live().shared->recordings.status(entry->conn) : nullptr;
+        const auto* entry = opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim");
+        return entry ? opc_ui_test::PluginProbe::live(*run.plugin).shared->recordings.status(entry->conn) : nullptr;
     }
     std::vector<std::string> folders() const {
         std::vector<std::string> out;
@@ -199,7 +199,7 @@ TEST(RecordingsBench, StartStopAndListTwoRecordingsOfOneConnectionInTwoFolders) 
     constexpr std::int64_t dec31_142805 = 1'798'727'285'000;  // 2026-12-31 14:28:05 UTC
     bench_wall_ms = dec31_142805;
     RecordingBench bench(clocks_at_bench_wall);
-    bench.run.plugin->live().clock.wall_ms = [] { return bench_wall_ms.load(); };
+    opc_ui_test::PluginProbe::live(*bench.run.plugin).clock.wall_ms = [] { return bench_wall_ms.load(); };
     ASSERT_TRUE(bench.run.bench_connected());
     ASSERT_TRUE(bench.record_once()) << testing::PrintToString(toast_titles(bench.run));
     // The wish dropped and came back within the same minute.
@@ -303,7 +303,7 @@ TEST_P(RecordingEndsOnItsOwn, TheWishIsDroppedOnceAndNothingStartsAgain) {
         << testing::PrintToString(toast_titles(bench.run));
     for (int i = 0; i < 20; ++i) {
         frame();
-        bench.run.plugin->live().shared->changed.wait_for(std::chrono::milliseconds(50));
+        opc_ui_test::PluginProbe::live(*bench.run.plugin).shared->changed.wait_for(std::chrono::milliseconds(50));
     }
     const auto titles = toast_titles(bench.run);
     EXPECT_EQ(std::count(titles.begin(), titles.end(), "Recording " + bench.bench_name()), 1) << testing::PrintToString(titles);

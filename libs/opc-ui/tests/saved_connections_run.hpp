@@ -76,7 +76,7 @@ struct SavedConnectionsRun : PluginRun {
     std::filesystem::path workspace() const { return dir / "opcua" / "workspace.json"; }
     // Frames until the workspace's writer has nothing left to write or to tell.
     bool writes_done() {
-        return frames_until([&] { return opc_ui_test::PluginProbe::workspace_writer(*plugin).idle(plugin->live().store); });
+        return frames_until([&] { return opc_ui_test::PluginProbe::workspace_writer(*plugin).idle(opc_ui_test::PluginProbe::live(*plugin).store); });
     }
     // The workspace as the next start would read it, once the writer is done.
     opc_ui::store::File on_disk() {
@@ -106,7 +106,7 @@ struct SavedConnectionsRun : PluginRun {
     // cannot be moved aside, since its folder is a file.
     void refuse_saves() {
         break_workspace_folder();
-        plugin->live().store.unread_in_place = workspace();
+        opc_ui_test::PluginProbe::live(*plugin).store.unread_in_place = workspace();
     }
 
     // The toasts asked for so far as "title: detail", and then none.

@@ -364,11 +364,11 @@ TEST(SearchRoad, TheBenchSearchFindsANodeByName) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    ASSERT_EQ(start_search(run.plugin->live(), "uasim"), std::nullopt);
+    ASSERT_EQ(start_search(opc_ui_test::PluginProbe::live(*run.plugin), "uasim"), std::nullopt);
     const auto row = [&] { return opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim"); };
     ASSERT_TRUE(run.frames_until([&] { return row()->search_state != SearchState::Running; }));
     EXPECT_EQ(row()->search_state, SearchState::Done);
-    const WalkState& walk = *run.plugin->live().entry("uasim")->search_walk;
+    const WalkState& walk = *opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim")->search_walk;
     EXPECT_GT(row()->search_visited, 20);
     std::vector<std::vector<std::string>> found;
     for (const auto& [id, node] : row()->node_index->nodes) {

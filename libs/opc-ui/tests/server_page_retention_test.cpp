@@ -33,8 +33,8 @@ TEST(ServerPageRetention, ADeletedConnectionsTraceCopyGoesWithIt) {
     ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "plant"));
     // Until the engine has taken the connects, a trace copy has no engine connection to follow.
     const auto engine_knows = [&](const char* id) {
-        const opc_ui::live::LiveEntry* entry = run.plugin->live().entry(id);
-        return entry && run.plugin->live().shared->read(
+        const opc_ui::live::LiveEntry* entry = opc_ui_test::PluginProbe::live(*run.plugin).entry(id);
+        return entry && opc_ui_test::PluginProbe::live(*run.plugin).shared->read(
                             [&](const opc_engine::engine::shared::State& s) { return s.connection(entry->conn) != nullptr; });
     };
     ASSERT_TRUE(run.frames_until([&] { return engine_knows("pump") && engine_knows("plant"); }));
@@ -47,7 +47,7 @@ TEST(ServerPageRetention, ADeletedConnectionsTraceCopyGoesWithIt) {
     ASSERT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).traces.contains("pump"));
     ASSERT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).traces.contains("plant"));
     ASSERT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).traces.at("pump").followed);
-    EXPECT_EQ(*opc_ui_test::PluginProbe::pages(*run.plugin).traces.at("pump").followed, run.plugin->live().entry("pump")->conn)
+    EXPECT_EQ(*opc_ui_test::PluginProbe::pages(*run.plugin).traces.at("pump").followed, opc_ui_test::PluginProbe::live(*run.plugin).entry("pump")->conn)
         << "the copy follows the connection's engine connection";
 
     opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteConnection{"pump"});

@@ -25,15 +25,15 @@ TEST(ServerPageTraceRoad, AnItemsWorkspacesTraceTabListsItsPublishTraffic) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    const auto& entry = *run.plugin->live().entry("uasim");
+    const auto& entry = *opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim");
     ASSERT_TRUE(run.frames_until([&] { return !entry.subscriptions.empty(); }));
     opc_ui::state::ViewKey::Items key{"uasim", entry.subscriptions.front().sub};
     std::vector<opc_ui::action::UiAction> queue;
     const auto body = [&](tessel_ui::Ui& ui) {
         auto& subs = opc_ui_test::PluginProbe::subscriptions(*run.plugin);
         const opc_ui::items::ItemsPageContext page{&opc_ui_test::PluginProbe::snapshot(*run.plugin), &queue, &opc_ui_test::PluginProbe::operations(*run.plugin),
-                                                          &run.plugin->live().watch_links, opc_ui_test::PluginProbe::pages(*run.plugin).notation,
-                                                          subs.state().pause.live, &run.plugin->live(),
+                                                          &opc_ui_test::PluginProbe::live(*run.plugin).watch_links, opc_ui_test::PluginProbe::pages(*run.plugin).notation,
+                                                          subs.state().pause.live, &opc_ui_test::PluginProbe::live(*run.plugin),
                                                           opc_ui_test::PluginProbe::trace_page(*run.plugin).states};
         opc_ui::items::show(ui, page, key, subs.items());
     };

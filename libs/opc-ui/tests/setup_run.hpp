@@ -94,20 +94,20 @@ struct SetupRun : SubActionRun {
 
     explicit SetupRun(std::uint32_t publishing_ms = 500) : SubActionRun({profile("plant", "Plant PLC", publishing_ms)}) {}
 
-    opc_ui::live::LiveEntry& entry() { return *plugin->live().entry("plant"); }
+    opc_ui::live::LiveEntry& entry() { return *opc_ui_test::PluginProbe::live(*plugin).entry("plant"); }
 
     // Connects with these definitions and lets the session come up.
     void connect_with(std::vector<opc_ui::live::SubscriptionDefinition> definitions) {
         tick();
         connect("plant", shared::ConnState::Connecting);
         entry().definitions = std::move(definitions);
-        plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
+        opc_ui_test::PluginProbe::live(*plugin).shared->write([&](shared::State& s, std::uint64_t) {
             s.connection(conn("plant"))->state = shared::ConnState::Connected;
         });
         tick();
     }
     void answer(opc_engine::RequestId request, shared::Outcome outcome) {
-        plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
+        opc_ui_test::PluginProbe::live(*plugin).shared->write([&](shared::State& s, std::uint64_t) {
             shared::ResultEntry r{};
             r.outcome = std::move(outcome);
             r.conn = conn("plant");
@@ -118,7 +118,7 @@ struct SetupRun : SubActionRun {
     void serve_browse(opc_engine::RequestId request, const NodeId& parent) {
         const auto children = tree.find(parent);
         if (children == tree.end()) return answer(request, shared::Failed{{"BadNodeIdUnknown", 0x80340000u}});
-        plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
+        opc_ui_test::PluginProbe::live(*plugin).shared->write([&](shared::State& s, std::uint64_t) {
             auto& cache = s.connection(conn("plant"))->node_info;
             auto& info = cache.nodes[parent];
             info.node = parent;
@@ -139,7 +139,7 @@ struct SetupRun : SubActionRun {
     }
     // How many results in the engine's store the window has not taken.
     std::size_t untaken() {
-        return plugin->live().shared->read([](const shared::State& s) {
+        return opc_ui_test::PluginProbe::live(*plugin).shared->read([](const shared::State& s) {
             return std::size_t(std::ranges::count_if(s.results, [](const auto& r) { return !r.second.taken; }));
         });
     }
@@ -152,7 +152,7 @@ struct SetupRun : SubActionRun {
     std::vector<engine::Command> sent_commands() {
         const auto to = conn("plant");
         const opc_engine::SubId mine{marker_sub.value + 1 + markers++};
-        plugin->live().engine->send(engine::SetPublishing{to, mine, true});
+        opc_ui_test::PluginProbe::live(*plugin).engine->send(engine::SetPublishing{to, mine, true});
         std::vector<engine::Command> out;
         for (std::size_t n = 1;; ++n) {
             const auto all = recorder->wait_for(n);

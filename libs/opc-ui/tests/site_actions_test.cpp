@@ -52,7 +52,7 @@ TEST(OpcDeleteSite, MovesItsConnectionsToUnsortedAndSaysHowMany) {
         Texts sites;
         for (const auto& p : saved.profiles) sites.push_back(p.site);
         EXPECT_EQ(sites, c.profile_sites);
-        EXPECT_EQ(run.plugin->live().store.sites, c.sites_left) << "as shown";
+        EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).store.sites, c.sites_left) << "as shown";
     }
 }
 
@@ -68,8 +68,8 @@ TEST(OpcDeleteSite, UnsortedInAnyCaseIsNeverDeleted) {
         EXPECT_EQ(run.perform(), Texts{"Site " + site + " deleted: It was empty"});
         ASSERT_TRUE(run.writes_done());
         EXPECT_EQ(hvx_test::read_text(run.workspace()), before) << "nothing is written";
-        EXPECT_EQ(run.plugin->live().store.sites, (Texts{"Unsorted", "Hall 3"}));
-        EXPECT_EQ(run.plugin->live().store.profiles[0].site, "Unsorted");
+        EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).store.sites, (Texts{"Unsorted", "Hall 3"}));
+        EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles[0].site, "Unsorted");
     }
 }
 
@@ -83,16 +83,16 @@ TEST(OpcDeleteSite, AWorkspaceThatCannotBeWrittenIsReported) {
     const Texts toasts = run.perform();
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_TRUE(toasts[0].starts_with(run.save_error_start())) << toasts[0];
-    EXPECT_EQ(run.plugin->live().store.profiles[1].site, "Unsorted");
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles[1].site, "Unsorted");
 
-    run.plugin->live().store.unread_in_place.reset();
+    opc_ui_test::PluginProbe::live(*run.plugin).store.unread_in_place.reset();
     opc_ui_test::PluginProbe::queue(*run.plugin, action::DeleteSite{"Lab"});
     EXPECT_EQ(run.perform(), Texts{"Site Lab deleted: 1 connection moved to Unsorted"});
     ASSERT_TRUE(run.writes_done());
     const Texts failed = run.take_toasts();
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_TRUE(failed[0].starts_with(run.not_saved_start())) << failed[0];
-    EXPECT_EQ(run.plugin->live().store.profiles[0].site, "Unsorted");
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles[0].site, "Unsorted");
 }
 
 struct SiteDialogCase {

@@ -48,7 +48,7 @@ TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
     EXPECT_EQ(created(*second)->sampling_ms, 500);
 
     const auto active = [&](opc_engine::SubId sub, std::size_t items) {
-        return run.plugin->live().shared->read([&](const shared::State& s) {
+        return opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const shared::State& s) {
             const auto* record = s.connection(entry->conn)->subs.subscription(sub);
             return record && record->state == shared::RecordState::Active && record->revised_publishing_ms &&
                    record->items.size() == items;
@@ -58,7 +58,7 @@ TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
         << "the bench takes both subscriptions";
     EXPECT_EQ(ops.live().subscription_names.at({"uasim", *first}), "Tank") << "the name the snapshot's rows show";
     EXPECT_EQ(ops.live().subscription_names.at({"uasim", *second}), "Outlet");
-    const auto handles = run.plugin->live().shared->read([&](const shared::State& s) {
+    const auto handles = opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const shared::State& s) {
         std::vector<std::uint32_t> out;
         for (const auto sub : {*first, *second})
             for (const auto& item : s.connection(entry->conn)->subs.subscription(sub)->items) out.push_back(item.handle.value);
@@ -77,12 +77,12 @@ TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].title, "Publishing interval 2 s");
     EXPECT_EQ(told[0].body, "ModifySubscription");
-    EXPECT_TRUE(run.plugin->live().shared->read([&](const shared::State& s) {
+    EXPECT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const shared::State& s) {
         return s.connection(entry->conn)->subs.subscription(*first)->publishing_ms == 2000;
     }));
 
     const auto publishing = [&](opc_engine::SubId sub) {
-        return run.plugin->live().shared->read(
+        return opc_ui_test::PluginProbe::live(*run.plugin).shared->read(
             [&](const shared::State& s) { return s.connection(entry->conn)->subs.subscription(sub)->publishing_enabled; });
     };
     ops.state().pause.live = false;
@@ -96,7 +96,7 @@ TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
     EXPECT_FALSE(ops.live().subscription_names.contains({"uasim", *second}));
     EXPECT_TRUE(ops.live().deleted_subscriptions.contains({"uasim", *second}));
     ASSERT_TRUE(run.frames_until([&] {
-        return run.plugin->live().shared->read([&](const shared::State& s) {
+        return opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const shared::State& s) {
             return s.connection(entry->conn)->subs.subscription(*second) == nullptr;
         });
     })) << "the engine deletes it";

@@ -161,7 +161,7 @@ TEST(SubscriptionActions, TheNewSubscriptionFormChoosesItsConnectionAndName) {
                            "Subscription 3 created: CreateSubscription · 250 ms requested"}));
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_TRUE(sent[0].starts_with("CreateSubscription ") && sent[0].ends_with(" every 250 with 1")) << sent[0];
-    const SubId third = run.plugin->live().entry("plant")->subscriptions.back().sub;
+    const SubId third = opc_ui_test::PluginProbe::live(*run.plugin).entry("plant")->subscriptions.back().sub;
     ASSERT_FALSE(run.tabs.empty());
     EXPECT_EQ(run.tabs.back(), opc_ui::proto::view_key(ViewKey::Items{"plant", third}))
         << "the new subscription's page is shown";
@@ -188,8 +188,8 @@ TEST(SubscriptionActions, EditUpdateAndDeleteASubscription) {
     auto [told, sent] = run.perform({action::UpdateSubscription{tank, 1000, 100, "plant", "Level"}});
     EXPECT_EQ(told, Texts{});
     EXPECT_EQ(sent, Texts{}) << "the interval it has";
-    EXPECT_EQ(run.plugin->live().entry("plant")->subscriptions[0].name, "Level");
-    EXPECT_EQ(run.plugin->live().entry("plant")->subscriptions[0].sampling_ms, 100);
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).entry("plant")->subscriptions[0].name, "Level");
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).entry("plant")->subscriptions[0].sampling_ms, 100);
     std::tie(told, sent) = run.perform({action::SetPublishingInterval{tank, 2000, "plant"}});
     EXPECT_EQ(sent, Texts{"ModifySubscription " + t + " every 2000"});
 
@@ -216,7 +216,7 @@ TEST(SubscriptionActions, EditUpdateAndDeleteASubscription) {
     EXPECT_EQ(told, Texts{"Level deleted: DeleteSubscriptions · subscription " + t})
         << "the second finds nothing to delete and says nothing";
     EXPECT_EQ(sent, Texts{"DeleteSubscription " + t});
-    EXPECT_TRUE(run.plugin->live().deleted_subscriptions.contains({"plant", tank}));
+    EXPECT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).deleted_subscriptions.contains({"plant", tank}));
 }
 
 TEST(SubscriptionActions, ARenameReachesTheTabAndTheExplorer) {

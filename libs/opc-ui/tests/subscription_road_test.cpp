@@ -27,7 +27,7 @@ std::vector<std::string> road_toast_titles(std::vector<halvex::PluginRequest>& r
 TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
     PluginRun run;
     run.build(run.options());
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
+    ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::live(*run.plugin).bench_url.has_value(); }));
     run.tick();
     opc_ui_test::PluginProbe::queue(*run.plugin, action::Connect{"uasim"});
     ASSERT_TRUE(run.frames_until([&] {
@@ -51,13 +51,13 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
     opc_ui_test::PluginProbe::queue(*run.plugin, action::CreateSubscription{500, -1, form.conn_id, form.name, nodes});
     run.tick();
     EXPECT_EQ(road_toast_titles(run.host.requests), std::vector<std::string>{"Subscription 1 created"});
-    const auto* entry = run.plugin->live().entry("uasim");
+    const auto* entry = opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim");
     ASSERT_EQ(entry->subscriptions.size(), 3u) << "the bench's two presets and the new one";
     const opc_engine::SubId sub = entry->subscriptions[2].sub;
     const halvex::TabKey page = opc_ui::proto::view_key(ViewKey::Items{"uasim", sub});
 
     const auto engine_sub = [&](auto&& read) {
-        return run.plugin->live().shared->read([&](const shared::State& s) {
+        return opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const shared::State& s) {
             const auto* record = s.connection(entry->conn);
             return read(record ? record->subs.subscription(sub) : nullptr);
         });

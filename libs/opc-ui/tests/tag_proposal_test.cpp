@@ -134,7 +134,7 @@ TEST(TagProposal, FromTheSnapshotRows) {
 struct ProposeRun : SetupRun {
     ProposeRun() : SetupRun(750) {
         connect_with({});
-        plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
+        opc_ui_test::PluginProbe::live(*plugin).shared->write([&](shared::State& s, std::uint64_t) {
             s.connection(conn("plant"))->namespace_uris = proposal_namespaces;
         });
         for (int i = 0; i < 4; ++i) tick();  // the setup is done and the snapshot has the list

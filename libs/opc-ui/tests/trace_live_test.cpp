@@ -43,7 +43,7 @@ struct LiveList {
 
     // One frame of the page: the feed, then the list.
     void draw() {
-        feed_live(store, *run.plugin->live().shared, conn);
+        feed_live(store, *opc_ui_test::PluginProbe::live(*run.plugin).shared, conn);
         run.harness.frame([&](tessel_ui::Ui& ui) { show(ui, actions, "uasim", store, std::nullopt); });
     }
     bool frames_until(const std::function<bool()>& done) {
@@ -66,7 +66,7 @@ TEST(TraceLive, FollowsTheBenchSession) {
     LiveList l;
     l.run.build(l.run.options());
     ASSERT_TRUE(l.run.bench_connected());
-    l.conn = l.run.plugin->live().entry("uasim")->conn;
+    l.conn = opc_ui_test::PluginProbe::live(*l.run.plugin).entry("uasim")->conn;
 
     ASSERT_TRUE(l.frames_until([&] { return group_counts(l.store, false, 0)[0] >= 4; })) << "the bench publishes";
     Seqs all = l.listed();

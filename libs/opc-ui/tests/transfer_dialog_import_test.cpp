@@ -46,7 +46,7 @@ fs::path export_file(const fs::path& dir, const std::vector<Profile>& profiles, 
 }
 
 const Profile* saved_profile(const TransferRun& run, std::string_view id) {
-    const auto& all = run.plugin->live().store.profiles;
+    const auto& all = opc_ui_test::PluginProbe::live(*run.plugin).store.profiles;
     const auto found = std::find_if(all.begin(), all.end(), [&](const Profile& p) { return p.id == id; });
     return found == all.end() ? nullptr : &*found;
 }
@@ -84,7 +84,7 @@ TEST(TransferImport, AHostileFileChangesNothingAndSaysWhy) {
         run.frame();
         EXPECT_TRUE(run.shows(*run.dialog.status));
         EXPECT_TRUE(run.harness.item("Read file")) << "the user may try another file";
-        EXPECT_EQ(import_ids_of(run.plugin->live().store.profiles), Texts{"plant"});
+        EXPECT_EQ(import_ids_of(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles), Texts{"plant"});
         EXPECT_TRUE(run.open);
     }
 }
@@ -101,12 +101,12 @@ TEST(TransferImport, IdsThatAreNotSlugsAndHugeNamesComeInAsPlainIds) {
 
     run.click("Import 3");
     EXPECT_FALSE(run.open);
-    const auto& profiles = run.plugin->live().store.profiles;
+    const auto& profiles = opc_ui_test::PluginProbe::live(*run.plugin).store.profiles;
     ASSERT_EQ(profiles.size(), 4u);
     for (const Profile& p : profiles) EXPECT_TRUE(store::is_plain_id(p.id)) << p.id;
     EXPECT_EQ(profiles[3].name.size(), 20'000u) << "the name is the user's, kept whole";
     EXPECT_EQ(profiles[2].site, "Unsorted");
-    const auto& sites = run.plugin->live().store.sites;
+    const auto& sites = opc_ui_test::PluginProbe::live(*run.plugin).store.sites;
     EXPECT_NE(std::find(sites.begin(), sites.end(), "Unsorted"), sites.end());
     EXPECT_EQ(run.toast_texts(), Texts{"Connections imported: 3 added · each asks for its password on first connect"});
     EXPECT_EQ(import_ids_of(run.on_disk().profiles), import_ids_of(profiles)) << "saved as shown";
@@ -121,7 +121,7 @@ TEST(TransferImport, AnIdOfTheBenchOrOfAnotherProtocolComesInUnderANewOne) {
     ASSERT_EQ(run.dialog.preview.size(), 2u) << run.dialog.status.value_or("");
     run.click("Import 2");
     ASSERT_TRUE(run.frames_until([&] { return !run.open; })) << run.dialog.status.value_or("");
-    EXPECT_EQ(import_ids_of(run.plugin->live().store.profiles), (Texts{"plant", "line-1-2", "old-bench"}));
+    EXPECT_EQ(import_ids_of(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles), (Texts{"plant", "line-1-2", "old-bench"}));
     EXPECT_EQ(import_ids_of(run.on_disk().profiles), (Texts{"plant", "line-1-2", "old-bench"}));
 }
 
@@ -156,7 +156,7 @@ TEST(TransferImport, ASavedIdIsKeptRenamedOrReplacedInPlace) {
         if (!c.selected) run.click("Plant from site B");
         run.click(c.selected ? "Import 2" : "Import 1");
         ASSERT_TRUE(run.frames_until([&] { return !run.open; })) << run.dialog.status.value_or("");
-        EXPECT_EQ(import_ids_of(run.plugin->live().store.profiles), c.ids);
+        EXPECT_EQ(import_ids_of(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles), c.ids);
         ASSERT_NE(saved_profile(run, "plant"), nullptr);
         EXPECT_EQ(saved_profile(run, "plant")->name, c.plant);
         EXPECT_EQ(import_ids_of(run.on_disk().profiles), c.ids);
@@ -275,7 +275,7 @@ TEST(TransferImport, ARefusedSaveLeavesTheStoreAsItWas) {
     TransferRun run({"Lab"}, {lab_profile("plant", "Plant", "Lab", operator_login), lab_profile("pump", "Pump")});
     ASSERT_TRUE(run.host.secrets.write("opcua/plant/password", hvx_core::Secret("s3cret-Word")));
     run.start();
-    const store::Store before = run.plugin->live().store;
+    const store::Store before = opc_ui_test::PluginProbe::live(*run.plugin).store;
     Profile moved = lab_profile("plant", "Plant", "Lab", operator_login);
     moved.url = "opc.tcp://10.0.0.9:4840";
     run.read(export_file(run.dir.path(), {moved, lab_profile("boiler", "Boiler", "Hall")}));
@@ -287,8 +287,8 @@ TEST(TransferImport, ARefusedSaveLeavesTheStoreAsItWas) {
     EXPECT_TRUE(run.dialog.status->starts_with("Could not save: ")) << *run.dialog.status;
     EXPECT_TRUE(run.open) << "the user may try again";
     EXPECT_TRUE(run.toast_texts().empty());
-    EXPECT_EQ(run.plugin->live().store.profiles, before.profiles);
-    EXPECT_EQ(run.plugin->live().store.sites, before.sites);
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles, before.profiles);
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).store.sites, before.sites);
     const auto password = run.host.secrets.read("opcua/plant/password");
     ASSERT_TRUE(password);
     EXPECT_TRUE(password->has_value()) << "nothing was replaced, so nothing is dropped";

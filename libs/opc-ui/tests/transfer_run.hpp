@@ -27,7 +27,9 @@ struct TransferRun : SavedConnectionsRun {
     void frame() {
         harness.frame([&](tessel_ui::Ui& ui) {
             plugin->tick(host.ctx, ui.ctx());
-            if (open) open = opc_ui::transfer::show(ui, *plugin, dialog, toasts);
+            using opc_ui_test::PluginProbe;
+            if (open)
+                open = opc_ui::transfer::show(ui, PluginProbe::live(*plugin), PluginProbe::dialog_tools(*plugin), dialog, toasts);
         });
     }
     // Frames until `done`; the jobs, not the engine, answer here, so each round gives them a

@@ -35,7 +35,7 @@ TEST(TransferSlots, AnIdHandedOutInTheSameImportIsNotGivenAgain) {
         ASSERT_TRUE(id) << id.error();
     }
     const Ids want{"plant", "line-1-2", "boiler-2"};
-    EXPECT_EQ(slot_ids_of(run.plugin->live().store.profiles), want);
+    EXPECT_EQ(slot_ids_of(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles), want);
     EXPECT_NE(run.summary("line-1-2"), nullptr) << "listed before the next frame";
     EXPECT_EQ(slot_ids_of(run.on_disk().profiles), want);
 }
@@ -43,15 +43,15 @@ TEST(TransferSlots, AnIdHandedOutInTheSameImportIsNotGivenAgain) {
 TEST(TransferSlots, ARefusedSaveImportsNothing) {
     SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Plant")});
     run.start();
-    const opc_ui::store::Store before = run.plugin->live().store;
+    const opc_ui::store::Store before = opc_ui_test::PluginProbe::live(*run.plugin).store;
     run.refuse_saves();
     auto id = run.plugin->import_connection(
         run.host.ctx, opc_ui::transfer::entry_text(lab_profile("x", "Boiler", "Hall")), halvex::ImportOptions{});
     ASSERT_FALSE(id) << "imported as " << *id;
     EXPECT_TRUE(id.error().starts_with(run.workspace().string() + " could not be read and could not be moved aside ("))
         << id.error();
-    EXPECT_EQ(run.plugin->live().store.profiles, before.profiles);
-    EXPECT_EQ(run.plugin->live().store.sites, before.sites);
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).store.profiles, before.profiles);
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).store.sites, before.sites);
     run.tick();
     EXPECT_EQ(run.summary("boiler"), nullptr) << "nor listed in the next frame";
 }

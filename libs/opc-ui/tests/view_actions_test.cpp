@@ -34,7 +34,7 @@ struct ViewActionsRun : SubActionRun {
     bool expanded(const opc_core::NodeId& node) const {
         return opc_ui_test::PluginProbe::browse_panel(*plugin).tree.contains(std::pair{std::string("plant"), node});
     }
-    const opc_ui::live::WalkState* walk() const { return plugin->live().entry("plant")->search_walk ? &*plugin->live().entry("plant")->search_walk : nullptr; }
+    const opc_ui::live::WalkState* walk() const { return opc_ui_test::PluginProbe::live(*plugin).entry("plant")->search_walk ? &*opc_ui_test::PluginProbe::live(*plugin).entry("plant")->search_walk : nullptr; }
     // The requests of one frame that performs `a`, other than toasts, as short texts.
     Texts panel_requests(opc_ui::action::UiAction a) {
         host.requests.clear();
@@ -54,7 +54,7 @@ TEST(ViewActions, BrowsePanelTreeAndItsBrowses) {
     ViewActionsRun run;
     // The session's set-up has the Objects folder's Browse out already: the panel sends no second one.
     EXPECT_EQ(run.perform({action::BrowseConnection{"plant"}}).second, Texts{});
-    EXPECT_TRUE(run.plugin->live().entry("plant")->browse_in_flight.contains(actions_objects));
+    EXPECT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).entry("plant")->browse_in_flight.contains(actions_objects));
     EXPECT_TRUE(run.expanded(actions_objects));
     EXPECT_EQ(opc_ui_test::PluginProbe::browse_panel(*run.plugin).conn, "plant");
     EXPECT_TRUE(opc_ui_test::PluginProbe::browse_panel(*run.plugin).shown);
@@ -86,7 +86,7 @@ TEST(ViewActions, BrowsePanelTreeAndItsBrowses) {
 TEST(ViewActions, ExpandingANodeTheEngineHasBrowsedAsksNothing) {
     ViewActionsRun run;
     const auto c = run.conn("plant");
-    run.plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
+    opc_ui_test::PluginProbe::live(*run.plugin).shared->write([&](shared::State& s, std::uint64_t) {
         shared::NodeInfo info;
         info.node = pumps;
         info.children_loaded = true;
@@ -103,7 +103,7 @@ TEST(ViewActions, ExpandingANodeTheEngineHasBrowsedAsksNothing) {
 TEST(ViewActions, RefreshBrowsesKnownNodesAgain) {
     ViewActionsRun run;
     const auto c = run.conn("plant");
-    run.plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
+    opc_ui_test::PluginProbe::live(*run.plugin).shared->write([&](shared::State& s, std::uint64_t) {
         shared::NodeInfo info;
         info.node = pumps;
         info.children_loaded = true;
@@ -111,10 +111,10 @@ TEST(ViewActions, RefreshBrowsesKnownNodesAgain) {
     });
     // The engine answers the Browse of the node the plug-in has out.
     const auto answer_pumps = [&] {
-        const auto& requests = run.plugin->live().entry("plant")->browse_requests;
+        const auto& requests = opc_ui_test::PluginProbe::live(*run.plugin).entry("plant")->browse_requests;
         const auto out = std::ranges::find(requests, pumps, [](const auto& r) { return r.second; });
         ASSERT_NE(out, requests.end());
-        run.plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
+        opc_ui_test::PluginProbe::live(*run.plugin).shared->write([&](shared::State& s, std::uint64_t) {
             s.results.insert_or_assign(out->first, shared::ResultEntry{shared::Browsed{pumps}, c, {}, {}, false});
         });
     };
@@ -204,10 +204,10 @@ TEST(ViewActions, ServerSearchStartsStopsAndStartsOver) {
     // A second search while one runs leaves it as it is: the snapshot is not even rebuilt. The action
     // alone is performed, without a frame, in which a server's answer may move the revision.
     const auto c = run.conn("plant");
-    const std::uint64_t revision = run.plugin->live().ui_revision;
+    const std::uint64_t revision = opc_ui_test::PluginProbe::live(*run.plugin).ui_revision;
     opc_ui_test::PluginProbe::queue(*run.plugin, action::SearchServer{"plant"});
     opc_ui_test::PluginProbe::apply(*run.plugin);
-    EXPECT_EQ(run.plugin->live().ui_revision, revision);
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).ui_revision, revision);
 
     // The frames since have sent the walk's first Browse, which the recorder never answers.
     EXPECT_EQ(run.walk()->walk_browses.size(), 1u);
@@ -220,7 +220,7 @@ TEST(ViewActions, ServerSearchStartsStopsAndStartsOver) {
     EXPECT_EQ(run.walk()->visited, started);
 
     // A session that is not up any more is refused.
-    run.plugin->live().shared->write([&](shared::State& s, std::uint64_t) { s.connection(c)->state = shared::ConnState::Reconnecting; });
+    opc_ui_test::PluginProbe::live(*run.plugin).shared->write([&](shared::State& s, std::uint64_t) { s.connection(c)->state = shared::ConnState::Reconnecting; });
     run.perform({action::StopSearch{"plant"}});
     EXPECT_EQ(run.perform({action::SearchServer{"plant"}}).first,
               (Texts{"Cannot search the server: That server is not connected."}));

@@ -219,7 +219,7 @@ TEST(ViewFocus, TheRunningPluginHandsTheShownTabToTheEngine) {
                                                        {opc_core::NodeId{2, std::string("Storage.T301.Level")}}, 1000, -1);
     ASSERT_TRUE(sub);
     const auto conn = ops.live().entry("uasim")->conn;
-    const auto& record = run.plugin->live().shared->focus;
+    const auto& record = opc_ui_test::PluginProbe::live(*run.plugin).shared->focus;
     EXPECT_FALSE(record.shows_subscription(*sub)) << "no tab shows it yet";
 
     const halvex::TabKey items = opc_ui::proto::view_key(ViewKey::Items{"uasim", *sub});

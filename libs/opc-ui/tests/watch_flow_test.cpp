@@ -120,7 +120,7 @@ TEST(WatchListBench, OpenResolveSubscribeExportAndSaveBack) {
     EXPECT_EQ(summary.unresolved, unresolved);
 
     // The subscription, tied to its file; both the watch-list page and the items page open.
-    const auto& links = run.plugin->live().watch_links;
+    const auto& links = opc_ui_test::PluginProbe::live(*run.plugin).watch_links;
     ASSERT_EQ(links.size(), 1u);
     const auto [conn, sub] = links.begin()->first;
     EXPECT_EQ(conn, "uasim");
@@ -134,8 +134,8 @@ TEST(WatchListBench, OpenResolveSubscribeExportAndSaveBack) {
     }));
     EXPECT_EQ(opc_ui::frame::watch_sub_ids(links, opc_ui_test::PluginProbe::snapshot(*run.plugin).connections, file.string()), std::vector{sub})
         << "the page finds its subscription by the file link";
-    run.plugin->live().shared->read([&](const auto& s) {
-        const auto* state = s.connection(run.plugin->live().entry("uasim")->conn)->subs.subscription(sub);
+    opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const auto& s) {
+        const auto* state = s.connection(opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim")->conn)->subs.subscription(sub);
         ASSERT_NE(state, nullptr);
         EXPECT_EQ(state->requested_keep_alive_count, std::optional<std::uint32_t>(10)) << "only a lifetime in the file";
         EXPECT_EQ(state->requested_lifetime_count, std::optional<std::uint32_t>(30));
@@ -188,8 +188,8 @@ TEST(WatchListBench, ANameCompletedWithItsExtensionNeverReplacesAFile) {
     hvx_test::write_text(file, flow_tanks_file);
     ASSERT_TRUE(run.bench_connected());
     opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{file.string()}});
-    ASSERT_TRUE(run.frames_until([&] { return !run.plugin->live().watch_links.empty(); })) << bench.titles();
-    const opc_engine::SubId sub = run.plugin->live().watch_links.begin()->first.second;
+    ASSERT_TRUE(run.frames_until([&] { return !opc_ui_test::PluginProbe::live(*run.plugin).watch_links.empty(); })) << bench.titles();
+    const opc_engine::SubId sub = opc_ui_test::PluginProbe::live(*run.plugin).watch_links.begin()->first.second;
     ASSERT_TRUE(run.frames_until([&] {
         const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");
         const auto* listed = row ? opc_ui::live::subscription(*row, sub) : nullptr;
@@ -221,7 +221,7 @@ TEST(WatchListBench, ANameCompletedWithItsExtensionNeverReplacesAFile) {
             EXPECT_EQ(hvx_test::read_text(run.dir / name), std::string("kept ") + name + "\n") << name << " is kept";
         EXPECT_TRUE(fs::exists(run.dir / c.written));
     }
-    EXPECT_EQ(run.plugin->live().watch_links.at({"uasim", sub}), (run.dir / "list-3.uawatch.yaml").string())
+    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).watch_links.at({"uasim", sub}), (run.dir / "list-3.uawatch.yaml").string())
         << "the subscription is tied to the file written";
 }
 
@@ -246,7 +246,7 @@ TEST(WatchListBench, UnusableFilesAndNoSessionAreToldAndTheDocumentKept) {
     EXPECT_TRUE(cannot[1].starts_with(broken.string() + ": ")) << cannot[1];
     EXPECT_EQ(bench.toast("Not subscribed")->detail, "No server is connected. Connect to one, then open the file again.");
     EXPECT_TRUE(bench.opened_tab(ViewKey{ViewKey::Watch{file.string()}}));
-    EXPECT_TRUE(run.plugin->live().watch_links.empty());
+    EXPECT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).watch_links.empty());
     EXPECT_FALSE(opc_ui_test::PluginProbe::watch_lists(*run.plugin).summaries().contains(file.string())) << "no server, no summary";
     run.tick();
     const auto& recent = opc_ui_test::PluginProbe::snapshot(*run.plugin).watch_lists;

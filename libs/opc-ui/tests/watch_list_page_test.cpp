@@ -278,7 +278,7 @@ TEST(WatchListPageBench, TheOpenedFileShowsItsResolutionAndLiveValuesAndItsButto
 
     opc_ui_test::PluginProbe::queue(*t.run.plugin, opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{file.native()}});
     const auto pump_value = [&]() -> std::optional<std::string> {
-        const auto linked = opc_ui::watch_list::linked_subscription(opc_ui_test::PluginProbe::snapshot(*t.run.plugin), t.run.plugin->live().watch_links,
+        const auto linked = opc_ui::watch_list::linked_subscription(opc_ui_test::PluginProbe::snapshot(*t.run.plugin), opc_ui_test::PluginProbe::live(*t.run.plugin).watch_links,
                                                                file.native());
         if (!linked || linked->sub->items.empty() || linked->sub->items[0]->value.is_null()) return std::nullopt;
         const auto& item = *linked->sub->items[0];
@@ -302,7 +302,7 @@ TEST(WatchListPageBench, TheOpenedFileShowsItsResolutionAndLiveValuesAndItsButto
     EXPECT_NE(shown.find("i=7thealias`ghost`isnotdeclared"), std::string::npos) << shown;
     EXPECT_NE(shown.find("SubscribeonOPCUAsimulator"), std::string::npos) << "the bench is the target\n" << shown;
 
-    const auto& [link, path] = *t.run.plugin->live().watch_links.begin();
+    const auto& [link, path] = *opc_ui_test::PluginProbe::live(*t.run.plugin).watch_links.begin();
     t.click(tab, "Open items");
     EXPECT_TRUE(t.requested_tab(ViewKey{ViewKey::Items{"uasim", link.second}}));
 

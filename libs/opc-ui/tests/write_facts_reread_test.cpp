@@ -40,7 +40,7 @@ shared::Values speed_facts(std::uint8_t user_access) {
 
 void reconnect_plant(MethodRun& run) {
     const opc_engine::ConnId c = run.conn("plant");
-    run.plugin->live().shared->write([&](shared::State& s, std::uint64_t) { s.connection(c)->state = shared::ConnState::Failed; });
+    opc_ui_test::PluginProbe::live(*run.plugin).shared->write([&](shared::State& s, std::uint64_t) { s.connection(c)->state = shared::ConnState::Failed; });
     run.connect("plant");
 }
 
@@ -48,7 +48,7 @@ void reconnect_plant(MethodRun& run) {
 void plant_saved_again(MethodRun& run) {
     opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::DeleteConnection{"plant"});
     ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("plant") == nullptr; }));
-    run.plugin->live().store.profiles.push_back(opc_ui_test::profile("plant", "Plant PLC"));
+    opc_ui_test::PluginProbe::live(*run.plugin).store.profiles.push_back(opc_ui_test::profile("plant", "Plant PLC"));
     run.connect("plant");
 }
 

@@ -59,14 +59,8 @@ namespace opc_ui::plugin {
 
 class OpcPlugin final : public halvex::Protocol {
 public:
-    explicit OpcPlugin(const halvex::HostFolders& folders, PluginOptions options);
-    explicit OpcPlugin(const halvex::HostFolders& folders) : OpcPlugin(folders, PluginOptions{}) {}
+    explicit OpcPlugin(const halvex::HostFolders& folders, PluginOptions options = {});
     ~OpcPlugin() override;
-    OpcPlugin(const OpcPlugin&) = delete;
-    OpcPlugin& operator=(const OpcPlugin&) = delete;
-
-    // The live link, for the transfer and the certificate export dialogs that work on it.
-    live::LiveLink& live() { return live_; }
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::OpcUa; }
@@ -141,8 +135,6 @@ public:
     // why the tag cannot be written from here.
     hvx_core::Status write_tag(halvex::PluginCtx& ctx, const halvex::project::ProjectTag& tag,
                                const halvex::TagValue& value) override;
-    // What the dialogs start their slow steps with.
-    DialogTools dialog_tools() const { return window_.dialog_tools(options_.env, options_.spawn); }
 
     // Once, at exit: waits for a running settings write and writes a pending change on this thread,
     // writes the saved connections' unwritten change, waits (within the options' limit) for the
@@ -173,7 +165,7 @@ private:
     std::optional<secrets::FlushEnd> secret_flush_;
     // Last, as they hold references to the members above.
     Flows flows_{{live_, snapshot_, pages_, frame_, settings_, bench_.setup, options_.env, options_.spawn, window_,
-                  [this](tessel_ui::Ui& ui, trust::CertExportState& state) { return trust::save_as(ui, *this, state); }}};
+                  [this](tessel_ui::Ui& ui, trust::CertExportState& state) { return trust::save_as(ui, live_, window_.dialog_tools(options_.env, options_.spawn), state); }}};
 };
 
 }  // namespace opc_ui::plugin

@@ -40,8 +40,11 @@
 #include <variant>
 #include <vector>
 
+namespace opc_ui::live {
+struct LiveLink;
+}
 namespace opc_ui::plugin {
-class OpcPlugin;
+struct DialogTools;
 }
 
 namespace opc_ui::transfer {
@@ -188,6 +191,7 @@ BodyPresses draw_transfer_dialog(tessel_ui::Ui& ui, TransferDialog& dialog);
 // One frame: answers, drawing, then what was pressed; false once the dialog closes.
 bool show(tessel_ui::Ui& ui, TransferDialog& dialog, FrameContext& context);
 // The same with the plug-in's store, secrets, chooser and job starter.
-bool show(tessel_ui::Ui& ui, plugin::OpcPlugin& plugin, TransferDialog& dialog, std::vector<halvex::PluginRequest>& toasts);
+bool show(tessel_ui::Ui& ui, live::LiveLink& live, const plugin::DialogTools& tools, TransferDialog& dialog,
+          std::vector<halvex::PluginRequest>& toasts);
 
 }  // namespace opc_ui::transfer

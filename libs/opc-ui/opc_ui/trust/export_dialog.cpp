@@ -3,14 +3,16 @@
 #include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/live/live_link.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
+#include <opc_ui/plugin/window_link.hpp>
 #include <opc_ui/trust/review.hpp>
 
 #include <hvx_core/base64.hpp>
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/job_reply.hpp>
 #include <hvx_core/overloaded.hpp>
+
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
@@ -99,7 +101,7 @@ std::optional<OurCertificate> our_certificate(const live::LiveLink& live) {
     });
 }
 
-void open_chooser(CertExportState& state, const plugin::OpcPlugin& plugin) {
+void open_chooser(CertExportState& state, const plugin::DialogTools& tools) {
     if (state.file_dialog) return;
     dialogs::file::FileRequest request{.title = "Export our certificate",
                                      .file_name = dialogs::file::suggested_file_name(state.path_text, default_export_file),
@@ -107,7 +109,7 @@ void open_chooser(CertExportState& state, const plugin::OpcPlugin& plugin) {
                                      .filter = dialogs::file::certificate_filter(),
                                      // Without a portal the path is typed into this dialog's own field.
                                      .prompt = false};
-    state.file_dialog = dialogs::file::spawn(plugin.dialog_tools().host, std::move(request), plugin.dialog_tools().env);
+    state.file_dialog = dialogs::file::spawn(tools.host, std::move(request), tools.env);
 }
 
 void one_line(tessel_ui::Ui& ui, std::string_view text, FontId font, tessel_ui::Colour colour) {
@@ -186,19 +188,19 @@ ExportPresses draw_export_dialog(tessel_ui::Ui& ui, CertExportState& state,
     return presses;
 }
 
-bool save_as(tessel_ui::Ui& ui, plugin::OpcPlugin& plugin, CertExportState& state) {
+bool save_as(tessel_ui::Ui& ui, const live::LiveLink& live, const plugin::DialogTools& tools, CertExportState& state) {
     take_chooser_answer(state);
     take_export_message(state);
     check_path(state);
-    const std::optional<OurCertificate> certificate = our_certificate(plugin.live());
+    const std::optional<OurCertificate> certificate = our_certificate(live);
     const ExportPresses presses = draw_export_dialog(ui, state, certificate);
     if (presses.closing) {
         dialogs::ui::forget_shell(ui.ctx(), export_shell(ui.ctx()));
         return false;
     }
-    if (presses.browse) open_chooser(state, plugin);
+    if (presses.browse) open_chooser(state, tools);
     if (presses.exporting && certificate && !state.job)
-        start_export(state, plugin.dialog_tools().start, plugin.dialog_tools().wake, certificate->der);
+        start_export(state, tools.start, tools.wake, certificate->der);
     return true;
 }
 

@@ -27,8 +27,11 @@
 #include <variant>
 #include <vector>
 
+namespace opc_ui::live {
+struct LiveLink;
+}
 namespace opc_ui::plugin {
-class OpcPlugin;
+struct DialogTools;
 }
 
 namespace opc_ui::trust {
@@ -139,8 +142,8 @@ struct ExportPresses {
 ExportPresses draw_export_dialog(tessel_ui::Ui& ui, CertExportState& state,
                                  const std::optional<OurCertificate>& certificate);
 
-// One frame of the dialog; true while it stays open. The plug-in gives the certificate (when its
-// engine has one), the file chooser and the job starter.
-bool save_as(tessel_ui::Ui& ui, plugin::OpcPlugin& plugin, CertExportState& state);
+// One frame of the dialog; true while it stays open. The live link gives the certificate (when its
+// engine has one), the tools the file chooser and the job starter.
+bool save_as(tessel_ui::Ui& ui, const live::LiveLink& live, const plugin::DialogTools& tools, CertExportState& state);
 
 }  // namespace opc_ui::trust

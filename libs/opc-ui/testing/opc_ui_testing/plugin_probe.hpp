@@ -33,8 +33,13 @@ struct PluginProbe {
     static void flush_requests(opc_ui::plugin::OpcPlugin& plugin, halvex::PluginCtx& ctx) {
         opc_ui::plugin::flush_requests(ctx, plugin.pages_, plugin.frame_);
     }
-    // The live link, for helpers that only look at it on a plug-in they cannot change.
+    // The live link: the engine, the saved connections, their secrets, the started connections, the bench.
+    static opc_ui::live::LiveLink& live(opc_ui::plugin::OpcPlugin& plugin) { return plugin.live_; }
     static const opc_ui::live::LiveLink& live(const opc_ui::plugin::OpcPlugin& plugin) { return plugin.live_; }
+    // What the dialogs start their slow steps with.
+    static opc_ui::plugin::DialogTools dialog_tools(const opc_ui::plugin::OpcPlugin& plugin) {
+        return plugin.window_.dialog_tools(plugin.options_.env, plugin.options_.spawn);
+    }
     // What the views draw from: the last snapshot.
     static const opc_ui::live::Snapshot& snapshot(const opc_ui::plugin::OpcPlugin& plugin) { return plugin.snapshot_.snapshot; }
     // The subscriptions, their items pages' state, the publishing pause and the alarm actions.
