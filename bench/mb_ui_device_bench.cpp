@@ -45,7 +45,7 @@ struct Page {
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
         plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
-            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, o);
+            mb_ui::plugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, o);
         mb_engine::model::ConnectionModel c;
         c.profile = plugin->store().connections.at(1);
         id = c.profile.id;

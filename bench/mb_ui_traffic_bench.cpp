@@ -45,7 +45,7 @@ struct Page {
         options.start_engine = false;
         options.spawn_scan = [](std::function<void()>) { return true; };
         plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
-            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+            mb_ui::plugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
         mb_engine::model::ConnectionModel c;
         c.profile.id = "bench";
         c.profile.transport.value = mb_engine::TcpTransport{"127.0.0.1", 502, std::nullopt};

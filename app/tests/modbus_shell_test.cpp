@@ -31,7 +31,7 @@ struct ModbusShell {
         options.start_engine = false;
         std::vector<PluginEntry> entries;
         auto plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
-            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"},
+            mb_ui::plugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"},
             options);
         modbus = plugin.get();
         entries.push_back(PluginEntry{std::move(plugin), false});

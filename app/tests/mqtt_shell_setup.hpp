@@ -56,7 +56,7 @@ inline std::unique_ptr<halvex::frame::App> mqtt_shell(const std::filesystem::pat
     hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store::store_text({p}));
     auto app = shell_over(std::make_unique<mqtt_ui::plugin::MqttPlugin>(
         mqtt_ui::plugin::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-        mqtt_ui::plugin::MqttPlugin::Options{.start_engine = false}));
+        mqtt_ui::plugin::PluginOptions{.start_engine = false}));
     app->open_tab(mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "line"));
     AppProbe::side(*app).set_layout(SideSection::Problems, true);
     return app;

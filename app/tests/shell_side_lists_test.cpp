@@ -31,7 +31,7 @@ struct ModbusRecordings : ::testing::Test {
             return true;
         };
         auto plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
-            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"},
+            mb_ui::plugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"},
             options);
         modbus = plugin.get();
         app = halvex_test::shell_over(std::move(plugin));

@@ -133,7 +133,7 @@ struct TwoMachines {
         mb_ui::plugin::PluginOptions options;
         options.start_engine = false;
         return std::make_unique<mb_ui::plugin::ModbusPlugin>(
-            mb_ui::plugin::ModbusPlugin::Folders{root / "modbus", root / "modbus" / "maps", root / "modbus" / "recordings"},
+            mb_ui::plugin::Folders{root / "modbus", root / "modbus" / "maps", root / "modbus" / "recordings"},
             options);
     }
     static halvex::Registry registry_of(std::unique_ptr<halvex::Protocol> plugin) {

@@ -314,17 +314,17 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     mb_ui::plugin::ViewCtx view(*plugin);
 
     add_to_map_file(view, "../cold-room-controller.mbmap.json", AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
-    ASSERT_TRUE(plugin->action_flow().outbox().toast());
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->title, "No map to add to");
+    ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "No map to add to");
     EXPECT_TRUE(plugin->engine().commands().empty());
 
     add_to_map_file(view, file, AddressTarget{0, 1, 10, RegisterKind::Holding}, state);
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->title, "Not added");
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->body, file + ": temp_room is already at this address");
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Not added");
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, file + ": temp_room is already at this address");
 
     add_to_map_file(view, file, AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->title, "reg_500 added to the map");
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->body, file + " · read-only until Access is rw");
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "reg_500 added to the map");
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, file + " · read-only until Access is rw");
     ASSERT_EQ(plugin->engine().commands().size(), 1u);
     const auto* reload = std::get_if<mb_engine::engine::Command::ReloadMap>(&plugin->engine().commands()[0].value);
     ASSERT_NE(reload, nullptr) << "the engine rereads the map";
@@ -368,7 +368,7 @@ TEST(AddressPage, ASimulatorsPageShowsItsNoteAndReadsNothing) {
         return text;
     };
     for (const auto& c : cases) {
-        const std::uint64_t ids = plugin->action_flow().outbox().last_write_id();  // a read sent takes the next id
+        const std::uint64_t ids = mb_ui_test::PluginProbe::action_flow(*plugin).outbox().last_write_id();  // a read sent takes the next id
         const auto tab = mb_ui::proto::view_key(mb_ui::proto::Address{}, c.id);
         const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
         harness.frame(draw);
@@ -379,7 +379,7 @@ TEST(AddressPage, ASimulatorsPageShowsItsNoteAndReadsNothing) {
         if (harness.item("Read")) harness.click(harness.rect("Read").centre(), draw);
         const auto& state = std::get<mb_ui::plugin::AddressViewState>(plugin->view_memory().kept({c.id, mb_ui::proto::Address{}}));
         EXPECT_EQ(state.request_id.has_value(), c.reads) << c.id;
-        EXPECT_EQ(plugin->action_flow().outbox().last_write_id() != ids, c.reads) << c.id;
+        EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().last_write_id() != ids, c.reads) << c.id;
     }
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 TEST(AddressPagePeer, ATypedRangeOfUnit250ReadsWhatPymodbusServes) {
     hvx_test::TempDir dir;
-    const mb_ui::plugin::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+    const mb_ui::plugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
     const auto script = dir / "server.py";
     std::ofstream(script) << mb_engine_test::pymodbus_server_script;
     std::uint16_t port = 0;

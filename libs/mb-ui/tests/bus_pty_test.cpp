@@ -28,7 +28,7 @@ using mb_engine::shared::EngineState;
 
 TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
     hvx_test::TempDir dir;
-    const mb_ui::plugin::ModbusPlugin::Folders folders = mb_ui_test::folders_in(dir);
+    const mb_ui::plugin::Folders folders = mb_ui_test::folders_in(dir);
     ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
     mb_ui::plugin::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());

@@ -34,7 +34,7 @@ namespace proto = mb_ui::proto;
 // whose secret worker runs where the test says.
 struct Bench {
     hvx_test::TempDir dir;
-    mb_ui::plugin::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+    mb_ui::plugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
     std::vector<std::function<void()>> jobs;
     std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin;
     halvex_test::CtxFixture f;
@@ -117,7 +117,7 @@ TEST(ModbusCommands, VerbTable) {
     mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::TogglePolling{}});
     mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::TogglePolling{}});
     std::vector<halvex::PluginRequest> requests;
-    plugin.action_flow().apply(requests);
+    mb_ui_test::PluginProbe::action_flow(plugin).apply(requests);
     ASSERT_EQ(plugin.engine().commands().size(), 2u);
     EXPECT_FALSE(std::get<Command::SetPolling>(plugin.engine().commands()[0].value).on);
     EXPECT_TRUE(std::get<Command::SetPolling>(plugin.engine().commands()[1].value).on);
@@ -310,7 +310,7 @@ TEST(ModbusDelete, RemovesTheSecretsOnAWorkerPasswordFirst) {
     plugin.view_memory().keep(mb_ui::plugin::ViewStateKey{"tunnel", proto::Bus{}}, mb_ui::plugin::BusViewState{});
 
     mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"tunnel"}});
-    plugin.action_flow().apply(b.f.requests);
+    mb_ui_test::PluginProbe::action_flow(plugin).apply(b.f.requests);
     // The list is written and the engine, the views and the shell let go at once...
     EXPECT_FALSE(plugin.store().saved("tunnel"));
     const auto reloaded = mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections;
@@ -370,7 +370,7 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     Bench b;
     auto& plugin = *b.plugin;
     mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator"}});
-    plugin.action_flow().apply(b.f.requests);
+    mb_ui_test::PluginProbe::action_flow(plugin).apply(b.f.requests);
     EXPECT_TRUE(b.jobs.empty());
     EXPECT_FALSE(plugin.store().saved("simulator"));
 
@@ -381,7 +381,7 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     std::filesystem::create_directories(b.folders.data / "connections.json" / "blocker");
     const auto before = plugin.store().connections;
     mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator-client"}});
-    plugin.action_flow().apply(b.f.requests);
+    mb_ui_test::PluginProbe::action_flow(plugin).apply(b.f.requests);
     EXPECT_EQ(plugin.store().connections, before);
     EXPECT_TRUE(plugin.engine().commands().empty());
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection not deleted"});
@@ -393,7 +393,7 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     PluginProbe::store(plugin).save_blocked = "connections.json cannot be read";
     b.f.requests.clear();
     mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator-client"}});
-    plugin.action_flow().apply(b.f.requests);
+    mb_ui_test::PluginProbe::action_flow(plugin).apply(b.f.requests);
     EXPECT_EQ(hvx_test::read_text(b.folders.data / "connections.json"), "{ not json");
     EXPECT_EQ(plugin.store().connections, before);
     EXPECT_TRUE(plugin.engine().commands().empty());

@@ -201,8 +201,8 @@ TEST(DevicePage, EnterReadsAtOnceArrowsMoveAndPauseQueuesTheToggle) {
     t.harness.click(pause.centre(), [&](tessel_ui::Ui& ui) {
         mb_ui::device::show_device(ui, *t.host, t.view, t.plugin->store().connections.at(1).id);
     });
-    ASSERT_EQ(t.plugin->action_flow().outbox().actions().size(), 1u);
-    EXPECT_TRUE(std::holds_alternative<mb_ui::plugin::ModbusAction::TogglePolling>(t.plugin->action_flow().outbox().actions()[0].value));
+    ASSERT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions().size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<mb_ui::plugin::ModbusAction::TogglePolling>(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions()[0].value));
 }
 
 // The cold-room map 100 addresses up, so that registers fit below its first one.
@@ -339,7 +339,7 @@ TEST(DevicePage, TheMoreMenuAddsATagOnTheSelectedRegister) {
         ASSERT_TRUE(address);
         t.harness.click(row->rect.centre(), draw);
         std::vector<halvex::PluginRequest> requests;
-        t.plugin->action_flow().apply(requests);
+        mb_ui_test::PluginProbe::action_flow(*t.plugin).apply(requests);
         ASSERT_EQ(requests.size(), 1u);
         const auto* add = std::get_if<halvex::request::AddTag>(&requests[0]);
         ASSERT_TRUE(add);

@@ -108,7 +108,7 @@ constexpr const char* pymodbus_payload_map = R"({"schema": 1, "title": "pymodbus
 
 TEST(DevicePagePeer, TheRegisterTableShowsWhatPymodbusServes) {
     hvx_test::TempDir dir;
-    const mb_ui::plugin::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+    const mb_ui::plugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
     const auto script = dir / "server.py";
     std::ofstream(script) << mb_engine_test::pymodbus_server_script;
     std::uint16_t port = 0;
@@ -149,7 +149,7 @@ TEST(DevicePagePeer, TheRegisterTableShowsWhatPymodbusServes) {
 
 TEST(DevicePagePeer, ValuesPymodbusEncodedInEveryWordOrderShowAsPymodbusMeantThem) {
     hvx_test::TempDir dir;
-    const mb_ui::plugin::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+    const mb_ui::plugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
     const auto script = dir / "payload.py";
     std::ofstream(script) << pymodbus_payload_script;
     std::uint16_t port = 0;

@@ -69,9 +69,9 @@ TEST(DeviceInterval, AFailedSaveShowsTheToastAndAppliesNothing) {
     const auto before = t.client();
     const std::uint8_t unit = before.devices.at(0).unit;
     mb_ui::device::pick_interval(*t.host, before, unit, 5000);
-    ASSERT_TRUE(t.plugin->action_flow().outbox().toast());
-    EXPECT_EQ(t.plugin->action_flow().outbox().toast()->title, "Interval not saved");
-    EXPECT_FALSE(t.plugin->action_flow().outbox().toast()->body.empty());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast());
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast()->title, "Interval not saved");
+    EXPECT_FALSE(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast()->body.empty());
     EXPECT_TRUE(t.plugin->engine().commands().empty());
     EXPECT_EQ(t.client(), before) << "the saved connection stays as its file has it";
     EXPECT_EQ(mb_ui::device::saved_interval(*t.host, before.id, unit, 500), before.interval_ms)

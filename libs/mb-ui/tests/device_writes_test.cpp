@@ -266,7 +266,7 @@ TEST_F(DeviceWrites, OnALivePlantNothingIsSentBeforeTheNameIsTyped) {
     const std::size_t pump = index_of("pump_main");
     ASSERT_TRUE(wakes.until([&] { return simulated(pump).has_value(); }));
     const double before = *simulated(pump);
-    const std::uint64_t ids = plugin->action_flow().outbox().last_write_id();  // every write sent takes the next id
+    const std::uint64_t ids = mb_ui_test::PluginProbe::action_flow(*plugin).outbox().last_write_id();  // every write sent takes the next id
     view().device->table = mb_core::RegisterKind::Coil;
     frame();
     view().selected = row_of(pump);
@@ -285,7 +285,7 @@ TEST_F(DeviceWrites, OnALivePlantNothingIsSentBeforeTheNameIsTyped) {
     frame();
     frame();
     EXPECT_EQ(harness.item("Write pump_main")->sense, tessel_ui::Sense::Hover) << "a part of the name is not enough";
-    EXPECT_EQ(plugin->action_flow().outbox().last_write_id(), ids) << "no write was sent";
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().last_write_id(), ids) << "no write was sent";
     EXPECT_EQ(client_writes(), 0u) << "nothing reached the engine";
     EXPECT_EQ(simulated(pump), before);
 

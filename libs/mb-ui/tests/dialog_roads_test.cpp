@@ -26,13 +26,13 @@ struct Dialogs : ::testing::Test {
     halvex_test::CtxFixture f;
 
     void SetUp() override {
-        mb_ui::plugin::ModbusPlugin::Options options;
+        mb_ui::plugin::PluginOptions options;
         options.start_engine = false;
         options.spawn_secrets = [](std::function<void()> body) {
             body();
             return true;
         };
-        plugin.emplace(mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+        plugin.emplace(mb_ui::plugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
     }
     void ask_delete() {
         PluginProbe::dialogs(*plugin).confirmation = mb_ui::plugin::PendingConfirmation{

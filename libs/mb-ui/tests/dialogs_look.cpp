@@ -97,9 +97,9 @@ public:
     Look(tessel_ui::Context& ctx, std::string stem, bool& ok)
         : ThemedScenes(ctx, std::move(stem), ok, names, {float(width), float(height)}) {
         const auto& dir = folder_.path();
-        mb_ui::plugin::ModbusPlugin::Options options;
+        mb_ui::plugin::PluginOptions options;
         options.start_engine = false;
-        plugin_.emplace(mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+        plugin_.emplace(mb_ui::plugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
         mb_ui_test::PluginProbe::host(*plugin_).follow_sites(std::vector<halvex::project::ProjectSite>{{"bench", "Bench"}, {"cold", "Cold storage plant"}});
         // Another connection on the FTDI adapter: its row shows the "in use by" pill with its dot.
         mb_engine::ConnectionProfile boiler;

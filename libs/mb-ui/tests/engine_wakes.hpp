@@ -20,13 +20,13 @@
 
 namespace mb_ui_test {
 
-inline mb_ui::plugin::ModbusPlugin::Folders folders_in(const hvx_test::TempDir& dir) {
+inline mb_ui::plugin::Folders folders_in(const hvx_test::TempDir& dir) {
     return {dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
 }
 
 // Saves the example connections under `folders`, the bench simulator serving on a free loopback
 // port and the example TCP connection polling it; `edit` changes the store before it is saved.
-inline hvx_core::Status seed_bench_pair(const mb_ui::plugin::ModbusPlugin::Folders& folders,
+inline hvx_core::Status seed_bench_pair(const mb_ui::plugin::Folders& folders,
                                         const std::function<void(mb_ui::store::ConnectionStore&)>& edit = {}) {
     auto seeded = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
     const std::uint16_t port = hvx_test::reserved_tcp_port();

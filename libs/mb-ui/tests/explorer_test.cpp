@@ -119,7 +119,7 @@ struct Shown : ::testing::Test {
             return true;
         };
         plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
-            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+            mb_ui::plugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
         plugin->tick(f.ctx, h.ctx());
     }
     std::vector<halvex::TabKey> opened() const {

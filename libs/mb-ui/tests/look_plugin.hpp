@@ -15,10 +15,10 @@ inline void make_offline_plugin(std::optional<mb_ui::plugin::ModbusPlugin>& plug
                                 std::function<bool(std::function<void()>)> spawn_scan = [](std::function<void()>) {
                                     return true;
                                 }) {
-    mb_ui::plugin::ModbusPlugin::Options options;
+    mb_ui::plugin::PluginOptions options;
     options.start_engine = false;
     options.spawn_scan = std::move(spawn_scan);
-    plugin.emplace(mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+    plugin.emplace(mb_ui::plugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
 }
 
 }  // namespace mb_ui_look

@@ -104,8 +104,8 @@ TEST_F(MapEditorPage, OpenEditSaveWritesTheFileAndReloadsConnections) {
     EXPECT_FALSE(doc.unsaved);
     EXPECT_EQ(on_disk().registers[0].label, "Room");
     EXPECT_TRUE(reload_queued()) << "connections using the map must pick up the saved version";
-    ASSERT_TRUE(plugin->action_flow().outbox().toast());
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->title, "Map saved");
+    ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Map saved");
     const auto* held = std::get_if<std::shared_ptr<const mb_core::Map>>(&plugin->store().maps.at(std::string(file)));
     ASSERT_TRUE(held);
     EXPECT_EQ(*held, doc.file_version) << "the saved map is the new base of the page";
@@ -114,7 +114,7 @@ TEST_F(MapEditorPage, OpenEditSaveWritesTheFileAndReloadsConnections) {
     PluginProbe::commands(*plugin).clear();
     harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     frame();
-    EXPECT_FALSE(plugin->action_flow().outbox().toast()) << "Ctrl+S without edits does nothing";
+    EXPECT_FALSE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()) << "Ctrl+S without edits does nothing";
     EXPECT_TRUE(plugin->engine().commands().empty());
 }
 
@@ -203,16 +203,16 @@ TEST_F(MapEditorPage, CtrlSWhileEditingACellSavesTheTypedText) {
         EXPECT_EQ(on_disk().registers[0].unit, "C");
         EXPECT_FALSE(doc.unsaved);
         EXPECT_FALSE(doc.pending_edit);
-        ASSERT_TRUE(plugin->action_flow().outbox().toast());
-        EXPECT_EQ(plugin->action_flow().outbox().toast()->title, "Map saved");
+        ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
+        EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Map saved");
     }
 
     edit_unit("F");
     type_then_save(1, name_x, "a b");
     EXPECT_EQ(on_disk().registers[0].unit, "C") << "saved past a refused cell";
     EXPECT_TRUE(doc.unsaved);
-    ASSERT_TRUE(plugin->action_flow().outbox().toast());
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->title, "Not applied");
+    ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Not applied");
     ASSERT_TRUE(doc.pending_edit);
     EXPECT_TRUE(doc.pending_edit->rejected);
     EXPECT_EQ(doc.pending_edit->text, "huma b") << "the typed text stays in the cell";
@@ -269,9 +269,9 @@ TEST_F(MapEditorPage, RefusedNameKeepsTheCellOpenAndSaysWhy) {
     type_and_enter("a b");
     EXPECT_EQ(doc.map->registers[1].name, "hum");
     EXPECT_EQ(doc.changes, before);
-    ASSERT_TRUE(plugin->action_flow().outbox().toast());
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->title, "Not applied");
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->body, "A name is one word, e.g. temp_room");
+    ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Not applied");
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, "A name is one word, e.g. temp_room");
     ASSERT_TRUE(doc.pending_edit);
     EXPECT_TRUE(doc.pending_edit->rejected);
     EXPECT_EQ(doc.pending_edit->row, 1u);
@@ -310,7 +310,7 @@ TEST_F(MapEditorPage, RowShortcutsWaitWhileADialogIsOver) {
         dialog = true;
         press(c);
         EXPECT_EQ(doc.map->registers.size(), before) << "acted behind the dialog";
-        EXPECT_FALSE(plugin->action_flow().outbox().toast());
+        EXPECT_FALSE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
         dialog = false;
         press(c);
         EXPECT_EQ(doc.map->registers.size(), std::size_t(int(before) + c.change)) << "the key reaches the page again";

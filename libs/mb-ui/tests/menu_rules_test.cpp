@@ -25,7 +25,7 @@ struct Rules : ::testing::Test {
         mb_ui::plugin::PluginOptions options;
         options.start_engine = false;
         plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
-            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+            mb_ui::plugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
         mb_engine::ConnectionProfile serial;
         serial.id = "line";
         serial.name = "Line";

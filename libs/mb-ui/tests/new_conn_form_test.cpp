@@ -257,9 +257,9 @@ TEST_F(DialogFixture, ACommandInANoticeIsCopiedAsItStands) {
         harness.click(harness.rect(target).centre(), page);
         ASSERT_TRUE(ImGui::GetClipboardText()) << target;
         EXPECT_EQ(std::string(ImGui::GetClipboardText()), command) << target;
-        ASSERT_TRUE(plugin->action_flow().outbox().toast()) << target;
-        EXPECT_EQ(plugin->action_flow().outbox().toast()->title, "Copied");
-        EXPECT_EQ(plugin->action_flow().outbox().toast()->body, command);
+        ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()) << target;
+        EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Copied");
+        EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, command);
     }
 }
 

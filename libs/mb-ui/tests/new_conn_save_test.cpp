@@ -206,9 +206,9 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     const std::string file = hvx_test::read_text(plugin->store().connections_file());
     EXPECT_NE(file.find("cold-rooms-line-b"), std::string::npos);
     EXPECT_EQ(file.find("s3cret-pw"), std::string::npos);
-    ASSERT_TRUE(plugin->action_flow().outbox().toast());
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->title, "Connection saved");
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->body, "Cold rooms, line B \u00B7 TCP \u00B7 plc-01:502 via bastion");
+    ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Connection saved");
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, "Cold rooms, line B \u00B7 TCP \u00B7 plc-01:502 via bastion");
 
     // The same name again gets its own id; then the first is edited: key with a passphrase.
     NewConnDialog again = NewConnDialog::open(tunnelled("Cold rooms, line B"));
@@ -223,8 +223,8 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     EXPECT_EQ(plugin->store().saved("cold-rooms-line-b")->name, "Renamed") << "an edit keeps the id";
     EXPECT_EQ(secret("cold-rooms-line-b", true), "pass-phrase");
     EXPECT_EQ(secret("cold-rooms-line-b", false), std::nullopt);
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->title, "Connecting");
-    EXPECT_EQ(plugin->action_flow().outbox().actions().back(), (mb_ui::plugin::ModbusAction{mb_ui::plugin::ModbusAction::OpenConnection{"cold-rooms-line-b"}}));
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Connecting");
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().actions().back(), (mb_ui::plugin::ModbusAction{mb_ui::plugin::ModbusAction::OpenConnection{"cold-rooms-line-b"}}));
 
     // The tunnel turned off removes what is saved.
     NewConnDialog off = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*plugin->store().saved("cold-rooms-line-b"), plugin->host().known_sites()));
@@ -276,7 +276,7 @@ TEST_F(SaveFixture, RefusalsKeepTheDialogOpenAndSaveNothing) {
     EXPECT_EQ(done->outcome.summary, "Permission denied opening /dev/ttyUSB7");
     EXPECT_EQ(plugin->store().connections.size(), before);
     EXPECT_TRUE(mb_ui::connection_dialog::save(s, view, false));
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->body, "Bus \u00B7 fix /dev/ttyUSB7 access before connecting");
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, "Bus \u00B7 fix /dev/ttyUSB7 access before connecting");
 
     // No port chosen yet is no refusal: the checks look at the name, the unit and the largest read.
     serial.name = "No port";

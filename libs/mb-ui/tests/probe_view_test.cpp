@@ -178,9 +178,9 @@ TEST_F(ProbeView, AddToMapWritesTheMissingRegistersIntoTheMapFile) {
     frame();
     ASSERT_TRUE(shows_findings());
     click(add_button(0));
-    ASSERT_TRUE(plugin->action_flow().outbox().toast());
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->title, "Added 17 registers to the map");
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->body, "meter.mbmap.json · Holding registers 100–119");
+    ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Added 17 registers to the map");
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, "meter.mbmap.json · Holding registers 100–119");
     const auto written = read_map(plugin->store().maps_dir / "meter.mbmap.json");
     ASSERT_TRUE(written);
     EXPECT_EQ(written->title, "Meter") << "the rest of the map is kept";
@@ -198,7 +198,7 @@ TEST_F(ProbeView, AddToMapWritesTheMissingRegistersIntoTheMapFile) {
     mb_ui::plugin::ViewSink(*plugin).toast_slot().reset();
     frame();
     click(add_button(0));
-    EXPECT_FALSE(plugin->action_flow().outbox().toast());
+    EXPECT_FALSE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
 }
 
 TEST_F(ProbeView, AddToMapOfADeviceWithoutAMap) {
@@ -207,9 +207,9 @@ TEST_F(ProbeView, AddToMapOfADeviceWithoutAMap) {
     frame();
     // Input registers come second in the table, after the holding registers' "nothing answers".
     click(add_button(1));
-    ASSERT_TRUE(plugin->action_flow().outbox().toast());
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->title, "No map to add to");
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->body, "");
+    ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "No map to add to");
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, "");
 }
 
 TEST_F(ProbeView, AMapFileThatCannotBeWrittenLeavesTheMapAsItWas) {
@@ -218,9 +218,9 @@ TEST_F(ProbeView, AMapFileThatCannotBeWrittenLeavesTheMapAsItWas) {
     std::filesystem::remove_all(plugin->store().maps_dir);
     std::filesystem::create_directories(plugin->store().maps_dir / "meter.mbmap.json");  // a folder in its place
     click(add_button(0));
-    ASSERT_TRUE(plugin->action_flow().outbox().toast());
-    EXPECT_EQ(plugin->action_flow().outbox().toast()->title, "Could not save the map");
-    EXPECT_TRUE(plugin->action_flow().outbox().toast()->body.starts_with("meter.mbmap.json: "));
+    ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Could not save the map");
+    EXPECT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body.starts_with("meter.mbmap.json: "));
     const auto& held = std::get<std::shared_ptr<const mb_core::Map>>(plugin->store().maps.at("meter.mbmap.json"));
     EXPECT_EQ(held->registers.size(), 2u);
 }

@@ -118,7 +118,7 @@ struct Plugin {
         mb_ui::plugin::PluginOptions options;
         options.start_engine = false;
         plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
-            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+            mb_ui::plugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
     }
     std::vector<std::string> starts() const {
         std::vector<std::string> out;
@@ -182,7 +182,7 @@ TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
     PluginProbe::commands(plugin).clear();
     mb_ui::plugin::ViewSink(plugin).queue(mb_ui_test::PluginProbe::dialogs(plugin).confirmation->action);
     std::vector<halvex::PluginRequest> requests;
-    plugin.action_flow().apply(requests);
+    mb_ui_test::PluginProbe::action_flow(plugin).apply(requests);
     ASSERT_EQ(plugin.engine().commands().size(), 1u);
     const auto& start = std::get<Command::StartSimulator>(plugin.engine().commands()[0].value);
     EXPECT_EQ(start.id, "open");

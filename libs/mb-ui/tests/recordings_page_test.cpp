@@ -225,9 +225,9 @@ TEST(RecordingsPage, DeleteAsksFirstThenRemovesBothFilesAndRescans) {
     EXPECT_TRUE(fs::exists(t.folder / "keep-frames.txt"));
     t.settle();
     ASSERT_EQ(t.state.list.entries.size(), 2u) << "rescanned after the delete";
-    ASSERT_TRUE(t.plugin->action_flow().outbox().toast());
-    EXPECT_EQ(t.plugin->action_flow().outbox().toast()->title, "Recording deleted");
-    EXPECT_EQ(t.plugin->action_flow().outbox().toast()->body, "bench-20240101-000000");
+    ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast());
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast()->title, "Recording deleted");
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast()->body, "bench-20240101-000000");
 }
 
 TEST(RecordingsPage, DeleteOfAFileRemovedByHandStillRemovesTheOther) {
@@ -240,9 +240,9 @@ TEST(RecordingsPage, DeleteOfAFileRemovedByHandStillRemovesTheOther) {
     fs::remove(t.folder / "x-readings.csv");
     t.click("Delete", true);
     EXPECT_FALSE(fs::exists(t.folder / "x-frames.txt"));
-    ASSERT_TRUE(t.plugin->action_flow().outbox().toast());
-    EXPECT_EQ(t.plugin->action_flow().outbox().toast()->title, "Could not delete every file");
-    EXPECT_NE(t.plugin->action_flow().outbox().toast()->body.find("x-readings.csv"), std::string::npos) << t.plugin->action_flow().outbox().toast()->body;
+    ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast());
+    EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast()->title, "Could not delete every file");
+    EXPECT_NE(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast()->body.find("x-readings.csv"), std::string::npos) << mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast()->body;
 }
 
 TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
@@ -251,8 +251,8 @@ TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
     PluginProbe::idle_state(*t.plugin).recording = mb_engine::model::RecordingStatus{"x", "", 0, 1234, 56};
     t.settle();
     t.click("Open in decoder");
-    ASSERT_EQ(t.plugin->action_flow().outbox().actions().size(), 1u);
-    EXPECT_EQ(std::get<mb_ui::plugin::ModbusAction::OpenInDecoder>(t.plugin->action_flow().outbox().actions()[0].value).text, "01 03 00 00 00 0A C5 CD");
+    ASSERT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions().size(), 1u);
+    EXPECT_EQ(std::get<mb_ui::plugin::ModbusAction::OpenInDecoder>(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions()[0].value).text, "01 03 00 00 00 0A C5 CD");
     t.click("Stop");
     t.click("Stop");
     std::size_t stops = 0;
@@ -283,7 +283,7 @@ TEST(RecordingsPage, StopEndsTheApplicationsRecording) {
     };
     t.frame();
     t.click("Stop");
-    t.plugin->action_flow().apply(requests);
+    mb_ui_test::PluginProbe::action_flow(*t.plugin).apply(requests);
     std::vector<std::optional<std::string>> toggles;
     for (const auto& r : requests)
         if (const auto* toggle = std::get_if<halvex::request::ToggleRecording>(&r)) toggles.push_back(toggle->connection);
@@ -334,8 +334,8 @@ TEST(RecordingsPage, ARescanKeepsTheSelectedRecording) {
         ASSERT_EQ(t.state.list.entries[0].stem, "new");
         EXPECT_EQ(t.state.list.entries.at(t.state.list.selected).stem, "b");
         t.click("Open in decoder");
-        ASSERT_EQ(t.plugin->action_flow().outbox().actions().size(), 1u);
-        EXPECT_EQ(std::get<mb_ui::plugin::ModbusAction::OpenInDecoder>(t.plugin->action_flow().outbox().actions()[0].value).text, "02 03 00 00 00 01");
+        ASSERT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions().size(), 1u);
+        EXPECT_EQ(std::get<mb_ui::plugin::ModbusAction::OpenInDecoder>(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions()[0].value).text, "02 03 00 00 00 01");
     }
 }
 
@@ -415,8 +415,8 @@ TEST(RecordingsPage, OpenInDecoderStopsAtTheFirstReply) {
     ::close(writer);
     clicked.wait();
     EXPECT_TRUE(returned) << "the page read on past the first reply";
-    ASSERT_EQ(t.plugin->action_flow().outbox().actions().size(), 1u);
-    EXPECT_EQ(std::get<mb_ui::plugin::ModbusAction::OpenInDecoder>(t.plugin->action_flow().outbox().actions()[0].value).text, "01 03 02 00 07 F9 86");
+    ASSERT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions().size(), 1u);
+    EXPECT_EQ(std::get<mb_ui::plugin::ModbusAction::OpenInDecoder>(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions()[0].value).text, "01 03 02 00 07 F9 86");
 }
 
 // Open in decoder takes the first reply of the frame log, else its first frame.
@@ -440,12 +440,12 @@ TEST(RecordingsPage, OpenInDecoderHandsOverTheFirstReply) {
         t.settle();
         t.click("Open in decoder");
         if (c.frame) {
-            ASSERT_EQ(t.plugin->action_flow().outbox().actions().size(), 1u);
-            EXPECT_EQ(std::get<mb_ui::plugin::ModbusAction::OpenInDecoder>(t.plugin->action_flow().outbox().actions()[0].value).text, *c.frame);
+            ASSERT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions().size(), 1u);
+            EXPECT_EQ(std::get<mb_ui::plugin::ModbusAction::OpenInDecoder>(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions()[0].value).text, *c.frame);
         } else {
-            EXPECT_TRUE(t.plugin->action_flow().outbox().actions().empty());
-            ASSERT_TRUE(t.plugin->action_flow().outbox().toast());
-            EXPECT_EQ(t.plugin->action_flow().outbox().toast()->title, "No frame to decode");
+            EXPECT_TRUE(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions().empty());
+            ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast());
+            EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast()->title, "No frame to decode");
         }
     }
 }

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 TEST(ScanPagePeer, AScanFindsExactlyTheUnitsPymodbusServes) {
     hvx_test::TempDir dir;
-    const mb_ui::plugin::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+    const mb_ui::plugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
     const auto script = dir / "server.py";
     std::ofstream(script) << mb_engine_test::pymodbus_server_script;
     std::uint16_t port = 0;

@@ -62,7 +62,7 @@ public:
         mb_ui::plugin::PluginOptions o;
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
-        plugin_ = std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui::plugin::ModbusPlugin::Folders{dir, dir / "maps", dir / "recordings"}, o);
+        plugin_ = std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui::plugin::Folders{dir, dir / "maps", dir / "recordings"}, o);
         auto& live = PluginProbe::idle_state(*plugin_);
         mb_engine::model::SimStatus sim;
         sim.connection_id = "simulator";

@@ -36,7 +36,7 @@ using mb_ui_test::Wakes;
 // The plug-in of the bench pair with its engine, drawing the simulator's page in the harness.
 struct BenchPage {
     hvx_test::TempDir dir;
-    mb_ui::plugin::ModbusPlugin::Folders folders = folders_in(dir);
+    mb_ui::plugin::Folders folders = folders_in(dir);
     bool seeded = mb_ui_test::seed_bench_pair(folders).has_value();
     mb_ui::plugin::ModbusPlugin plugin{folders};
     Wakes wakes;

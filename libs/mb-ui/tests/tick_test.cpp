@@ -49,7 +49,7 @@ struct TickFixture {
             return true;
         };
         plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
-            mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, o);
+            mb_ui::plugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, o);
     }
     void tick() { plugin->tick(f.ctx, harness.ctx()); }
     void run_scans() {

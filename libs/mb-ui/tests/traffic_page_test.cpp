@@ -76,7 +76,7 @@ std::optional<std::uint64_t> served_for(const mb_ui::plugin::ModbusPlugin& plugi
 struct ClientTrafficTab {
     // The bench pair seeded into `dir`, its client polling every 100 ms.
     explicit ClientTrafficTab(const hvx_test::TempDir& dir) : plugin(seeded(dir)) { mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle()); }
-    static mb_ui::plugin::ModbusPlugin::Folders seeded(const hvx_test::TempDir& dir) {
+    static mb_ui::plugin::Folders seeded(const hvx_test::TempDir& dir) {
         const auto folders = folders_in(dir);
         EXPECT_TRUE(mb_ui_test::seed_bench_pair(folders, [](mb_ui::store::ConnectionStore& s) { s.connections[1].interval_ms = 100; }));
         return folders;

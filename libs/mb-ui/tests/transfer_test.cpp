@@ -173,7 +173,7 @@ struct TransferPlugin {
     std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin;
     halvex_test::CtxFixture f;
     TransferPlugin() {
-        const mb_ui::plugin::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+        const mb_ui::plugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
         auto seeded = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
         seeded.connections.clear();
         EXPECT_TRUE(seeded.save());

@@ -123,7 +123,7 @@ TEST(TransportSummary, SavedTransportsBracketAnIPv6Host) {
 
 TEST(SaveAndApply, SavesTheEditAndQueuesItsRebuild) {
     hvx_test::TempDir dir;
-    const mb_ui::plugin::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+    const mb_ui::plugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
     mb_ui::plugin::PluginOptions options;
     options.start_engine = false;
     mb_ui::plugin::ModbusPlugin plugin(folders, options);

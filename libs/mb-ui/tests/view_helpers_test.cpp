@@ -4,6 +4,7 @@
 
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 #include <mb_ui/views/connection_notices.hpp>
 #include <mb_ui/views/decode_panel.hpp>
 #include <mb_ui/views/fields.hpp>
@@ -517,7 +518,7 @@ TEST(ViewToasts, TheLastToastOfAFrameWins) {
     sink.toast("Could not delete", "permission denied", tessel_ui::icons::x_circle);
     sink.toast("Recording deleted", "", tessel_ui::icons::trash_2);
     std::vector<halvex::PluginRequest> requests;
-    plugin.action_flow().apply(requests);
+    mb_ui_test::PluginProbe::action_flow(plugin).apply(requests);
     ASSERT_EQ(requests.size(), 1u);
     const auto* toast = std::get_if<halvex::request::ShowToast>(&requests[0]);
     ASSERT_NE(toast, nullptr);

@@ -44,7 +44,7 @@ struct BenchPlant : ::testing::Test {
     halvex_test::CtxFixture f;
 
     void SetUp() override {
-        const mb_ui::plugin::ModbusPlugin::Folders folders = mb_ui_test::folders_in(dir);
+        const mb_ui::plugin::Folders folders = mb_ui_test::folders_in(dir);
         ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
         plugin.emplace(folders);
         ASSERT_TRUE(plugin->engine().running());

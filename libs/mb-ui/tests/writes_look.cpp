@@ -63,9 +63,9 @@ public:
     Look(tessel_ui::Context& ctx, std::string stem, bool& ok)
         : ThemedScenes(ctx, std::move(stem), ok, names, {float(width), float(height)}) {
         const auto& dir = folder_.path();
-        mb_ui::plugin::ModbusPlugin::Options options;
+        mb_ui::plugin::PluginOptions options;
         options.start_engine = false;
-        plugin_.emplace(mb_ui::plugin::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+        plugin_.emplace(mb_ui::plugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
     }
 
 private:

@@ -24,7 +24,7 @@ struct Rig {
     hvx_test::TempDir dir;
     bool seeded = mqtt_ui_test::seed_samples(dir / "mqtt" / "connections.json");
     halvex_test::CtxFixture f;  // before the plug-in: it outlives the workers the plug-in stops
-    MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"}, MqttPlugin::Options{.start_engine = false}};
+    MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"}, mqtt_ui::plugin::PluginOptions{.start_engine = false}};
 
     void apply(std::vector<MqttAction> actions) {
         PluginProbe::apply(plugin, f.ctx, actions);

@@ -87,7 +87,7 @@ TEST(Commands, NotationIds) {
     EXPECT_EQ(notation_value("hex"), mqtt_ui::plugin::PayloadNotation::Hex);
     EXPECT_EQ(notation_value("Hex"), std::nullopt);
     hvx_test::TempDir dir;
-    MqttPlugin plugin{{std::nullopt, dir / "rec"}, MqttPlugin::Options{.start_engine = false}};
+    MqttPlugin plugin{{std::nullopt, dir / "rec"}, mqtt_ui::plugin::PluginOptions{.start_engine = false}};
     plugin.set_notation("hex");
     plugin.set_notation("binary");
     EXPECT_EQ(plugin.notation_options()->current, "hex");
@@ -123,7 +123,7 @@ bool erased_soon(hvx_core::SecretStore& secrets, const std::string& name) {
 TEST(Commands, DeleteBeforeAnyWorkerStillRemovesTheSecrets) {
     hvx_test::TempDir dir;
     // Without a connections file no worker starts for password reads.
-    MqttPlugin plugin{{std::nullopt, dir / "rec"}, MqttPlugin::Options{.start_engine = false}};
+    MqttPlugin plugin{{std::nullopt, dir / "rec"}, mqtt_ui::plugin::PluginOptions{.start_engine = false}};
     PluginProbe::store(plugin).profiles = {named("a"), named("b")};
     halvex_test::CtxFixture f;
     ASSERT_TRUE(f.secrets.write("mqtt/a/password", hvx_core::Secret("pw")));
@@ -148,7 +148,7 @@ TEST(Commands, DeleteBeforeAnyWorkerStillRemovesTheSecrets) {
 TEST(Commands, DeleteWhoseStoreWriteFailsStillRemovesIt) {
     hvx_test::TempDir dir;
     hvx_test::write_text(dir / "blocker", "a file where the folder should be");
-    MqttPlugin plugin{{dir / "blocker" / "connections.json", dir / "rec"}, MqttPlugin::Options{.start_engine = false}};
+    MqttPlugin plugin{{dir / "blocker" / "connections.json", dir / "rec"}, mqtt_ui::plugin::PluginOptions{.start_engine = false}};
     PluginProbe::store(plugin).profiles = {named("a")};
     halvex_test::CtxFixture f;
     ASSERT_TRUE(f.secrets.write("mqtt/a/password", hvx_core::Secret("pw")));
@@ -161,7 +161,7 @@ TEST(Commands, DeleteWhoseStoreWriteFailsStillRemovesIt) {
 
 TEST(Commands, DisconnectOfAConnectionThatIsNotUpSaysNothing) {
     hvx_test::TempDir dir;
-    MqttPlugin plugin{{std::nullopt, dir / "rec"}, MqttPlugin::Options{.start_engine = false}};
+    MqttPlugin plugin{{std::nullopt, dir / "rec"}, mqtt_ui::plugin::PluginOptions{.start_engine = false}};
     PluginProbe::store(plugin).profiles = {named("a")};
     halvex_test::CtxFixture f;
     plugin.run_command(f.ctx, "disconnect:a");

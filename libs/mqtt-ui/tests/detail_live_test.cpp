@@ -41,7 +41,7 @@ constexpr std::string_view state_topic = "spBv1.0/STATE/scada";
 
 mqtt_ui::plugin::MqttPlugin plant_plugin(const hvx_test::TempDir& dir) {
     return mqtt_ui::plugin::MqttPlugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-                                      mqtt_ui::plugin::MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }});
+                                      mqtt_ui::plugin::PluginOptions{.spawn = [](std::string_view, std::function<void()>) { return false; }});
 }
 
 // A live connection "plant" to the broker on `port`, subscribed to the whole Sparkplug namespace.

@@ -32,7 +32,7 @@ namespace connection_dialog = mqtt_ui::connection_dialog;
 struct DialogBench {
     hvx_test::TempDir dir;
     bool seeded = mqtt_ui_test::seed_samples(dir / "mqtt" / "connections.json");
-    MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"}, MqttPlugin::Options{.start_engine = false}};
+    MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"}, mqtt_ui::plugin::PluginOptions{.start_engine = false}};
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) { plugin.show_dialogs(f.ctx, ui); };

@@ -165,7 +165,7 @@ Discovery scripted_search(const mdns_test::LoopbackResponder& responder) {
 struct DiscoverBench {
     hvx_test::TempDir dir;
     mqtt_ui::plugin::MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-                                      mqtt_ui::plugin::MqttPlugin::Options{.start_engine = false}};
+                                      mqtt_ui::plugin::PluginOptions{.start_engine = false}};
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) { plugin.show_dialogs(f.ctx, ui); };

@@ -548,7 +548,7 @@ TEST(TopicMenu, WhatEachEntryQueues) {
 struct LivePanel {
     hvx_test::TempDir dir;
     MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-                      MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }}};
+                      mqtt_ui::plugin::PluginOptions{.spawn = [](std::string_view, std::function<void()>) { return false; }}};
     tessel_ui::testing::Harness harness{{.display = {360, 700}}};
     halvex_test::CtxFixture f;
 

@@ -148,7 +148,7 @@ private:
     hvx_test::TempDir dir_;
     bool seeded_ = mqtt_ui_test::seed_samples(dir_ / "mqtt" / "connections.json");
     mqtt_ui::plugin::MqttPlugin plugin_{{dir_ / "mqtt" / "connections.json", dir_ / "mqtt" / "recordings"},
-                                       mqtt_ui::plugin::MqttPlugin::Options{}};
+                                       mqtt_ui::plugin::PluginOptions{}};
     halvex_test::CtxFixture f_;
     std::vector<std::uint8_t> publish_, broken_;
 };

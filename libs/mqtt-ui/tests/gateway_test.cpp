@@ -55,7 +55,7 @@ TEST(Gateway, MismatchesBecomeFindingsOnTheirMqttSides) {
     EXPECT_EQ(found[3].conn, "a") << "the side on a connection that is not saved is left out";
 
     hvx_test::TempDir dir;
-    MqttPlugin plugin{{std::nullopt, dir / "rec"}, MqttPlugin::Options{.start_engine = false}};
+    MqttPlugin plugin{{std::nullopt, dir / "rec"}, mqtt_ui::plugin::PluginOptions{.start_engine = false}};
     PluginProbe::store(plugin).profiles = profiles;
     plugin.check_gateway_pairs(rows);
     const auto* before = PluginProbe::gateway_problems(plugin).data();

@@ -505,7 +505,7 @@ TEST(PacketsView, ATopicsPacketsAreThatTopicsAndTheSparkplugButtonsAllUnderTheNa
     hvx_test::TempDir dir;
     halvex_test::CtxFixture f;  // before the plug-in: it outlives the workers the plug-in stops
     mqtt_ui::plugin::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-                                      mqtt_ui::plugin::MqttPlugin::Options{.start_engine = false});
+                                      mqtt_ui::plugin::PluginOptions{.start_engine = false});
     mqtt_ui::plugin::PacketsTab& tab = mqtt_ui_test::PluginProbe::tab_views(plugin).packets("line");
     tab.mirror = session_of({record(publish("plant/"), 1, false), record(publish("plant/a"), 2, false),
                              record(publish("spBv1.0/G/NDATA/e"), 3, false), record(publish("spBv1.0/G/DDATA/e/d"), 4, false)});

@@ -170,7 +170,7 @@ TEST(MqttPluginEndToEnd, TheStoredSimulatorConnectionFollowsTheBrokersPort) {
 TEST(MqttPlugin, EachTabIsTitledByItsPage) {
     hvx_test::TempDir dir;
     mqtt_ui_test::seed_samples(dir / "mqtt" / "connections.json");
-    MqttPlugin plugin(paths_in(dir), MqttPlugin::Options{.start_engine = false});
+    MqttPlugin plugin(paths_in(dir), mqtt_ui::plugin::PluginOptions{.start_engine = false});
     using mqtt_ui::plugin::WorkspaceTab;
     struct Case {
         WorkspaceTab tab;
@@ -204,7 +204,7 @@ TEST(MqttPlugin, ThePasswordGuardHoldsOnEveryRoad) {
         samples[2].tls->verify = false;
         hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store::store_text(samples));
     }
-    MqttPlugin plugin(paths_in(dir), MqttPlugin::Options{.start_engine = false});
+    MqttPlugin plugin(paths_in(dir), mqtt_ui::plugin::PluginOptions{.start_engine = false});
     EXPECT_EQ(PluginProbe::connect(plugin, "broker").error(), "Not sent: a password over plain TCP to a live plant");
     EXPECT_EQ(PluginProbe::connect(plugin, "tele").error(), "Not sent: the broker certificate is not verified");
     EXPECT_EQ(PluginProbe::connect(plugin, "nobody").error(), "no connection nobody");
@@ -226,7 +226,7 @@ TEST(MqttPlugin, AMoveThatIsNotWrittenLeavesTheConnectionInItsSite) {
     hvx_test::TempDir dir;
     const auto file = dir / "mqtt" / "connections.json";
     mqtt_ui_test::seed_samples(file);
-    MqttPlugin plugin(paths_in(dir), MqttPlugin::Options{.start_engine = false});
+    MqttPlugin plugin(paths_in(dir), mqtt_ui::plugin::PluginOptions{.start_engine = false});
     halvex_test::CtxFixture f;
     auto& store = PluginProbe::store(plugin);
     const std::string site = store.profiles.at(0).site;
@@ -265,7 +265,7 @@ TEST(MqttPlugin, AMoveThatIsNotWrittenLeavesTheConnectionInItsSite) {
 TEST(MqttPlugin, AnUnreadableStoreIsReportedOnceWithWhereItWent) {
     hvx_test::TempDir dir;
     hvx_test::write_text(dir / "mqtt" / "connections.json", "{");
-    MqttPlugin plugin(paths_in(dir), MqttPlugin::Options{.start_engine = false});
+    MqttPlugin plugin(paths_in(dir), mqtt_ui::plugin::PluginOptions{.start_engine = false});
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());

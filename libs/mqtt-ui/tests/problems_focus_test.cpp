@@ -27,7 +27,7 @@ struct Rig {
     hvx_test::TempDir dir;
     halvex_test::CtxFixture f;  // before the plug-in: it outlives the workers the plug-in stops
     mqtt_ui::plugin::MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-                                      mqtt_ui::plugin::MqttPlugin::Options{.start_engine = false}};
+                                      mqtt_ui::plugin::PluginOptions{.start_engine = false}};
     mqtt_ui::store::Profile profile;
     mqtt_engine::ConnState session;
     mqtt_engine::shared::State shared;

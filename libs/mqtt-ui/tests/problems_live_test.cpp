@@ -49,7 +49,7 @@ TEST(MqttProblemsLive, MosquittoReplaysARetainedCommandAndCapsTheKeepAlive) {
               0);
 
     MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-                      MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }});
+                      mqtt_ui::plugin::PluginOptions{.spawn = [](std::string_view, std::function<void()>) { return false; }});
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());

@@ -36,7 +36,7 @@ namespace action = mqtt_ui::plugin::action;
 struct Bench {
     hvx_test::TempDir dir;
     MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-                      MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }}};
+                      mqtt_ui::plugin::PluginOptions{.spawn = [](std::string_view, std::function<void()>) { return false; }}};
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) { plugin.show_dialogs(f.ctx, ui); };

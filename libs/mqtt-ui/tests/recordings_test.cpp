@@ -79,7 +79,7 @@ struct RecordingsRig {
     bool hold_loads = false;
     bool seeded = mqtt_ui_test::seed_samples(dir / "mqtt" / "connections.json");
     MqttPlugin plugin{{dir / "mqtt" / "connections.json", recordings},
-                      MqttPlugin::Options{.start_engine = false,
+                      mqtt_ui::plugin::PluginOptions{.start_engine = false,
                                           .spawn = [this](std::string_view name, std::function<void()> body) {
                                               if (refuse_spawn) return false;
                                               spawned.emplace_back(name);

@@ -44,8 +44,8 @@ mqtt_ui::plugin::Paths tick_paths(const hvx_test::TempDir& dir) {
 }
 
 // Workers are refused, so that no recordings scan asks for repaints of its own.
-MqttPlugin::Options quiet() {
-    return MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }};
+mqtt_ui::plugin::PluginOptions quiet() {
+    return mqtt_ui::plugin::PluginOptions{.spawn = [](std::string_view, std::function<void()>) { return false; }};
 }
 
 struct Frames {
@@ -211,7 +211,7 @@ struct KeyringBench {
     std::shared_ptr<PromptingKeyring> keyring = std::make_shared<PromptingKeyring>();
     std::chrono::steady_clock::time_point now{};
     MqttPlugin plugin{tick_paths(dir), [this] {
-                          MqttPlugin::Options options = quiet();
+                          mqtt_ui::plugin::PluginOptions options = quiet();
                           options.clock = [this] { return now; };
                           return options;
                       }()};
@@ -368,7 +368,7 @@ TEST(MqttTick, TopicMapsFollowTheProjectFolder) {
     hvx_test::write_text(defaults / "boiler.mqmap.yaml", "default boiler");
     hvx_test::write_text(defaults / "notes.txt", "not a map");
     hvx_test::write_text(project / "maps" / "boiler.mqmap.yaml", "project boiler");
-    MqttPlugin plugin(tick_paths(dir), MqttPlugin::Options{.start_engine = false});
+    MqttPlugin plugin(tick_paths(dir), mqtt_ui::plugin::PluginOptions{.start_engine = false});
     auto names = [&] {
         std::vector<std::string> out;
         for (const auto& m : PluginProbe::topic_maps(plugin)) out.push_back(m.name);
@@ -414,7 +414,7 @@ TEST(MqttTick, EditedMapsFollowTheirFileIntoTheProjectFolder) {
         hvx_test::write_text(defaults / "plant.mqmap.yaml", mqtt_ui::topic_maps::write_map(on_disk, "plant.mqmap.yaml", ""));
         if (c.project_has_own)
             hvx_test::write_text(project / "maps" / "plant.mqmap.yaml", mqtt_ui::topic_maps::write_map(in_project, "plant.mqmap.yaml", ""));
-        MqttPlugin plugin(tick_paths(dir), MqttPlugin::Options{.start_engine = false});
+        MqttPlugin plugin(tick_paths(dir), mqtt_ui::plugin::PluginOptions{.start_engine = false});
         auto& maps = PluginProbe::topic_maps(plugin);
         ASSERT_EQ(maps.size(), 1u);
         ASSERT_EQ(maps[0].saved, on_disk);

@@ -41,7 +41,7 @@ TEST(TopicPublishForm, AFormsMessageReachesMosquittoThroughThePublishDialog) {
     ASSERT_TRUE(broker.running());
     hvx_test::TempDir dir;
     MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-                      MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }});
+                      mqtt_ui::plugin::PluginOptions{.spawn = [](std::string_view, std::function<void()>) { return false; }});
     mqtt_ui::store::Profile p;
     p.id = "line";
     p.name = "Line";

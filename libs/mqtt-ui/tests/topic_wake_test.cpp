@@ -30,7 +30,7 @@ using mqtt_ui_test::PluginProbe;
 struct WakeRig {
     hvx_test::TempDir dir;
     MqttPlugin plugin{mqtt_ui::plugin::Paths{std::nullopt, dir / "recordings"},
-                      MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }}};
+                      mqtt_ui::plugin::PluginOptions{.spawn = [](std::string_view, std::function<void()>) { return false; }}};
     halvex_test::CtxFixture ctx;
     tessel_ui::testing::Harness harness{{.display = {1200, 700}}};
 

@@ -26,7 +26,7 @@ using namespace mqtt_ui::transfer;
 
 struct TransferBench {
     hvx_test::TempDir dir;
-    MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"}, MqttPlugin::Options{.start_engine = false}};
+    MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"}, mqtt_ui::plugin::PluginOptions{.start_engine = false}};
     halvex_test::CtxFixture f;
 };
 

@@ -253,8 +253,6 @@ void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view 
         ViewCtx view(plugin);
         (void)writes::open_write_command(view, argument);
     } else HVX_DEBUG("modbus", fmt::format("unknown action {}", command), {"verb", std::string(verb)});
-    plugin.action_flow().apply(requests);
-    link_local_simulator(plugin);
 }
 
 }  // namespace mb_ui::plugin::ops

@@ -23,7 +23,8 @@ class ModbusPlugin;
 
 namespace ops {
 
-// Runs one command text ("verb" or "verb:argument"), then the queued actions and the flush.
+// Runs one command text ("verb" or "verb:argument"); the plug-in then carries out the queued
+// actions and flushes the commands.
 void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view command);
 
 // The decoder whose framing the bytes carry: "mb-rtu" when the last two bytes are the CRC of the

@@ -38,7 +38,7 @@ LinkState link_of(const ConnectionStatus& s) {
 
 }  // namespace
 
-ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
+ModbusPlugin::ModbusPlugin(const Folders& folders, PluginOptions options)
     : store_(store::ConnectionStore::load(folders.data, folders.maps, folders.recordings)),
       host_(store_.maps_dir),
       recordings_(recordings::FlowParts{engine_.commands(), store_, host_.repaint_cell(),
@@ -238,7 +238,11 @@ hvx_core::Result<halvex::project::ProjectTag> ModbusPlugin::parse_address(halvex
     return proto::tags::tag_at(*this, connection_id, *address);
 }
 
-void ModbusPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) { ops::run_command(*this, ctx, command); }
+void ModbusPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
+    ops::run_command(*this, ctx, command);
+    actions_.apply(ctx.requests);
+    link_local_simulator(*this);
+}
 
 void ModbusPlugin::shutdown() {
     store_.save_settings(settings_);

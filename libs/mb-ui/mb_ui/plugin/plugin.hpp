@@ -78,10 +78,8 @@ struct PluginOptions {
 
 class ModbusPlugin final : public halvex::Protocol {
 public:
-    using Folders = mb_ui::plugin::Folders;
-    using Options = PluginOptions;
 
-    explicit ModbusPlugin(const Folders& folders, Options options = {});
+    explicit ModbusPlugin(const Folders& folders, PluginOptions options = {});
     ~ModbusPlugin() override;
 
     // --- the contract
@@ -146,8 +144,6 @@ public:
     // --- the plug-in's own operations
     // The engine, the commands queued for it and the state read while it does not run.
     const EngineLink& engine() const { return engine_; }
-    // The user actions, the toast and the write ids the frame's views left, carried out after drawing.
-    ActionFlow& action_flow() { return actions_; }
     // The recordings: the engine's recording that follows the application's, its failures and the
     // recordings list.
     const recordings::Flow& recordings() const { return recordings_; }

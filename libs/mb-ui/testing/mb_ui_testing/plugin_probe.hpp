@@ -12,6 +12,8 @@
 namespace mb_ui_test {
 
 struct PluginProbe {
+    // The user actions, the toast and the write ids the frame's views left, carried out after drawing.
+    static mb_ui::plugin::ActionFlow& action_flow(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.actions_; }
     // The saved connections, maps, folders and settings; a test may fill them by hand.
     static mb_ui::store::ConnectionStore& store(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.store_; }
     // The state the views read while no engine runs (a plug-in made with `start_engine = false`).

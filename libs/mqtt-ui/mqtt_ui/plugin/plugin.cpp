@@ -57,7 +57,7 @@ using mqtt_engine::EngineCommand;
 
 }  // namespace
 
-MqttPlugin::MqttPlugin(Paths paths, Options options)
+MqttPlugin::MqttPlugin(Paths paths, PluginOptions options)
     : paths_(std::move(paths)),
       // The topic maps sit beside the connections file ("<config>/mqtt/maps").
       maps_(paths_.connections_file ? std::optional(paths_.connections_file->parent_path() / "maps") : std::nullopt),

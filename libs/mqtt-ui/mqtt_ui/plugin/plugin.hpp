@@ -68,22 +68,22 @@ struct PluginProbe;
 
 namespace mqtt_ui::plugin {
 
+// What tests change; the program uses the defaults.
+struct PluginOptions {
+    bool start_engine = true;
+    // Then the engine thread is given up; the engine's own, which outlasts its sessions' and
+    // recording writers' ends at shutdown.
+    std::chrono::milliseconds shutdown_wait = mqtt_engine::engine::Timing{}.stop_wait;
+    // Starts a named worker thread (the recordings scan, a recording's loader) running `body`;
+    // false when the system refuses one. Unset: a detached thread of that name.
+    std::function<bool(std::string_view name, std::function<void()> body)> spawn = {};
+    // The monotonic clock of the recording watch and the scan's pace; unset: the steady clock.
+    std::function<std::chrono::steady_clock::time_point()> clock = {};
+};
+
 class MqttPlugin : public halvex::Protocol {
 public:
-    struct Options {
-        bool start_engine = true;
-        // Then the engine thread is given up; the engine's own, which outlasts its sessions' and
-        // recording writers' ends at shutdown.
-        std::chrono::milliseconds shutdown_wait = mqtt_engine::engine::Timing{}.stop_wait;
-        // Starts a named worker thread (the recordings scan, a recording's loader) running `body`;
-        // false when the system refuses one. Unset: a detached thread of that name.
-        std::function<bool(std::string_view name, std::function<void()> body)> spawn = {};
-        // The monotonic clock of the recording watch and the scan's pace; unset: the steady clock.
-        std::function<std::chrono::steady_clock::time_point()> clock = {};
-    };
-
-    explicit MqttPlugin(Paths paths, Options options);
-    explicit MqttPlugin(Paths paths) : MqttPlugin(std::move(paths), Options{}) {}
+    explicit MqttPlugin(Paths paths, PluginOptions options = {});
     ~MqttPlugin() override;
 
     // The palette entry of that command.
