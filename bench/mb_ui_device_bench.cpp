@@ -47,7 +47,7 @@ struct Page {
         plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(
             mb_ui::plugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, o);
         mb_engine::model::ConnectionModel c;
-        c.profile = plugin->store().connections.at(1);
+        c.profile = mb_ui_test::PluginProbe::store(*plugin).connections.at(1);
         id = c.profile.id;
         auto unit = mb_engine::model::UnitModel::make("big", "big.mbmap.json", true, 1, 1000, big_map(registers));
         unit.status = {mb_engine::model::UnitStatus::Answering{}};

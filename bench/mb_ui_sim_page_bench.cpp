@@ -72,7 +72,7 @@ struct Page {
         }
         mb_ui_test::PluginProbe::idle_state(*plugin).simulators.push_back(std::move(sim));
         mb_engine::model::ConnectionModel c;
-        c.profile = plugin->store().connections.at(0);
+        c.profile = mb_ui_test::PluginProbe::store(*plugin).connections.at(0);
         for (std::uint64_t s = 1; s <= mb_engine::model::max_frames; ++s) c.frames.push_back(served(s));
         c.frame_count = mb_engine::model::max_frames;
         mb_ui_test::PluginProbe::idle_state(*plugin).connections.push_back(std::move(c));

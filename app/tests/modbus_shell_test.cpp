@@ -77,7 +77,7 @@ struct MapShell : ModbusShell {
         frames(3);
         saved_map = hvx_test::read_text(map_file());
     }
-    std::filesystem::path map_file() const { return modbus->store().maps_dir / cold_room; }
+    std::filesystem::path map_file() const { return mb_ui_test::PluginProbe::store(*modbus).maps_dir / cold_room; }
     // One register added on the page: the map holds edits that are not saved.
     void add_register() {
         ASSERT_TRUE(harness->item("Add register"));
@@ -170,13 +170,13 @@ TEST(ModbusShell, ShellShortcutsWaitWhileThePluginsDialogIsUp) {
 TEST(ModbusShell, RecordingAnotherConnectionSwitchesTheRecordingToIt) {
     ModbusShell shell;
     const std::string client = "simulator-client";
-    const std::string client_name = shell.modbus->store().saved(client)->name;
+    const std::string client_name = mb_ui_test::PluginProbe::store(*shell.modbus).saved(client)->name;
     shell.app->queue(frame::act::ToggleRecording{std::string("simulator")});
     shell.app->open_tab(mb_ui::proto::view_key(mb_ui::proto::Bus{}, client));
     shell.frames(2);
     ASSERT_TRUE(shell.app->recording());
     ASSERT_EQ(shell.app->recording()->first, "simulator");
-    ASSERT_EQ(shell.modbus->recordings().connection(), "simulator");
+    ASSERT_EQ(mb_ui_test::PluginProbe::recordings(*shell.modbus).connection(), "simulator");
 
     // The entry's click is applied at the end of its frame; the toast takes the notice in the next.
     const auto choose = [&](std::string_view entry, std::string_view toast) {
@@ -191,11 +191,11 @@ TEST(ModbusShell, RecordingAnotherConnectionSwitchesTheRecordingToIt) {
     ASSERT_NO_FATAL_FAILURE(choose("Record this connection", "Recording " + client_name));
     ASSERT_TRUE(shell.app->recording());
     EXPECT_EQ(shell.app->recording()->first, client);
-    EXPECT_EQ(shell.modbus->recordings().connection(), client) << "the engine records this connection now";
+    EXPECT_EQ(mb_ui_test::PluginProbe::recordings(*shell.modbus).connection(), client) << "the engine records this connection now";
 
     ASSERT_NO_FATAL_FAILURE(choose("Stop recording", "Recording stopped"));
     EXPECT_FALSE(shell.app->recording());
-    EXPECT_FALSE(shell.modbus->recordings().connection());
+    EXPECT_FALSE(mb_ui_test::PluginProbe::recordings(*shell.modbus).connection());
 }
 
 // Deleting the recorded connection ends the recording in the shell too: a connection made later
@@ -206,7 +206,7 @@ TEST(ModbusShell, DeletingTheRecordedConnectionStopsTheRecording) {
     shell.app->queue(frame::act::ToggleRecording{client});
     shell.frames(2);
     ASSERT_TRUE(shell.app->recording());
-    ASSERT_EQ(shell.modbus->recordings().connection(), client);
+    ASSERT_EQ(mb_ui_test::PluginProbe::recordings(*shell.modbus).connection(), client);
 
     std::vector<PluginRequest> requests;
     mb_ui::plugin::ops::delete_connection(*shell.modbus, requests, client);
@@ -218,7 +218,7 @@ TEST(ModbusShell, DeletingTheRecordedConnectionStopsTheRecording) {
     for (const auto& line : shell.harness->text_lines_in({{0, 0}, {100'000, 100'000}})) shown += line;
     EXPECT_NE(shown.find("Recordingstopped"), std::string::npos) << shown;  // the harness reads no spaces
     shell.frame();
-    EXPECT_FALSE(shell.modbus->recordings().connection());
+    EXPECT_FALSE(mb_ui_test::PluginProbe::recordings(*shell.modbus).connection());
 }
 
 // With the project changed as well, the project's question comes first; once it is saved or its
@@ -298,7 +298,7 @@ TEST(ModbusShell, TheTransferSceneOffersTheSavedConnectionsBackAsAnImport) {
 TEST(ModbusShell, WritingATagOpensThePluginsWriteDialogAndSendsNothing) {
     ModbusShell shell;
     mb_engine::model::ConnectionModel link;
-    link.profile = *shell.modbus->store().saved("simulator-client");
+    link.profile = *mb_ui_test::PluginProbe::store(*shell.modbus).saved("simulator-client");
     auto map = std::make_shared<const mb_core::Map>(mb_core::examples::cold_room_map());
     link.units.push_back(mb_engine::model::UnitModel::make("cold room", "cold-room-controller.mbmap.json", true, 10,
                                                            1000, map));
@@ -319,7 +319,7 @@ TEST(ModbusShell, WritingATagOpensThePluginsWriteDialogAndSendsNothing) {
     EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*shell.modbus).write->unit, 10);
     EXPECT_EQ(map->registers[mb_ui_test::PluginProbe::dialogs(*shell.modbus).write->register_index].address, 3u);
     EXPECT_FALSE(shell.app->notice());
-    EXPECT_TRUE(shell.modbus->engine().commands().empty()) << "nothing goes to the engine before the dialog is answered";
+    EXPECT_TRUE(mb_ui_test::PluginProbe::engine(*shell.modbus).commands().empty()) << "nothing goes to the engine before the dialog is answered";
 
     // An address no register of the map holds is refused in the plug-in's words.
     mb_ui_test::PluginProbe::dialogs(*shell.modbus).write.reset();

@@ -6,6 +6,7 @@
 
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -39,7 +40,7 @@ struct ModbusRecordings : ::testing::Test {
         halvex_test::AppProbe::side(*app).set_layout(SideSection::Recordings, true);
         app->set_clocks({.wall_ms = [] { return std::uint64_t(1'700'000'000'000); }});
     }
-    const mb_engine::ConnectionProfile& client() const { return modbus->store().connections.at(1); }
+    const mb_engine::ConnectionProfile& client() const { return mb_ui_test::PluginProbe::store(*modbus).connections.at(1); }
     void frames(int n = 3) {
         for (int i = 0; i < n; ++i) harness.frame_raw([&](tessel_ui::Context& ctx) { app->update(ctx); });
     }

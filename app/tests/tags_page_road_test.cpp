@@ -6,6 +6,7 @@
 
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin/view_states.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -101,7 +102,7 @@ TEST(TagsPageRoad, ADoubleClickOnAModbusTagOpensItsDeviceTabAtTheRegister) {
         const auto& view = std::get<mb_ui::plugin::DeviceViewState>(road.modbus->view_memory().kept(key));
         if (!view.selected || !view.device || *view.selected >= view.device->rows.rows.size()) return std::nullopt;
         const std::size_t index = view.device->rows.rows[*view.selected].index;
-        const auto& map = road.modbus->store().maps.at(road.modbus->store().saved(halvex_test::tags_road::modbus_client)->devices.at(0).map_file);
+        const auto& map = mb_ui_test::PluginProbe::store(*road.modbus).maps.at(mb_ui_test::PluginProbe::store(*road.modbus).saved(halvex_test::tags_road::modbus_client)->devices.at(0).map_file);
         return std::get<std::shared_ptr<const mb_core::Map>>(map)->registers.at(index).address;
     };
     ASSERT_TRUE(road.frames_until([&] {

@@ -173,9 +173,9 @@ TEST(TransferRead, ModbusConnectionsMoveToAnotherMachine) {
 
     halvex_test::CtxFixture f;
     const auto report = halvex::frame::import_selected(destination, f.ctx, list);
-    ASSERT_EQ(target->store().connections.size(), 2u);
-    EXPECT_EQ(target->store().connections[0].name, list.entries[0].name);
-    EXPECT_NE(target->store().connections[0].id, target->store().connections[1].id);
+    ASSERT_EQ(mb_ui_test::PluginProbe::store(*target).connections.size(), 2u);
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*target).connections[0].name, list.entries[0].name);
+    EXPECT_NE(mb_ui_test::PluginProbe::store(*target).connections[0].id, mb_ui_test::PluginProbe::store(*target).connections[1].id);
     EXPECT_EQ(report.notes.size(), 2u);  // both name a map the second machine lacks
     EXPECT_EQ(report.imported.size(), 2u);
     destination.merge_connections();

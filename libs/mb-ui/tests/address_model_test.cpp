@@ -307,7 +307,7 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     hvx_test::TempDir dir;
     auto plugin = mb_ui_test::offline_plugin(dir);
     const std::string file = "cold-room-controller.mbmap.json";
-    ASSERT_TRUE(plugin->store().maps.contains(file));
+    ASSERT_TRUE(mb_ui_test::PluginProbe::store(*plugin).maps.contains(file));
     mb_ui::plugin::AddressViewState state;
     state.write_type = 4;
     state.word_order = 1;
@@ -316,7 +316,7 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     add_to_map_file(view, "../cold-room-controller.mbmap.json", AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
     ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "No map to add to");
-    EXPECT_TRUE(plugin->engine().commands().empty());
+    EXPECT_TRUE(mb_ui_test::PluginProbe::engine(*plugin).commands().empty());
 
     add_to_map_file(view, file, AddressTarget{0, 1, 10, RegisterKind::Holding}, state);
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Not added");
@@ -325,18 +325,18 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     add_to_map_file(view, file, AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "reg_500 added to the map");
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, file + " · read-only until Access is rw");
-    ASSERT_EQ(plugin->engine().commands().size(), 1u);
-    const auto* reload = std::get_if<mb_engine::engine::Command::ReloadMap>(&plugin->engine().commands()[0].value);
+    ASSERT_EQ(mb_ui_test::PluginProbe::engine(*plugin).commands().size(), 1u);
+    const auto* reload = std::get_if<mb_engine::engine::Command::ReloadMap>(&mb_ui_test::PluginProbe::engine(*plugin).commands()[0].value);
     ASSERT_NE(reload, nullptr) << "the engine rereads the map";
     EXPECT_EQ(reload->file, file);
-    const auto text = hvx_test::read_text(plugin->store().maps_dir / file);
+    const auto text = hvx_test::read_text(mb_ui_test::PluginProbe::store(*plugin).maps_dir / file);
     EXPECT_NE(text.find("\"reg_500\""), std::string::npos) << "the map file on disk holds the new register";
     EXPECT_NE(text.find("CDAB"), std::string::npos) << "a float32 keeps the page's word order";
 
-    const auto& loaded = std::get<std::shared_ptr<const mb_core::Map>>(plugin->store().maps.at(file));
+    const auto& loaded = std::get<std::shared_ptr<const mb_core::Map>>(mb_ui_test::PluginProbe::store(*plugin).maps.at(file));
     EXPECT_FALSE(mb_ui::store::save_map_file(PluginProbe::store(*plugin), "../escaped.json", *loaded).has_value());
     EXPECT_FALSE(mb_ui::store::save_map_file(PluginProbe::store(*plugin), "notes.txt", *loaded).has_value());
-    EXPECT_FALSE(std::filesystem::exists(plugin->store().maps_dir.parent_path() / "escaped.json"));
+    EXPECT_FALSE(std::filesystem::exists(mb_ui_test::PluginProbe::store(*plugin).maps_dir.parent_path() / "escaped.json"));
 }
 
 TEST(AddressPage, ASimulatorsPageShowsItsNoteAndReadsNothing) {
@@ -387,9 +387,9 @@ TEST(AddressPage, AWriteShowsTheCurrentWordsOfTheUnitRead) {
     hvx_test::TempDir dir;
     auto plugin = mb_ui_test::offline_plugin(dir);
     const std::string id = "simulator-client";
-    ASSERT_TRUE(plugin->store().saved(id));
+    ASSERT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved(id));
     mb_engine::model::ConnectionModel live;
-    live.profile = *plugin->store().saved(id);
+    live.profile = *mb_ui_test::PluginProbe::store(*plugin).saved(id);
     live.state = {mb_engine::conn::ConnState::Connected{}};
     auto read = done(RegisterKind::Holding, 100, {0x1234});  // unit 1
     read.request_id = 7;
@@ -415,7 +415,7 @@ TEST(AddressPage, AWriteShowsTheCurrentWordsOfTheUnitRead) {
         state.table = 0;
         state.value_text = "5";
         harness.frame(draw);
-        const std::string write = fmt::format("Write {}…", mb_core::format_address(100, RegisterKind::Holding, plugin->settings().notation));
+        const std::string write = fmt::format("Write {}…", mb_core::format_address(100, RegisterKind::Holding, mb_ui_test::PluginProbe::settings(*plugin).notation));
         ASSERT_TRUE(harness.item(write)) << write;
         harness.click(harness.rect(write).centre(), draw);
         const auto& dialog = PluginProbe::dialogs(*plugin).write;

@@ -5,6 +5,7 @@
 
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -36,7 +37,7 @@ TEST(AddressPagePeer, ATypedRangeOfUnit250ReadsWhatPymodbusServes) {
         ASSERT_TRUE(store.upsert(peer));
     }
     mb_ui::plugin::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine().running());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
     plugin.set_notation("x");
     tessel_ui::testing::Harness harness{{{1000, 700}}};
     halvex_test::CtxFixture f;

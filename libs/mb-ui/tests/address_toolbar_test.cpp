@@ -49,7 +49,7 @@ struct AddressTab {
     // The reads the page queued for the engine, oldest first.
     std::vector<Command::Request> reads() const {
         std::vector<Command::Request> out;
-        for (const auto& c : plugin->engine().commands())
+        for (const auto& c : mb_ui_test::PluginProbe::engine(*plugin).commands())
             if (const auto* r = std::get_if<Command::Request>(&c.value)) out.push_back(*r);
         return out;
     }
@@ -257,7 +257,7 @@ TEST(AddressToolbar, ADownLinkSaysReadsWaitAndOffersConnect) {
         EXPECT_EQ(page.harness.item("Connect").has_value(), c.note) << c.name;
         if (!c.note) continue;
         page.harness.click(page.harness.rect("Connect").centre(), page.draw);
-        const auto& sent = page.plugin->engine().commands();
+        const auto& sent = mb_ui_test::PluginProbe::engine(*page.plugin).commands();
         EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const Command& command) {
             const auto* start = std::get_if<Command::Start>(&command.value);
             return start && start->id == "plant";

@@ -88,14 +88,14 @@ TEST(BusPage, CardButtonsQueueTheirCommands) {
     t.click("Try now");
     t.click("Enable unit");
     t.click("Disable unit");
-    ASSERT_EQ(t.plugin->engine().commands().size(), 3u);
-    const auto& retry = std::get<Command::TryNow>(t.plugin->engine().commands()[0].value);
+    ASSERT_EQ(mb_ui_test::PluginProbe::engine(*t.plugin).commands().size(), 3u);
+    const auto& retry = std::get<Command::TryNow>(mb_ui_test::PluginProbe::engine(*t.plugin).commands()[0].value);
     EXPECT_EQ(retry.unit, 2);
     EXPECT_EQ(retry.id, "line-1");
-    const auto& enable = std::get<Command::SetUnitEnabled>(t.plugin->engine().commands()[1].value);
+    const auto& enable = std::get<Command::SetUnitEnabled>(mb_ui_test::PluginProbe::engine(*t.plugin).commands()[1].value);
     EXPECT_EQ(enable.unit, 3);
     EXPECT_TRUE(enable.enabled);
-    const auto& disable = std::get<Command::SetUnitEnabled>(t.plugin->engine().commands()[2].value);
+    const auto& disable = std::get<Command::SetUnitEnabled>(mb_ui_test::PluginProbe::engine(*t.plugin).commands()[2].value);
     EXPECT_EQ(disable.unit, 2);
     EXPECT_FALSE(disable.enabled);
     EXPECT_EQ(t.state.selected_unit, 2) << "the silent unit is selected first";

@@ -31,7 +31,7 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
     const mb_ui::plugin::Folders folders = mb_ui_test::folders_in(dir);
     ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
     mb_ui::plugin::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine().running());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
     mb_ui_test::Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness({{1400, 900}});
@@ -42,7 +42,7 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
     EXPECT_TRUE(harness.item("bus-tcp-note")) << "Modbus TCP has no shared line";
     std::optional<std::string> pty;
     ASSERT_TRUE(wakes.until([&] {
-        pty = plugin.engine().read_state([](const EngineState& s) -> std::optional<std::string> {
+        pty = mb_ui_test::PluginProbe::engine(plugin).read_state([](const EngineState& s) -> std::optional<std::string> {
             for (const auto& sim : s.simulators)
                 if (sim.running && sim.serial_path) return sim.serial_path;
             return std::nullopt;
@@ -50,7 +50,7 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
         return pty.has_value();
     })) << "the simulator serves RTU on a pty";
 
-    mb_engine::ConnectionProfile rtu = *plugin.store().saved("simulator-client");
+    mb_engine::ConnectionProfile rtu = *mb_ui_test::PluginProbe::store(plugin).saved("simulator-client");
     rtu.id = "rtu-line";
     rtu.name = "RTU line";
     rtu.interval_ms = 100;
@@ -62,7 +62,7 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
     PluginProbe::commands(plugin).push_back(Command{Command::Start{"rtu-line"}});
     mb_ui::plugin::link_local_simulator(plugin);
     ASSERT_TRUE(wakes.until([&] {
-        return plugin.engine().read_state([](const EngineState& s) {
+        return mb_ui_test::PluginProbe::engine(plugin).read_state([](const EngineState& s) {
             const auto* c = s.connection("rtu-line");
             return c && std::holds_alternative<ConnState::Connected>(c->state.value) && c->frames.size() >= 5;
         });
@@ -82,7 +82,7 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
     EXPECT_EQ(state.selected_unit, unit);
     ASSERT_TRUE(state.mean_wait_us) << "answered transactions give a mean wait";
 
-    plugin.engine().read_state([&](const EngineState& s) {
+    mb_ui_test::PluginProbe::engine(plugin).read_state([&](const EngineState& s) {
         const auto& c = *s.connection("rtu-line");
         const auto settings = mb_ui::bus::shared_line(c.profile);
         ASSERT_TRUE(settings);

@@ -107,9 +107,9 @@ TEST(ModbusCommands, VerbTable) {
     std::filesystem::remove(b.folders.data / "settings.json");
     for (const char* bad : {"notation:X", "notation:10", "notation:"}) b.run(bad);
     EXPECT_FALSE(std::filesystem::exists(b.folders.data / "settings.json"));
-    EXPECT_EQ(plugin.settings().notation, mb_core::Notation::ZeroBased);
+    EXPECT_EQ(mb_ui_test::PluginProbe::settings(plugin).notation, mb_core::Notation::ZeroBased);
     b.run("notation:x");
-    EXPECT_EQ(plugin.settings().notation, mb_core::Notation::Modicon);
+    EXPECT_EQ(mb_ui_test::PluginProbe::settings(plugin).notation, mb_core::Notation::Modicon);
     EXPECT_NE(hvx_test::read_text(b.folders.data / "settings.json").find("\"modicon\""), std::string::npos);
 
     // Polling twice: two switches sent, paused then resumed.
@@ -118,9 +118,9 @@ TEST(ModbusCommands, VerbTable) {
     mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::TogglePolling{}});
     std::vector<halvex::PluginRequest> requests;
     mb_ui_test::PluginProbe::action_flow(plugin).apply(requests);
-    ASSERT_EQ(plugin.engine().commands().size(), 2u);
-    EXPECT_FALSE(std::get<Command::SetPolling>(plugin.engine().commands()[0].value).on);
-    EXPECT_TRUE(std::get<Command::SetPolling>(plugin.engine().commands()[1].value).on);
+    ASSERT_EQ(mb_ui_test::PluginProbe::engine(plugin).commands().size(), 2u);
+    EXPECT_FALSE(std::get<Command::SetPolling>(mb_ui_test::PluginProbe::engine(plugin).commands()[0].value).on);
+    EXPECT_TRUE(std::get<Command::SetPolling>(mb_ui_test::PluginProbe::engine(plugin).commands()[1].value).on);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(std::get<halvex::request::ShowToast>(requests[0]).title, "Polling paused");
     EXPECT_EQ(std::get<halvex::request::ShowToast>(requests[1]).title, "Polling resumed");
@@ -150,8 +150,8 @@ TEST(ModbusCommands, NewMapTakesTheFirstFreeNumber) {
     Bench b;
     b.run("newmap");
     b.run("newmap");
-    EXPECT_TRUE(b.plugin->store().maps.contains("new-map-1.mbmap.json"));
-    EXPECT_TRUE(b.plugin->store().maps.contains("new-map-2.mbmap.json"));
+    EXPECT_TRUE(mb_ui_test::PluginProbe::store(*b.plugin).maps.contains("new-map-1.mbmap.json"));
+    EXPECT_TRUE(mb_ui_test::PluginProbe::store(*b.plugin).maps.contains("new-map-2.mbmap.json"));
     std::filesystem::remove(b.folders.maps / "new-map-1.mbmap.json");
     PluginProbe::store(*b.plugin).maps.erase("new-map-1.mbmap.json");
     b.run("newmap");
@@ -170,14 +170,14 @@ TEST(ModbusCommands, SimulatorSavesTheExampleOnceAndReusesIt) {
     Bench b;
     auto& plugin = *b.plugin;
     PluginProbe::store(plugin).connections.clear();
-    ASSERT_TRUE(plugin.store().save());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::store(plugin).save());
     b.run("simulator");
-    ASSERT_EQ(plugin.store().connections.size(), 1u);
-    EXPECT_TRUE(plugin.store().connections[0].transport.is_simulator());
+    ASSERT_EQ(mb_ui_test::PluginProbe::store(plugin).connections.size(), 1u);
+    EXPECT_TRUE(mb_ui_test::PluginProbe::store(plugin).connections[0].transport.is_simulator());
     EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key,
-              proto::view_key(proto::Simulator{}, plugin.store().connections[0].id));
+              proto::view_key(proto::Simulator{}, mb_ui_test::PluginProbe::store(plugin).connections[0].id));
     b.run("simulator");
-    EXPECT_EQ(plugin.store().connections.size(), 1u);
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(plugin).connections.size(), 1u);
     EXPECT_EQ(mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections.size(), 1u);
     EXPECT_EQ(b.requests_of<halvex::OpenTab>().size(), 1u);
 }
@@ -203,7 +203,7 @@ TEST(ModbusCommands, SimulatorTakesAFreeIdWhenTheExampleIdIsHeld) {
         Bench b;
         auto& plugin = *b.plugin;
         PluginProbe::store(plugin).connections.clear();
-        ASSERT_TRUE(plugin.store().save());
+        ASSERT_TRUE(mb_ui_test::PluginProbe::store(plugin).save());
         for (const auto& saved : c.saved) b.add(saved);
         std::vector<std::string> listed = c.elsewhere;
         for (const auto& saved : c.saved) listed.push_back(saved.id);
@@ -241,9 +241,9 @@ TEST(ModbusCommands, AddressToolNeedsAConnectionThatIsNotTheSimulator) {
     b.add(tcp_connection("line-b"));
     const auto sim_tab = proto::view_key(proto::Simulator{}, "simulator");
     const auto b_tab = proto::view_key(proto::Bus{}, "line-b");
-    EXPECT_EQ(mb_ui::plugin::ops::address_tool_connection(std::nullopt, plugin.store().connections, &sim_tab), "line-a");
-    EXPECT_EQ(mb_ui::plugin::ops::address_tool_connection(std::nullopt, plugin.store().connections, &b_tab), "line-b");
-    EXPECT_EQ(mb_ui::plugin::ops::address_tool_connection("unsaved", plugin.store().connections, &b_tab), "unsaved");
+    EXPECT_EQ(mb_ui::plugin::ops::address_tool_connection(std::nullopt, mb_ui_test::PluginProbe::store(plugin).connections, &sim_tab), "line-a");
+    EXPECT_EQ(mb_ui::plugin::ops::address_tool_connection(std::nullopt, mb_ui_test::PluginProbe::store(plugin).connections, &b_tab), "line-b");
+    EXPECT_EQ(mb_ui::plugin::ops::address_tool_connection("unsaved", mb_ui_test::PluginProbe::store(plugin).connections, &b_tab), "unsaved");
     b.run("address:line-b:9");
     EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::view_key(proto::Address{}, "line-b"));
     EXPECT_EQ(std::get<mb_ui::plugin::AddressViewState>(plugin.view_memory().kept({"line-b", proto::Address{}})).unit, "9");
@@ -312,12 +312,12 @@ TEST(ModbusDelete, RemovesTheSecretsOnAWorkerPasswordFirst) {
     mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"tunnel"}});
     mb_ui_test::PluginProbe::action_flow(plugin).apply(b.f.requests);
     // The list is written and the engine, the views and the shell let go at once...
-    EXPECT_FALSE(plugin.store().saved("tunnel"));
+    EXPECT_FALSE(mb_ui_test::PluginProbe::store(plugin).saved("tunnel"));
     const auto reloaded = mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections;
     EXPECT_EQ(reloaded.size(), 2u);
     EXPECT_TRUE(std::none_of(reloaded.begin(), reloaded.end(), [](const auto& c) { return c.id == "tunnel"; }));
-    ASSERT_EQ(plugin.engine().commands().size(), 1u);
-    EXPECT_EQ(std::get<Command::Remove>(plugin.engine().commands()[0].value).id, "tunnel");
+    ASSERT_EQ(mb_ui_test::PluginProbe::engine(plugin).commands().size(), 1u);
+    EXPECT_EQ(std::get<Command::Remove>(mb_ui_test::PluginProbe::engine(plugin).commands()[0].value).id, "tunnel");
     EXPECT_FALSE(plugin.view_memory().keeps({"tunnel", proto::Bus{}}));
     EXPECT_EQ(b.requests_of<halvex::request::CloseTabsOf>().at(0).connection, "tunnel");
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Line tunnel deleted"});
@@ -325,7 +325,7 @@ TEST(ModbusDelete, RemovesTheSecretsOnAWorkerPasswordFirst) {
     ASSERT_EQ(b.jobs.size(), 1u);
     EXPECT_TRUE(secrets.erased.empty());
     std::thread worker(b.jobs[0]);
-    plugin.store().secrets->set(&secrets);
+    mb_ui_test::PluginProbe::store(plugin).secrets->set(&secrets);
     worker.join();
     EXPECT_EQ(secrets.erased, (std::vector<std::string>{"modbus/tunnel/ssh-password", "modbus/tunnel/ssh-key-passphrase"}));
     EXPECT_FALSE(*secrets.inner.read("modbus/tunnel/ssh-key-passphrase"));
@@ -372,18 +372,18 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator"}});
     mb_ui_test::PluginProbe::action_flow(plugin).apply(b.f.requests);
     EXPECT_TRUE(b.jobs.empty());
-    EXPECT_FALSE(plugin.store().saved("simulator"));
+    EXPECT_FALSE(mb_ui_test::PluginProbe::store(plugin).saved("simulator"));
 
     // A directory where the list goes: the rename fails and nothing changes.
     b.f.requests.clear();
     PluginProbe::commands(plugin).clear();
     std::filesystem::remove(b.folders.data / "connections.json");
     std::filesystem::create_directories(b.folders.data / "connections.json" / "blocker");
-    const auto before = plugin.store().connections;
+    const auto before = mb_ui_test::PluginProbe::store(plugin).connections;
     mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator-client"}});
     mb_ui_test::PluginProbe::action_flow(plugin).apply(b.f.requests);
-    EXPECT_EQ(plugin.store().connections, before);
-    EXPECT_TRUE(plugin.engine().commands().empty());
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(plugin).connections, before);
+    EXPECT_TRUE(mb_ui_test::PluginProbe::engine(plugin).commands().empty());
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection not deleted"});
     EXPECT_TRUE(b.requests_of<halvex::request::CloseTabsOf>().empty());
 
@@ -395,8 +395,8 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator-client"}});
     mb_ui_test::PluginProbe::action_flow(plugin).apply(b.f.requests);
     EXPECT_EQ(hvx_test::read_text(b.folders.data / "connections.json"), "{ not json");
-    EXPECT_EQ(plugin.store().connections, before);
-    EXPECT_TRUE(plugin.engine().commands().empty());
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(plugin).connections, before);
+    EXPECT_TRUE(mb_ui_test::PluginProbe::engine(plugin).commands().empty());
 }
 
 TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
@@ -410,7 +410,7 @@ TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
     mb_ui_test::PluginProbe::refresh_status(*b.plugin);
     mb_ui::explorer::apply(*b.plugin, b.f.requests, {mb_ui::explorer::ExplorerAction::Duplicate{"tunnel"}});
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection duplicated"});
-    const auto* copy = b.plugin->store().saved("line-tunnel-copy");
+    const auto* copy = mb_ui_test::PluginProbe::store(*b.plugin).saved("line-tunnel-copy");
     ASSERT_TRUE(copy) << "the id comes from the new name";
     ASSERT_EQ(b.jobs.size(), 1u);
     b.jobs[0]();
@@ -443,11 +443,11 @@ TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFoll
         b.take_commands();
         const auto ids = [&] {
             std::vector<std::string> out;
-            for (const auto& saved : b.plugin->store().connections) out.push_back(saved.id);
+            for (const auto& saved : mb_ui_test::PluginProbe::store(*b.plugin).connections) out.push_back(saved.id);
             return out;
         };
         const auto before = ids();
-        const auto saved = b.plugin->store().connections;
+        const auto saved = mb_ui_test::PluginProbe::store(*b.plugin).connections;
 
         mb_ui::explorer::apply(*b.plugin, b.f.requests, c.action);
         EXPECT_EQ(b.toast_titles(), std::vector<std::string>{c.title});
@@ -457,12 +457,12 @@ TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFoll
         EXPECT_TRUE(b.take_commands().empty()) << "the engine keeps what is saved";
         EXPECT_TRUE(b.jobs.empty()) << "no secret is copied";
         EXPECT_EQ(ids(), before) << "no copy is listed";
-        EXPECT_EQ(b.plugin->store().connections, saved) << "the views keep showing what the file holds";
+        EXPECT_EQ(mb_ui_test::PluginProbe::store(*b.plugin).connections, saved) << "the views keep showing what the file holds";
 
         // The next save that goes through writes the list without the refused change.
         PluginProbe::store(*b.plugin).save_blocked.reset();
         mb_ui::explorer::apply(*b.plugin, b.f.requests, {A::Duplicate{"tunnel"}});
-        ASSERT_TRUE(b.plugin->store().saved("line-tunnel-copy"));
+        ASSERT_TRUE(mb_ui_test::PluginProbe::store(*b.plugin).saved("line-tunnel-copy"));
         const auto reread = mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings);
         const auto on_disk = std::find_if(reread.connections.begin(), reread.connections.end(),
                                           [](const auto& p) { return p.id == "tunnel"; });

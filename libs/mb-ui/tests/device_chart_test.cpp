@@ -203,7 +203,7 @@ TEST(DeviceChartEndToEnd, TheChartSubTabPlotsWhatTheBenchSimulatorServes) {
         ASSERT_TRUE(seeded.save());
     }
     mb_ui::plugin::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine().running());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
     mb_ui_test::Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
@@ -216,7 +216,7 @@ TEST(DeviceChartEndToEnd, TheChartSubTabPlotsWhatTheBenchSimulatorServes) {
     // The chart's default selection is made on its first frame, so it opens once values are in.
     ASSERT_TRUE(wakes.until([&] {
         frame();
-        return plugin.engine().read_state([](const mb_engine::shared::EngineState& s) {
+        return mb_ui_test::PluginProbe::engine(plugin).read_state([](const mb_engine::shared::EngineState& s) {
             const auto* c = s.connection("simulator");
             return c && !c->units.empty() && !c->units[0].histories.empty() && c->units[0].histories[0].values.size() >= 3;
         });
@@ -237,7 +237,7 @@ TEST(DeviceChartEndToEnd, TheChartSubTabPlotsWhatTheBenchSimulatorServes) {
     EXPECT_EQ(map.registers[sel[0]].name, "temp_room") << "the first chartable register leads the default";
     for (const std::size_t i : sel) EXPECT_EQ(map.registers[i].unit, map.registers[sel[0]].unit);
     plugin.shutdown();
-    EXPECT_FALSE(plugin.engine().running());
+    EXPECT_FALSE(mb_ui_test::PluginProbe::engine(plugin).running());
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ TEST(DeviceNotices, RetryAndTryNowQueueTheirEngineCommands) {
     auto owned = mb_ui_test::offline_plugin(dir);
     mb_ui::plugin::ModbusPlugin& plugin = *owned;
     mb_engine::model::ConnectionModel c;
-    c.profile = plugin.store().connections.at(1);
+    c.profile = mb_ui_test::PluginProbe::store(plugin).connections.at(1);
     c.state = ConnState{ConnState::Failed{"connection refused", std::nullopt, 0}};
     auto cold = std::make_shared<const mb_core::Map>(mb_core::examples::cold_room_map());
     c.units.push_back(UnitModel::make("cold room", "cold-room-controller.mbmap.json", true, 10, 1000, cold));
@@ -206,13 +206,13 @@ TEST(DeviceNotices, RetryAndTryNowQueueTheirEngineCommands) {
     view.unit = 10;
     tessel_ui::testing::Harness harness;
     mb_ui::plugin::ViewCtx host(plugin);
-    const auto draw = [&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, host, view, plugin.store().connections.at(1).id); };
+    const auto draw = [&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, host, view, mb_ui_test::PluginProbe::store(plugin).connections.at(1).id); };
     harness.frame(draw);
     ASSERT_TRUE(view.device) << "the page draws under the failed link instead of a page-wide banner";
     EXPECT_TRUE(harness.item("device-link-notice"));
     harness.click(harness.rect("Retry").centre(), draw);
-    ASSERT_EQ(plugin.engine().commands().size(), 1u);
-    EXPECT_EQ(std::get<mb_engine::engine::Command::Start>(plugin.engine().commands()[0].value).id, plugin.store().connections.at(1).id);
+    ASSERT_EQ(mb_ui_test::PluginProbe::engine(plugin).commands().size(), 1u);
+    EXPECT_EQ(std::get<mb_engine::engine::Command::Start>(mb_ui_test::PluginProbe::engine(plugin).commands()[0].value).id, mb_ui_test::PluginProbe::store(plugin).connections.at(1).id);
 
     // A unit that stopped answering on an up link offers Try now.
     PluginProbe::commands(plugin).clear();
@@ -221,8 +221,8 @@ TEST(DeviceNotices, RetryAndTryNowQueueTheirEngineCommands) {
     conn.units[0].status = {UnitStatus::NotAnswering{2, 0}};
     harness.frame(draw);
     harness.click(harness.rect("Try now").centre(), draw);
-    ASSERT_EQ(plugin.engine().commands().size(), 1u);
-    EXPECT_EQ(std::get<mb_engine::engine::Command::TryNow>(plugin.engine().commands()[0].value).unit, 10);
+    ASSERT_EQ(mb_ui_test::PluginProbe::engine(plugin).commands().size(), 1u);
+    EXPECT_EQ(std::get<mb_engine::engine::Command::TryNow>(mb_ui_test::PluginProbe::engine(plugin).commands()[0].value).unit, 10);
 }
 
 // The plug-in's engine connects to a loopback port that refuses: the device page heads its notice,
@@ -235,7 +235,7 @@ TEST(DeviceNotices, ARefusedConnectIsHeadedWithItsFewWordsAndTheEndpoint) {
         std::get<mb_engine::TcpTransport>(store.connections[1].transport.value).port = refusing.port();
     }));
     mb_ui::plugin::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine().running());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
     mb_ui_test::Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness({{1400, 900}});
@@ -252,7 +252,7 @@ TEST(DeviceNotices, ARefusedConnectIsHeadedWithItsFewWordsAndTheEndpoint) {
     const auto device = mb_ui::proto::view_key(mb_ui::proto::Device{10}, client);
     page_text(device);
     ASSERT_TRUE(wakes.until([&] {
-        return plugin.engine().read_state([&](const mb_engine::shared::EngineState& s) {
+        return mb_ui_test::PluginProbe::engine(plugin).read_state([&](const mb_engine::shared::EngineState& s) {
             const auto* c = s.connection(client);
             return c && std::holds_alternative<ConnState::Failed>(c->state.value);
         });

@@ -62,7 +62,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
     const auto folders = folders_in(dir);
     ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
     mb_ui::plugin::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine().running());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
     Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
@@ -77,7 +77,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
         harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); });
     };
     frame();
-    const auto map = plugin.engine().read_state([&](const EngineState& s) {
+    const auto map = mb_ui_test::PluginProbe::engine(plugin).read_state([&](const EngineState& s) {
         const auto* c = s.connection(client);
         return c && !c->units.empty() ? c->units[0].map : nullptr;
     });
@@ -142,11 +142,11 @@ struct Offline {
         plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(folders_in(dir), o);
         host.emplace(*plugin);
         view.unit = 10;
-        id = plugin->store().connections.at(saved).id;
+        id = mb_ui_test::PluginProbe::store(*plugin).connections.at(saved).id;
         // The engine's state as a connection with the cold-room unit would publish it.
         auto& state = PluginProbe::idle_state(*plugin);
         mb_engine::model::ConnectionModel c;
-        c.profile = plugin->store().connections.at(saved);
+        c.profile = mb_ui_test::PluginProbe::store(*plugin).connections.at(saved);
         auto cold_room = std::make_shared<const mb_core::Map>(mb_core::examples::cold_room_map());
         auto unit = mb_engine::model::UnitModel::make("cold room", "cold-room-controller.mbmap.json", true, 10, 1000, cold_room);
         unit.status = {mb_engine::model::UnitStatus::Answering{}};
@@ -190,16 +190,16 @@ TEST(DevicePage, EnterReadsAtOnceArrowsMoveAndPauseQueuesTheToggle) {
     EXPECT_EQ(t.view.device->scroll_to, std::nullopt) << "the grid took the scroll request";
     t.harness.press_key(tessel_ui::Key::Enter);
     t.frame();
-    ASSERT_EQ(t.plugin->engine().commands().size(), 1u);
-    const auto& read = std::get<Command::ReadNow>(t.plugin->engine().commands()[0].value);
+    ASSERT_EQ(mb_ui_test::PluginProbe::engine(*t.plugin).commands().size(), 1u);
+    const auto& read = std::get<Command::ReadNow>(mb_ui_test::PluginProbe::engine(*t.plugin).commands()[0].value);
     EXPECT_EQ(read.unit, 10);
-    EXPECT_EQ(read.id, t.plugin->store().connections.at(1).id);
+    EXPECT_EQ(read.id, mb_ui_test::PluginProbe::store(*t.plugin).connections.at(1).id);
 
     t.frame();
     const auto pause = t.harness.rect("Pause");
     ASSERT_GT(pause.width(), 0) << "the client connection shows its polling button";
     t.harness.click(pause.centre(), [&](tessel_ui::Ui& ui) {
-        mb_ui::device::show_device(ui, *t.host, t.view, t.plugin->store().connections.at(1).id);
+        mb_ui::device::show_device(ui, *t.host, t.view, mb_ui_test::PluginProbe::store(*t.plugin).connections.at(1).id);
     });
     ASSERT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions().size(), 1u);
     EXPECT_TRUE(std::holds_alternative<mb_ui::plugin::ModbusAction::TogglePolling>(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions()[0].value));
@@ -272,7 +272,7 @@ TEST(DevicePage, AReloadedMapKeepsTheSelectedRegisterOrDropsTheSelection) {
 TEST(DevicePage, TheMoreMenuDisablesPollingAndEditMapOpensTheMap) {
     Offline t;
     const auto draw = [&](tessel_ui::Ui& ui) {
-        mb_ui::device::show_device(ui, *t.host, t.view, t.plugin->store().connections.at(1).id);
+        mb_ui::device::show_device(ui, *t.host, t.view, mb_ui_test::PluginProbe::store(*t.plugin).connections.at(1).id);
     };
     t.frame();
     t.harness.click(t.harness.rect(std::string(tessel_ui::icons::more_horizontal) + "More").centre(), draw);
@@ -283,8 +283,8 @@ TEST(DevicePage, TheMoreMenuDisablesPollingAndEditMapOpensTheMap) {
     const auto row = t.harness.rect("Disable polling");
     ASSERT_GT(row.width(), 0) << "an enabled unit offers to disable its polling";
     t.harness.click(row.centre(), draw);
-    ASSERT_EQ(t.plugin->engine().commands().size(), 1u);
-    const auto& polling = std::get<Command::SetUnitEnabled>(t.plugin->engine().commands()[0].value);
+    ASSERT_EQ(mb_ui_test::PluginProbe::engine(*t.plugin).commands().size(), 1u);
+    const auto& polling = std::get<Command::SetUnitEnabled>(mb_ui_test::PluginProbe::engine(*t.plugin).commands()[0].value);
     EXPECT_EQ(polling.unit, 10);
     EXPECT_FALSE(polling.enabled);
 
@@ -397,11 +397,11 @@ TEST(DevicePage, F5ReadsTheUnitAtOnceOnEverySubTab) {
         Offline t;
         t.view.page = page;
         t.frame();
-        ASSERT_TRUE(t.plugin->engine().commands().empty());
+        ASSERT_TRUE(mb_ui_test::PluginProbe::engine(*t.plugin).commands().empty());
         t.harness.press_key(tessel_ui::Key::F5);
         t.frame();
-        ASSERT_EQ(t.plugin->engine().commands().size(), 1u) << int(page);
-        const auto& read = std::get<Command::ReadNow>(t.plugin->engine().commands()[0].value);
+        ASSERT_EQ(mb_ui_test::PluginProbe::engine(*t.plugin).commands().size(), 1u) << int(page);
+        const auto& read = std::get<Command::ReadNow>(mb_ui_test::PluginProbe::engine(*t.plugin).commands()[0].value);
         EXPECT_EQ(read.unit, 10);
         EXPECT_EQ(read.id, t.id);
         EXPECT_EQ(t.view.page, page);
@@ -414,7 +414,7 @@ TEST(DevicePage, APaletteRegisterEntryShowsItsTableWithTheRegisterSelected) {
     Offline t;
     const std::string file = "irrigation-plc.mbmap.json";
     const auto map = mb_core::examples::irrigation_map();
-    auto client = t.plugin->store().connections.at(1);
+    auto client = mb_ui_test::PluginProbe::store(*t.plugin).connections.at(1);
     client.devices.at(0).map_file = file;
     ASSERT_TRUE(PluginProbe::store(*t.plugin).upsert(client));
     PluginProbe::store(*t.plugin).maps[file] = std::make_shared<const mb_core::Map>(map);
@@ -450,7 +450,7 @@ TEST(DevicePage, ATagOpenedAtItsSourceShowsTheRegisterTheTagReads) {
     mb_core::Map map;
     map.registers = {mb_ui_test::reg(5, "valve", mb_core::ValueType::Bool, mb_core::RegisterKind::Coil),
                      mb_ui_test::reg(5, "speed", mb_core::ValueType::U16)};
-    const auto& file = t.plugin->store().connections.at(1).devices.at(0).map_file;
+    const auto& file = mb_ui_test::PluginProbe::store(*t.plugin).connections.at(1).devices.at(0).map_file;
     PluginProbe::store(*t.plugin).maps[file] = std::make_shared<const mb_core::Map>(map);
     t.install(map, file);
     halvex_test::CtxFixture f;
@@ -472,7 +472,7 @@ TEST(DevicePage, ATagOpenedAtItsSourceShowsTheRegisterTheTagReads) {
 TEST(DevicePage, TheTabHostOpensTheMapTheEditMapButtonAsksFor) {
     Offline t;
     halvex_test::CtxFixture f;
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, t.plugin->store().connections.at(1).id);
+    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, mb_ui_test::PluginProbe::store(*t.plugin).connections.at(1).id);
     const auto draw = [&](tessel_ui::Ui& ui) { t.plugin->show_tab(f.ctx, tab, ui); };
     t.harness.frame(draw);
     f.requests.clear();

@@ -9,6 +9,7 @@
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -42,7 +43,7 @@ std::vector<std::string> shown_values(mb_ui::plugin::ModbusPlugin& plugin, tesse
             frame();
             shown.clear();
             if (!view.device) return false;
-            const auto map = plugin.engine().read_state([](const mb_engine::shared::EngineState& s) {
+            const auto map = mb_ui_test::PluginProbe::engine(plugin).read_state([](const mb_engine::shared::EngineState& s) {
                 const auto* c = s.connection("pymodbus");
                 return c && !c->units.empty() ? c->units[0].map : nullptr;
             });
@@ -134,7 +135,7 @@ TEST(DevicePagePeer, TheRegisterTableShowsWhatPymodbusServes) {
         ASSERT_TRUE(store.upsert(peer));
     }
     mb_ui::plugin::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine().running());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     const std::vector<std::string> shown = shown_values(plugin, harness, f, 3);
@@ -166,7 +167,7 @@ TEST(DevicePagePeer, ValuesPymodbusEncodedInEveryWordOrderShowAsPymodbusMeantThe
         ASSERT_TRUE(store.upsert(peer));
     }
     mb_ui::plugin::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine().running());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     EXPECT_EQ(shown_values(plugin, harness, f, 1),

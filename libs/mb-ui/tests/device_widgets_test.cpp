@@ -33,7 +33,7 @@ struct OfflineWidgets {
         plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
         host.emplace(*plugin);
     }
-    const mb_engine::ConnectionProfile& client() const { return plugin->store().connections.at(1); }
+    const mb_engine::ConnectionProfile& client() const { return mb_ui_test::PluginProbe::store(*plugin).connections.at(1); }
 };
 
 TEST(DeviceInterval, APickIsSavedForTheUnitAndAppliedToTheRunningConnection) {
@@ -45,25 +45,25 @@ TEST(DeviceInterval, APickIsSavedForTheUnitAndAppliedToTheRunningConnection) {
     mb_ui::device::pick_interval(*t.host, running, unit, 2000);
     EXPECT_EQ(t.client().devices.at(0).interval_ms, 2000u);
     EXPECT_EQ(mb_ui::device::saved_interval(*t.host, running.id, unit, 500), 2000u);
-    ASSERT_EQ(t.plugin->engine().commands().size(), 1u);
-    const auto& applied = std::get<Command::SetUnitInterval>(t.plugin->engine().commands()[0].value);
+    ASSERT_EQ(mb_ui_test::PluginProbe::engine(*t.plugin).commands().size(), 1u);
+    const auto& applied = std::get<Command::SetUnitInterval>(mb_ui_test::PluginProbe::engine(*t.plugin).commands()[0].value);
     EXPECT_EQ(applied.unit, unit);
     EXPECT_EQ(applied.interval_ms, 2000u);
     EXPECT_EQ(applied.id, running.id);
     // Saved for good: a new store reads it back.
-    const auto again = mb_ui::store::ConnectionStore::load(t.plugin->store().data_dir, t.plugin->store().maps_dir,
-                                                    t.plugin->store().recordings_dir);
+    const auto again = mb_ui::store::ConnectionStore::load(mb_ui_test::PluginProbe::store(*t.plugin).data_dir, mb_ui_test::PluginProbe::store(*t.plugin).maps_dir,
+                                                    mb_ui_test::PluginProbe::store(*t.plugin).recordings_dir);
     EXPECT_EQ(again.connections.at(1).devices.at(0).interval_ms, 2000u);
 
     mb_ui::device::pick_interval(*t.host, running, 99, 250);
-    EXPECT_EQ(t.plugin->engine().commands().size(), 1u) << "a unit the connection does not list is left alone";
+    EXPECT_EQ(mb_ui_test::PluginProbe::engine(*t.plugin).commands().size(), 1u) << "a unit the connection does not list is left alone";
     EXPECT_EQ(mb_ui::device::saved_interval(*t.host, running.id, 99, 750), 750u);
     EXPECT_EQ(mb_ui::device::saved_interval(*t.host, "nobody", unit, 750), 750u);
 }
 
 TEST(DeviceInterval, AFailedSaveShowsTheToastAndAppliesNothing) {
     OfflineWidgets t;
-    const auto file = t.plugin->store().connections_file();
+    const auto file = mb_ui_test::PluginProbe::store(*t.plugin).connections_file();
     std::filesystem::remove(file);
     std::filesystem::create_directories(file / "in-the-way");  // the store cannot replace a folder
     const auto before = t.client();
@@ -72,7 +72,7 @@ TEST(DeviceInterval, AFailedSaveShowsTheToastAndAppliesNothing) {
     ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast());
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast()->title, "Interval not saved");
     EXPECT_FALSE(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast()->body.empty());
-    EXPECT_TRUE(t.plugin->engine().commands().empty());
+    EXPECT_TRUE(mb_ui_test::PluginProbe::engine(*t.plugin).commands().empty());
     EXPECT_EQ(t.client(), before) << "the saved connection stays as its file has it";
     EXPECT_EQ(mb_ui::device::saved_interval(*t.host, before.id, unit, 500), before.interval_ms)
         << "the select shows the interval the engine polls at";

@@ -53,7 +53,7 @@ struct DeviceWrites : ::testing::Test {
             seeded.connections[1].live_plant = live_plant;
         }));
         plugin.emplace(folders);
-        ASSERT_TRUE(plugin->engine().running());
+        ASSERT_TRUE(mb_ui_test::PluginProbe::engine(*plugin).running());
         mb_ui_test::PluginProbe::host(*plugin).set_window_repaint(wakes.handle());
         frame();
         ASSERT_TRUE(wakes.until([&] {
@@ -98,14 +98,14 @@ struct DeviceWrites : ::testing::Test {
         return {words ? grid.max.x - 58 - 20 : grid.min.x + 300, y};
     }
     std::optional<double> simulated(std::size_t index) {
-        return plugin->engine().read_state([&](const EngineState& s) -> std::optional<double> {
+        return mb_ui_test::PluginProbe::engine(*plugin).read_state([&](const EngineState& s) -> std::optional<double> {
             for (const auto& sim : s.simulators)
                 if (sim.connection_id == "simulator" && sim.running && index < sim.values.size()) return sim.values[index];
             return std::nullopt;
         });
     }
     std::size_t client_writes() {
-        return plugin->engine().read_state([](const EngineState& s) { return s.connection(client)->writes.size(); });
+        return mb_ui_test::PluginProbe::engine(*plugin).read_state([](const EngineState& s) { return s.connection(client)->writes.size(); });
     }
     std::optional<std::string> value_text(std::size_t index) {
         const auto& rows = view().device->rows.rows;

@@ -60,20 +60,20 @@ TEST_F(Dialogs, DeleteAsksFirstAndEscapeOrCancelKeepTheConnection) {
     h.press_key(tessel_ui::Key::Escape);
     frame();
     EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation) << "Escape closes the confirmation";
-    EXPECT_TRUE(plugin->store().saved("simulator")) << "and deletes nothing";
+    EXPECT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved("simulator")) << "and deletes nothing";
 
     ask_delete();
     frame();
     h.click(h.rect("Cancel").centre(), [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); });
     EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation);
-    EXPECT_TRUE(plugin->store().saved("simulator"));
+    EXPECT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved("simulator"));
 
     ask_delete();
     frame();
     h.click(h.rect("Delete").centre(), [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); });
     EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation);
-    EXPECT_FALSE(plugin->store().saved("simulator")) << "Delete deletes in the same frame";
-    EXPECT_TRUE(plugin->store().saved("simulator-client"));
+    EXPECT_FALSE(mb_ui_test::PluginProbe::store(*plugin).saved("simulator")) << "Delete deletes in the same frame";
+    EXPECT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved("simulator-client"));
 }
 
 TEST_F(Dialogs, TheWriteCommandAndATagWriteOpenTheWriteDialogInPlaceOfAnyOther) {
@@ -97,7 +97,7 @@ TEST_F(Dialogs, TheWriteCommandAndATagWriteOpenTheWriteDialogInPlaceOfAnyOther) 
     // as a write field edits it; the value the shell hands over is not what the dialog starts from.
     ask_delete();
     mb_engine::model::ConnectionModel link;
-    link.profile = *plugin->store().saved("simulator-client");
+    link.profile = *mb_ui_test::PluginProbe::store(*plugin).saved("simulator-client");
     link.units.push_back(mb_engine::model::UnitModel::make("cold room", "cold-room-controller.mbmap.json", true, 10, 1000,
                                                            std::make_shared<const mb_core::Map>(mb_core::examples::cold_room_map())));
     link.units[0].readings[3] = mb_engine::model::Reading{{0xFF4C}, 0};  // setpoint -18.0

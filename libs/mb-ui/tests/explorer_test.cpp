@@ -169,7 +169,7 @@ TEST_F(Shown, TheTcpClientShowsDevicesTrafficAndScan) {
 }
 
 TEST_F(Shown, TheDeviceMenuDisablesPollingAndSavesIt) {
-    const auto device = plugin->statuses().connections().at(1).units.at(0).name;
+    const auto device = mb_ui_test::PluginProbe::statuses(*plugin).connections().at(1).units.at(0).name;
     auto rows = [&](Ui& ui) { plugin->explorer_rows(f.ctx, "simulator-client", ui); };
     h.frame(rows);
     h.click(h.rect(device).centre(), rows, 1);
@@ -181,7 +181,7 @@ TEST_F(Shown, TheDeviceMenuDisablesPollingAndSavesIt) {
     f.requests.clear();
     h.click(h.rect("Disable polling").centre(), rows);
     EXPECT_EQ(toasts(), std::vector<std::string>{"unit 10 skipped by the scheduler"});
-    EXPECT_FALSE(plugin->store().saved("simulator-client")->devices.at(0).enabled);
+    EXPECT_FALSE(mb_ui_test::PluginProbe::store(*plugin).saved("simulator-client")->devices.at(0).enabled);
     EXPECT_FALSE(mb_ui::store::ConnectionStore::load(dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings")
                      .connections.at(1)
                      .devices.at(0)
@@ -221,13 +221,13 @@ TEST_F(Shown, TheSimulatorMenuOffersItsOwnEntriesAndDeleteAsksFirst) {
     ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation);
     EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation->title, "Delete connection");
     EXPECT_NE(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation->message.find("the connection \"Simulator\"?"), std::string::npos);
-    EXPECT_TRUE(plugin->store().saved("simulator")) << "nothing is deleted before the user confirms";
+    EXPECT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved("simulator")) << "nothing is deleted before the user confirms";
 
     f.requests.clear();
     h.click(h.rect("Duplicate").centre(), menu);
     EXPECT_EQ(toasts(), std::vector<std::string>{"Connection duplicated"});
-    ASSERT_EQ(plugin->store().connections.size(), 3u);
-    EXPECT_EQ(plugin->store().connections[2].name, plugin->store().connections[0].name + " (copy)");
+    ASSERT_EQ(mb_ui_test::PluginProbe::store(*plugin).connections.size(), 3u);
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*plugin).connections[2].name, mb_ui_test::PluginProbe::store(*plugin).connections[0].name + " (copy)");
 }
 
 // "Record this connection" and "Stop recording" only ask the application; the plug-in connects the
@@ -255,7 +255,7 @@ TEST_F(Shown, RecordConnectsOnlyWhenTheRecordingStarts) {
         EXPECT_EQ(std::get<halvex::request::ToggleRecording>(f.requests[0]).connection, client);
         // The application toggles its recording; the plug-in's next frame follows it.
         mb_ui_test::PluginProbe::recordings(*plugin).follow(c.recording_after);
-        EXPECT_EQ(std::ranges::count_if(plugin->engine().commands(),
+        EXPECT_EQ(std::ranges::count_if(mb_ui_test::PluginProbe::engine(*plugin).commands(),
                                         [&](const Command& command) {
                                             const auto* start = std::get_if<Command::Start>(&command.value);
                                             return start && start->id == client;
@@ -308,7 +308,7 @@ TEST_F(Shown, AFailedLinkOffersRetryAndAReadOnlyDeviceNoBlockWrite) {
 }
 
 TEST_F(Shown, ADeviceMenuOffersBlockWriteOnlyForAMapWithAWriteGroup) {
-    auto client = *plugin->store().saved("simulator-client");
+    auto client = *mb_ui_test::PluginProbe::store(*plugin).saved("simulator-client");
     client.devices.at(0).map_file = "irrigation-plc.mbmap.json";
     ASSERT_TRUE(PluginProbe::store(*plugin).upsert(client));
     PluginProbe::store(*plugin).maps["irrigation-plc.mbmap.json"] =
@@ -349,7 +349,7 @@ TEST_F(Shown, TheMbpollLineReadsNoMoreThanTheConnectionAllows) {
         r.name = "r" + std::to_string(a);
         map->registers.push_back(r);
     }
-    auto client = *plugin->store().saved("simulator-client");
+    auto client = *mb_ui_test::PluginProbe::store(*plugin).saved("simulator-client");
     client.max_per_read = 16;
     client.devices.at(0).map_file = "wide.mbmap.json";
     ASSERT_TRUE(PluginProbe::store(*plugin).upsert(client));
@@ -368,7 +368,7 @@ TEST_F(Shown, TheMbpollLineOfACoilOnlyMapReadsCoils) {
     coil.kind = mb_core::RegisterKind::Coil;
     coil.type = mb_core::ValueType{};
     map->registers.push_back(coil);
-    auto client = *plugin->store().saved("simulator-client");
+    auto client = *mb_ui_test::PluginProbe::store(*plugin).saved("simulator-client");
     client.devices.at(0).map_file = "coils.mbmap.json";
     ASSERT_TRUE(PluginProbe::store(*plugin).upsert(client));
     PluginProbe::store(*plugin).maps["coils.mbmap.json"] = std::shared_ptr<const mb_core::Map>(map);

@@ -48,7 +48,7 @@ struct MapEditorPage : testing::Test {
     mb_ui::plugin::MapEditorState doc{.file = std::string(file)};
 
     void SetUp() override {
-        hvx_test::write_text(plugin->store().maps_dir / file, *small_map().to_json());
+        hvx_test::write_text(mb_ui_test::PluginProbe::store(*plugin).maps_dir / file, *small_map().to_json());
         mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
     }
     void frame() {
@@ -72,10 +72,10 @@ struct MapEditorPage : testing::Test {
         frame();
     }
     mb_core::Map on_disk() const {
-        return *mb_core::Map::from_json(hvx_test::read_text(plugin->store().maps_dir / file));
+        return *mb_core::Map::from_json(hvx_test::read_text(mb_ui_test::PluginProbe::store(*plugin).maps_dir / file));
     }
     bool reload_queued() const {
-        return std::any_of(plugin->engine().commands().begin(), plugin->engine().commands().end(), [](const Command& c) {
+        return std::any_of(mb_ui_test::PluginProbe::engine(*plugin).commands().begin(), mb_ui_test::PluginProbe::engine(*plugin).commands().end(), [](const Command& c) {
             const auto* reload = std::get_if<Command::ReloadMap>(&c.value);
             return reload && reload->file == file;
         });
@@ -106,7 +106,7 @@ TEST_F(MapEditorPage, OpenEditSaveWritesTheFileAndReloadsConnections) {
     EXPECT_TRUE(reload_queued()) << "connections using the map must pick up the saved version";
     ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Map saved");
-    const auto* held = std::get_if<std::shared_ptr<const mb_core::Map>>(&plugin->store().maps.at(std::string(file)));
+    const auto* held = std::get_if<std::shared_ptr<const mb_core::Map>>(&mb_ui_test::PluginProbe::store(*plugin).maps.at(std::string(file)));
     ASSERT_TRUE(held);
     EXPECT_EQ(*held, doc.file_version) << "the saved map is the new base of the page";
 
@@ -115,7 +115,7 @@ TEST_F(MapEditorPage, OpenEditSaveWritesTheFileAndReloadsConnections) {
     harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     frame();
     EXPECT_FALSE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()) << "Ctrl+S without edits does nothing";
-    EXPECT_TRUE(plugin->engine().commands().empty());
+    EXPECT_TRUE(mb_ui_test::PluginProbe::engine(*plugin).commands().empty());
 }
 
 // A byte swap on a one-word register reaches the values the device page decodes: the order cell
@@ -146,7 +146,7 @@ TEST_F(MapEditorPage, AByteSwapOnOneWordShowsAndCanBeSetBack) {
         auto map = small_map();
         map.registers[0].type = c.type;
         map.registers[0].order = c.order;
-        hvx_test::write_text(plugin->store().maps_dir / file, *map.to_json());
+        hvx_test::write_text(mb_ui_test::PluginProbe::store(*plugin).maps_dir / file, *map.to_json());
         mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
         doc = mb_ui::plugin::MapEditorState{.file = std::string(file)};
         frame();
@@ -345,7 +345,7 @@ TEST_F(MapEditorPage, MapFailingItsChecksSavesOnlyAfterConsent) {
 // Save looks at the file itself: a version changed or removed outside since the working copy was
 // taken (a git pull) is replaced only after the user agrees, though no rescan has seen the change.
 TEST_F(MapEditorPage, SaveAsksWhenTheFileOnDiskIsNoLongerTheOneOpened) {
-    const auto path = plugin->store().maps_dir / file;
+    const auto path = mb_ui_test::PluginProbe::store(*plugin).maps_dir / file;
     auto newer = small_map();
     newer.title = "Bench 2";
     const auto edit = [&](mb_ui::map_editor::Column column, std::string_view text) {
@@ -396,7 +396,7 @@ TEST_F(MapEditorPage, RevertAndANewerFileOnDisk) {
     // The file changes on disk and the folder is read again: unsaved edits are kept.
     auto newer = small_map();
     newer.title = "Bench 2";
-    hvx_test::write_text(plugin->store().maps_dir / file, *newer.to_json());
+    hvx_test::write_text(mb_ui_test::PluginProbe::store(*plugin).maps_dir / file, *newer.to_json());
     mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
     frame();
     EXPECT_EQ(doc.map->title, "Bench");
@@ -426,7 +426,7 @@ TEST_F(MapEditorPage, ANewerFileClosesTheOpenCellAndTheSelection) {
     flow.address = 5;
     flow.name = "flow";
     newer.registers.insert(newer.registers.begin(), flow);  // "temp" is row 1 now
-    hvx_test::write_text(plugin->store().maps_dir / file, *newer.to_json());
+    hvx_test::write_text(mb_ui_test::PluginProbe::store(*plugin).maps_dir / file, *newer.to_json());
     mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
     frame();
     ASSERT_TRUE(doc.map == newer) << "a map without unsaved edits follows the file";
@@ -499,7 +499,7 @@ TEST_F(MapEditorPage, TheTabShowsThePageAndAMissingFileSaysSo) {
     harness.frame([&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); });
     EXPECT_TRUE(harness.item("Save"));
     EXPECT_TRUE(harness.item("map-table"));
-    std::filesystem::remove(plugin->store().maps_dir / file);
+    std::filesystem::remove(mb_ui_test::PluginProbe::store(*plugin).maps_dir / file);
     mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
     harness.frame([&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); });
     EXPECT_FALSE(harness.item("Save"));
@@ -519,7 +519,7 @@ TEST_F(MapEditorPage, SaveWritesOnlyPlainNamesInTheMapsFolder) {
 TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
     hvx_test::TempDir dir;
     mb_ui::plugin::ModbusPlugin plugin(mb_ui_test::folders_in(dir));
-    ASSERT_TRUE(plugin.engine().running());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
     mb_ui_test::Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
@@ -532,7 +532,7 @@ TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
         harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); });
     };
     const auto unit_label = [&] {
-        return plugin.engine().read_state([&](const mb_engine::shared::EngineState& s) -> std::optional<std::string> {
+        return mb_ui_test::PluginProbe::engine(plugin).read_state([&](const mb_engine::shared::EngineState& s) -> std::optional<std::string> {
             for (const auto& c : s.connections)
                 for (const auto& u : c.units)
                     if (u.map_file == cold_room && u.map && !u.map->registers.empty()) return u.map->registers[0].label;
@@ -560,7 +560,7 @@ TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
 }
 
 TEST_F(MapEditorPage, RescanListsEveryJsonEntryInNameOrder) {
-    const auto maps = plugin->store().maps_dir;
+    const auto maps = mb_ui_test::PluginProbe::store(*plugin).maps_dir;
     for (const auto& entry : std::filesystem::directory_iterator(maps)) std::filesystem::remove_all(entry.path());
     hvx_test::write_text(maps / "b.mbmap.json", *small_map().to_json());
     hvx_test::write_text(maps / "a.mbmap.json", *small_map().to_json());
@@ -569,10 +569,10 @@ TEST_F(MapEditorPage, RescanListsEveryJsonEntryInNameOrder) {
     std::filesystem::create_directory(maps / "old.json");
     mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
     std::vector<std::string> names;
-    for (const auto& [name, entry] : plugin->store().maps) names.push_back(name);
+    for (const auto& [name, entry] : mb_ui_test::PluginProbe::store(*plugin).maps) names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"a.mbmap.json", "b.mbmap.json", "old.json", "settings copy.json"}));
-    EXPECT_TRUE(std::holds_alternative<std::string>(plugin->store().maps.at("old.json"))) << "a folder is an error entry";
-    EXPECT_TRUE(std::holds_alternative<std::string>(plugin->store().maps.at("settings copy.json")));
+    EXPECT_TRUE(std::holds_alternative<std::string>(mb_ui_test::PluginProbe::store(*plugin).maps.at("old.json"))) << "a folder is an error entry";
+    EXPECT_TRUE(std::holds_alternative<std::string>(mb_ui_test::PluginProbe::store(*plugin).maps.at("settings copy.json")));
 }
 
 TEST_F(MapEditorPage, NarrowHeaderDropsLabelsThenMovesCsvIntoMore) {

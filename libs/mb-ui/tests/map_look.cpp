@@ -5,6 +5,7 @@
 #include <mb_ui/map_editor/page.hpp>
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui/runner.hpp>
 #include <tessel_ui/theme.hpp>
@@ -43,9 +44,9 @@ private:
         if (!mb_ui::map_editor::follow_file(mb_ui::plugin::ViewCtx(*plugin_), doc_)) return;
         doc_.selected = 1;
         mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin_).toast_slot(), doc_, 1, mb_ui::map_editor::Column::Unit, "\u00B0F",
-                                        plugin_->settings().notation);
+                                        mb_ui_test::PluginProbe::settings(*plugin_).notation);
         mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin_).toast_slot(), doc_, 2, mb_ui::map_editor::Column::Max, "12.5",
-                                        plugin_->settings().notation);
+                                        mb_ui_test::PluginProbe::settings(*plugin_).notation);
     }
 
     std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-map-look-" + std::to_string(::getpid()));

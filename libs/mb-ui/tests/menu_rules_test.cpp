@@ -130,7 +130,7 @@ TEST_F(Rules, TheConnectionFormFromASavedConnectionOrBlank) {
     EXPECT_EQ(form.new_units, "");
 
     EXPECT_EQ(mb_ui::connection_dialog::form_colour("#102030"), 0xff302010u);
-    const auto tcp = mb_ui::connection_dialog::form_from_profile(*plugin->store().saved("simulator-client"), plugin->host().known_sites());
+    const auto tcp = mb_ui::connection_dialog::form_from_profile(*mb_ui_test::PluginProbe::store(*plugin).saved("simulator-client"), mb_ui_test::PluginProbe::host(*plugin).known_sites());
     EXPECT_EQ(tcp.transport_choice, mb_ui::connection_dialog::TransportKind::ModbusTcp);
     EXPECT_EQ(tcp.ssh.port, "22");
     EXPECT_FALSE(tcp.ssh.key_method);

@@ -36,7 +36,7 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
         ASSERT_TRUE(seeded.save());
     }
     mb_ui::plugin::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine().running());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
     mb_ui_test::Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     halvex_test::CtxFixture f;
@@ -44,7 +44,7 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     PluginProbe::commands(plugin).push_back(mb_engine::engine::Command{mb_engine::engine::Command::Start{"simulator"}});
     plugin.tick(f.ctx, harness.ctx());
     ASSERT_TRUE(wakes.until([&] {
-        return plugin.engine().read_state([](const auto& s) {
+        return mb_ui_test::PluginProbe::engine(plugin).read_state([](const auto& s) {
             for (const auto& sim : s.simulators)
                 if (sim.connection_id == "simulator" && sim.running) return true;
             return false;
@@ -115,8 +115,8 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
 
     harness.click(harness.rect("Save and connect").centre(), draw);
     EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(plugin).connection) << "a successful save closes the dialog";
-    ASSERT_TRUE(plugin.store().saved("bench-client"));
-    EXPECT_EQ(plugin.store().saved("bench-client")->devices.size(), 1u);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::store(plugin).saved("bench-client"));
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(plugin).saved("bench-client")->devices.size(), 1u);
     plugin.tick(f.ctx, harness.ctx());
     const auto up = [&] {
         for (const auto& c : plugin.connections())

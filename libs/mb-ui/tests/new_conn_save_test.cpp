@@ -177,7 +177,7 @@ struct SaveFixture : ::testing::Test {
     mb_ui::plugin::ViewCtx view{*plugin};  // what the dialog reads and writes through
     hvx_core::MemorySecrets secrets;
 
-    void SetUp() override { plugin->store().secrets->set(&secrets); }
+    void SetUp() override { mb_ui_test::PluginProbe::store(*plugin).secrets->set(&secrets); }
 
     static ConnectionForm tunnelled(std::string name) {
         ConnectionForm f;
@@ -203,7 +203,7 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     ASSERT_TRUE(mb_ui::connection_dialog::save(d, view, false));
     EXPECT_EQ(secret("cold-rooms-line-b", false), "s3cret-pw");
     EXPECT_EQ(secret("cold-rooms-line-b", true), std::nullopt) << "the new connection does not inherit a stale passphrase";
-    const std::string file = hvx_test::read_text(plugin->store().connections_file());
+    const std::string file = hvx_test::read_text(mb_ui_test::PluginProbe::store(*plugin).connections_file());
     EXPECT_NE(file.find("cold-rooms-line-b"), std::string::npos);
     EXPECT_EQ(file.find("s3cret-pw"), std::string::npos);
     ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
@@ -213,25 +213,25 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     // The same name again gets its own id; then the first is edited: key with a passphrase.
     NewConnDialog again = NewConnDialog::open(tunnelled("Cold rooms, line B"));
     ASSERT_TRUE(mb_ui::connection_dialog::save(again, view, false));
-    EXPECT_TRUE(plugin->store().saved("cold-rooms-line-b-2"));
-    NewConnDialog edit = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*plugin->store().saved("cold-rooms-line-b"), plugin->host().known_sites()));
+    EXPECT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved("cold-rooms-line-b-2"));
+    NewConnDialog edit = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*mb_ui_test::PluginProbe::store(*plugin).saved("cold-rooms-line-b"), mb_ui_test::PluginProbe::host(*plugin).known_sites()));
     edit.form.name = "Renamed";
     edit.form.ssh.key_method = true;
     edit.form.ssh.key_path = "~/.ssh/id";
     edit.form.ssh.passphrase = "pass-phrase";
     ASSERT_TRUE(mb_ui::connection_dialog::save(edit, view, true));
-    EXPECT_EQ(plugin->store().saved("cold-rooms-line-b")->name, "Renamed") << "an edit keeps the id";
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*plugin).saved("cold-rooms-line-b")->name, "Renamed") << "an edit keeps the id";
     EXPECT_EQ(secret("cold-rooms-line-b", true), "pass-phrase");
     EXPECT_EQ(secret("cold-rooms-line-b", false), std::nullopt);
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Connecting");
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().actions().back(), (mb_ui::plugin::ModbusAction{mb_ui::plugin::ModbusAction::OpenConnection{"cold-rooms-line-b"}}));
 
     // The tunnel turned off removes what is saved.
-    NewConnDialog off = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*plugin->store().saved("cold-rooms-line-b"), plugin->host().known_sites()));
+    NewConnDialog off = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*mb_ui_test::PluginProbe::store(*plugin).saved("cold-rooms-line-b"), mb_ui_test::PluginProbe::host(*plugin).known_sites()));
     off.form.ssh.enabled = false;
     ASSERT_TRUE(mb_ui::connection_dialog::save(off, view, false));
     EXPECT_EQ(secret("cold-rooms-line-b", true), std::nullopt);
-    EXPECT_EQ(hvx_test::read_text(plugin->store().connections_file()).find("pass-phrase"), std::string::npos);
+    EXPECT_EQ(hvx_test::read_text(mb_ui_test::PluginProbe::store(*plugin).connections_file()).find("pass-phrase"), std::string::npos);
 }
 
 // A colour saved with blanks around it is the colour the dialog opens with, so saving the edit
@@ -248,7 +248,7 @@ TEST_F(SaveFixture, AColourWithBlanksAroundItSurvivesAnEdit) {
     harness.frame(draw);
     harness.click(harness.rect("Save").centre(), draw);
     ASSERT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).connection) << "the save went through";
-    const std::string file = hvx_test::read_text(plugin->store().connections_file());
+    const std::string file = hvx_test::read_text(mb_ui_test::PluginProbe::store(*plugin).connections_file());
     EXPECT_NE(file.find("\"color\": \"#4FA25A\""), std::string::npos) << file;
 }
 
@@ -257,12 +257,12 @@ TEST_F(SaveFixture, RefusalsKeepTheDialogOpenAndSaveNothing) {
     auto cell = std::make_shared<hvx_core::SecretCell>();
     cell->set(&refusing);
     PluginProbe::store(*plugin).secrets = cell;
-    const auto before = plugin->store().connections.size();
+    const auto before = mb_ui_test::PluginProbe::store(*plugin).connections.size();
     NewConnDialog d = NewConnDialog::open(tunnelled("Edge"));
     EXPECT_FALSE(mb_ui::connection_dialog::save(d, view, false));
     EXPECT_EQ(d.save_error, "Could not save the SSH secret: keyring locked");
     EXPECT_EQ(d.section, mb_ui::connection_dialog::Section::SshTunnel);
-    EXPECT_EQ(plugin->store().connections.size(), before);
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*plugin).connections.size(), before);
 
     // A serial port the last test could not open for lack of permission: connecting is refused, saving is not.
     ConnectionForm serial;
@@ -274,7 +274,7 @@ TEST_F(SaveFixture, RefusalsKeepTheDialogOpenAndSaveNothing) {
     const auto* done = std::get_if<mb_ui::connection_dialog::TestRun::Done>(&s.test.state);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->outcome.summary, "Permission denied opening /dev/ttyUSB7");
-    EXPECT_EQ(plugin->store().connections.size(), before);
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*plugin).connections.size(), before);
     EXPECT_TRUE(mb_ui::connection_dialog::save(s, view, false));
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, "Bus \u00B7 fix /dev/ttyUSB7 access before connecting");
 
@@ -283,7 +283,7 @@ TEST_F(SaveFixture, RefusalsKeepTheDialogOpenAndSaveNothing) {
     serial.serial_path = "";
     NewConnDialog empty = NewConnDialog::open(serial);
     EXPECT_TRUE(mb_ui::connection_dialog::save(empty, view, false));
-    EXPECT_TRUE(plugin->store().saved("no-port"));
+    EXPECT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved("no-port"));
 }
 
 TEST(ConnectionForm, TransportSwitchMovesTheDefaultsAlong) {
@@ -397,7 +397,7 @@ TEST(ConnectionSaveKeyring, ALockedKeyringHoldsTheSaveButNeverTheWindow) {
         o.spawn_scan = [](std::function<void()>) { return true; };
         auto plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(dir), o);  // the real "mb-secrets" worker
         auto keyring = std::make_shared<mb_ui_test::LockedKeyring>();
-        plugin->store().secrets->set(keyring);
+        mb_ui_test::PluginProbe::store(*plugin).secrets->set(keyring);
         tessel_ui::testing::Harness h;
         halvex_test::CtxFixture f;
         const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
@@ -419,7 +419,7 @@ TEST(ConnectionSaveKeyring, ALockedKeyringHoldsTheSaveButNeverTheWindow) {
         h.frame(draw);
         h.click(h.rect("Cancel").centre(), draw);
         ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).connection) << "neither Escape nor Cancel leaves a save half-way";
-        EXPECT_FALSE(plugin->store().saved("cold-rooms"));
+        EXPECT_FALSE(mb_ui_test::PluginProbe::store(*plugin).saved("cold-rooms"));
 
         keyring->answer(c.refusal);
         const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -429,14 +429,14 @@ TEST(ConnectionSaveKeyring, ALockedKeyringHoldsTheSaveButNeverTheWindow) {
         }
         if (!c.refusal) {
             EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).connection) << "a stored secret saves the connection and closes the dialog";
-            EXPECT_TRUE(plugin->store().saved("cold-rooms"));
+            EXPECT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved("cold-rooms"));
             EXPECT_EQ(keyring->entry(mb_ui::plugin::ssh_secret_name("cold-rooms", false)), "s3cret-pw");
             EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"Connection saved"});
         } else {
             ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).connection);
             EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).connection->save_error, "Could not save the SSH secret: the unlock prompt was dismissed");
             EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).connection->section, mb_ui::connection_dialog::Section::SshTunnel);
-            EXPECT_FALSE(plugin->store().saved("cold-rooms"));
+            EXPECT_FALSE(mb_ui_test::PluginProbe::store(*plugin).saved("cold-rooms"));
             EXPECT_EQ(h.item("Save")->sense, tessel_ui::Sense::Click) << "the user may press Save again";
         }
     }

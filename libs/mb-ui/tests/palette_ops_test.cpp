@@ -38,7 +38,7 @@ struct Palette : ::testing::Test {
     void record(const std::string& hhmmss) {
         const auto folder = dir.path() / "modbus" / "recordings";
         std::filesystem::create_directories(folder);
-        std::ofstream(folder / (plugin->store().connections.at(0).id + "-20260313-" + hhmmss + "-readings.csv"))
+        std::ofstream(folder / (mb_ui_test::PluginProbe::store(*plugin).connections.at(0).id + "-20260313-" + hhmmss + "-readings.csv"))
             << "time\n1\n";
         mb_ui_test::PluginProbe::recordings(*plugin).mark_stale();
         mb_ui_test::PluginProbe::recordings(*plugin).follow_scan();
@@ -73,7 +73,7 @@ TEST_F(Palette, GroupsInOrderWithTheFixedActionsFirst) {
 
 TEST_F(Palette, DevicesRegistersPagesAndMapsOfTheSavedConnections) {
     const auto list = entries();
-    const auto* sim = plugin->store().saved("simulator");
+    const auto* sim = mb_ui_test::PluginProbe::store(*plugin).saved("simulator");
     ASSERT_TRUE(sim && !sim->devices.empty());
     const auto& device = sim->devices.front();
     const auto unit = std::find_if(list.begin(), list.end(), [&](const auto& a) {
@@ -94,7 +94,7 @@ TEST_F(Palette, DevicesRegistersPagesAndMapsOfTheSavedConnections) {
         return std::count_if(list.begin(), list.end(), [&](const auto& a) { return a.section == "Go to" && a.title.ends_with(name); });
     };
     EXPECT_EQ(go_to(" · " + sim->name), 0) << "the bench simulator has no Go to entries";
-    const auto* client = plugin->store().saved("simulator-client");
+    const auto* client = mb_ui_test::PluginProbe::store(*plugin).saved("simulator-client");
     ASSERT_TRUE(client);
     EXPECT_EQ(go_to(" · " + client->name), 3);
 
@@ -120,8 +120,8 @@ TEST_F(Palette, DevicesRegistersPagesAndMapsOfTheSavedConnections) {
 TEST_F(Palette, MovingAConnectionStoresItsNewSite) {
     halvex_test::CtxFixture f;
     ASSERT_TRUE(plugin->move_connection(f.ctx, "simulator-client", "north"));
-    EXPECT_EQ(plugin->store().saved("simulator-client")->site, "north");
-    const auto reread = mb_ui::store::ConnectionStore::load(plugin->store().data_dir, plugin->store().maps_dir, plugin->store().recordings_dir);
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*plugin).saved("simulator-client")->site, "north");
+    const auto reread = mb_ui::store::ConnectionStore::load(mb_ui_test::PluginProbe::store(*plugin).data_dir, mb_ui_test::PluginProbe::store(*plugin).maps_dir, mb_ui_test::PluginProbe::store(*plugin).recordings_dir);
     const auto it = std::find_if(reread.connections.begin(), reread.connections.end(), [](const auto& c) { return c.id == "simulator-client"; });
     ASSERT_NE(it, reread.connections.end());
     EXPECT_EQ(it->site, "north") << "written to connections.json";
@@ -136,7 +136,7 @@ TEST_F(Palette, AMoveThatIsNotWrittenLeavesTheConnectionInItsSite) {
     halvex_test::CtxFixture f;
     auto& store = PluginProbe::store(*plugin);
     const std::filesystem::path file = store.connections_file();
-    const std::string site = plugin->store().saved("simulator-client")->site;
+    const std::string site = mb_ui_test::PluginProbe::store(*plugin).saved("simulator-client")->site;
     ASSERT_NE(site, "north");
     auto listed_site = [&] {
         const auto list = plugin->connections();
@@ -174,8 +174,8 @@ TEST_F(Palette, AMoveThatIsNotWrittenLeavesTheConnectionInItsSite) {
 TEST(PluginShutdown, ClosesTheRecordingAndStopsTheEngine) {
     hvx_test::TempDir dir;
     mb_ui::plugin::ModbusPlugin plugin(mb_ui_test::folders_in(dir));
-    ASSERT_TRUE(plugin.engine().running());
-    const auto shared = plugin.engine().shared();
+    ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
+    const auto shared = mb_ui_test::PluginProbe::engine(plugin).shared();
     mb_ui_test::Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     mb_ui_test::PluginProbe::engine(plugin).send({mb_engine::engine::Command{mb_engine::engine::Command::StartRecording{"simulator", dir / "rec"}}});
@@ -183,9 +183,9 @@ TEST(PluginShutdown, ClosesTheRecordingAndStopsTheEngine) {
                             std::chrono::seconds(10)))
         << "the recording runs";
     plugin.shutdown();
-    EXPECT_FALSE(plugin.engine().running());
+    EXPECT_FALSE(mb_ui_test::PluginProbe::engine(plugin).running());
     EXPECT_FALSE(shared->read([](const auto& s) { return s.recording.has_value(); })) << "the recording was closed first";
-    EXPECT_TRUE(plugin.engine().read_state([](const auto& s) { return s.connections.empty(); })) << "an empty state afterwards";
+    EXPECT_TRUE(mb_ui_test::PluginProbe::engine(plugin).read_state([](const auto& s) { return s.connections.empty(); })) << "an empty state afterwards";
     plugin.shutdown();  // a second stop does nothing
 }
 

@@ -44,7 +44,7 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
         ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
     }
     mb_ui::plugin::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine().running());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
     Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
 
@@ -59,7 +59,7 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
         plugin.show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Bus{}, "simulator-client"), ui);
     });
     auto read_in = [&] {
-        return plugin.engine().read_state([](const EngineState& s) {
+        return mb_ui_test::PluginProbe::engine(plugin).read_state([](const EngineState& s) {
             const auto* sim = s.connection("simulator");
             const auto* client = s.connection("simulator-client");
             if (!sim || !client || !std::holds_alternative<ConnState::Serving>(sim->state.value)) return false;
@@ -74,11 +74,11 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
     const auto listed = plugin.connections();
     EXPECT_EQ(listed[0].state, halvex::LinkState::Serving);
     EXPECT_EQ(listed[1].state, halvex::LinkState::Connected);
-    ASSERT_EQ(plugin.statuses().connections().size(), 2u);
-    EXPECT_TRUE(plugin.statuses().connections()[1].up);
-    ASSERT_EQ(plugin.statuses().connections()[1].units.size(), 1u);
-    EXPECT_EQ(plugin.statuses().connections()[1].units[0].health, mb_ui::plugin::UnitHealth::Ok);
-    EXPECT_EQ(plugin.statuses().connections()[1].units[0].registers, 18u);
+    ASSERT_EQ(mb_ui_test::PluginProbe::statuses(plugin).connections().size(), 2u);
+    EXPECT_TRUE(mb_ui_test::PluginProbe::statuses(plugin).connections()[1].up);
+    ASSERT_EQ(mb_ui_test::PluginProbe::statuses(plugin).connections()[1].units.size(), 1u);
+    EXPECT_EQ(mb_ui_test::PluginProbe::statuses(plugin).connections()[1].units[0].health, mb_ui::plugin::UnitHealth::Ok);
+    EXPECT_EQ(mb_ui_test::PluginProbe::statuses(plugin).connections()[1].units[0].registers, 18u);
     plugin.shutdown();
 }
 
@@ -87,17 +87,17 @@ TEST(ModbusPlugin, WorksWithoutAnEngineAndDropsItsCommands) {
     mb_ui::plugin::PluginOptions options;
     options.start_engine = false;
     mb_ui::plugin::ModbusPlugin plugin(folders_in(dir), options);
-    EXPECT_FALSE(plugin.engine().running());
+    EXPECT_FALSE(mb_ui_test::PluginProbe::engine(plugin).running());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
     harness.frame([&](tessel_ui::Ui& ui) {
         plugin.show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator"), ui);
     });
-    EXPECT_TRUE(plugin.engine().commands().empty());
+    EXPECT_TRUE(mb_ui_test::PluginProbe::engine(plugin).commands().empty());
     ASSERT_EQ(plugin.connections().size(), 2u);
     EXPECT_EQ(plugin.connections()[0].state, halvex::LinkState::NotConnected);
-    EXPECT_EQ(plugin.statuses().connections().at(0).units.at(0).health, mb_ui::plugin::UnitHealth::Offline);
+    EXPECT_EQ(mb_ui_test::PluginProbe::statuses(plugin).connections().at(0).units.at(0).health, mb_ui::plugin::UnitHealth::Offline);
     EXPECT_TRUE(plugin.problem_rows().empty());
     EXPECT_EQ(plugin.tab_title(mb_ui::proto::view_key(mb_ui::proto::Device{10}, "simulator"))->title,
               "unit 10 · Simulated cold room");
@@ -109,10 +109,10 @@ TEST(ModbusPlugin, WorksWithoutAnEngineAndDropsItsCommands) {
 TEST(ViewContext, ReadsTheIdleStateOnceTheEngineStops) {
     hvx_test::TempDir dir;
     mb_ui::plugin::ModbusPlugin plugin(folders_in(dir));
-    ASSERT_TRUE(plugin.engine().running());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
     mb_ui::plugin::ViewCtx view(plugin);
     mb_ui_test::PluginProbe::engine(plugin).stop();
-    ASSERT_FALSE(plugin.engine().running());
+    ASSERT_FALSE(mb_ui_test::PluginProbe::engine(plugin).running());
     PluginProbe::idle_state(plugin).version = 42;
     EXPECT_EQ(view.read_state([](const EngineState& s) { return s.version; }), 42u);
 }
@@ -147,7 +147,7 @@ TEST(ModbusPlugin, SwitchesNotationAndSavesSettings) {
     EXPECT_FALSE(std::filesystem::exists(settings));
     EXPECT_EQ(plugin.notation_options()->current, "0");
     plugin.set_notation("x");
-    EXPECT_EQ(plugin.settings().notation, mb_core::Notation::Modicon);
+    EXPECT_EQ(mb_ui_test::PluginProbe::settings(plugin).notation, mb_core::Notation::Modicon);
     EXPECT_EQ(plugin.notation_options()->current, "x");
     EXPECT_EQ(mb_ui::plugin::read_settings(settings).notation, mb_core::Notation::Modicon);
 

@@ -133,21 +133,21 @@ TEST_F(ProbeView, ProbeSendsTheRangeScanOfTheChosenDevice) {
     ASSERT_TRUE(harness.item("Probe"));
     EXPECT_EQ(harness.item("Probe")->sense, tessel_ui::Sense::Click);
     click(harness.rect("Probe").centre());
-    EXPECT_EQ(range_scans(plugin->engine().commands(), "line-1"), (std::vector<RangeScan>{{3, 200, 10}}));
+    EXPECT_EQ(range_scans(mb_ui_test::PluginProbe::engine(*plugin).commands(), "line-1"), (std::vector<RangeScan>{{3, 200, 10}}));
 
     PluginProbe::commands(*plugin).clear();
     state.device_index = 1;
     state.block_text = " +025 ";
     frame();
     click(harness.rect("Probe").centre());
-    EXPECT_EQ(range_scans(plugin->engine().commands(), "line-1"), (std::vector<RangeScan>{{4, 200, 25}}));
+    EXPECT_EQ(range_scans(mb_ui_test::PluginProbe::engine(*plugin).commands(), "line-1"), (std::vector<RangeScan>{{4, 200, 25}}));
 
     PluginProbe::commands(*plugin).clear();
     state.block_text = "126";
     frame();
     EXPECT_EQ(harness.item("Probe")->sense, tessel_ui::Sense::Hover) << "an invalid block size disables Probe";
     click(harness.rect("Probe").centre());
-    EXPECT_TRUE(plugin->engine().commands().empty());
+    EXPECT_TRUE(mb_ui_test::PluginProbe::engine(*plugin).commands().empty());
 }
 
 // A device removed from the connection moves the others up the list: the picker stays on the unit
@@ -169,7 +169,7 @@ TEST_F(ProbeView, ARemovedDeviceLeavesThePickedUnitPicked) {
         frame();
         PluginProbe::commands(*plugin).clear();
         click(harness.rect("Probe").centre());
-        EXPECT_EQ(range_scans(plugin->engine().commands(), "line-1"), (std::vector<RangeScan>{{c.probed, 200, 10}}));
+        EXPECT_EQ(range_scans(mb_ui_test::PluginProbe::engine(*plugin).commands(), "line-1"), (std::vector<RangeScan>{{c.probed, 200, 10}}));
     }
 }
 
@@ -181,14 +181,14 @@ TEST_F(ProbeView, AddToMapWritesTheMissingRegistersIntoTheMapFile) {
     ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Added 17 registers to the map");
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, "meter.mbmap.json · Holding registers 100–119");
-    const auto written = read_map(plugin->store().maps_dir / "meter.mbmap.json");
+    const auto written = read_map(mb_ui_test::PluginProbe::store(*plugin).maps_dir / "meter.mbmap.json");
     ASSERT_TRUE(written);
     EXPECT_EQ(written->title, "Meter") << "the rest of the map is kept";
     ASSERT_EQ(written->registers.size(), 19u);
     EXPECT_EQ(written->registers[0].name, "power");
     EXPECT_EQ(written->registers[1].name, "reg_102");
     EXPECT_EQ(ranges::missing_count(&*written, RegisterKind::Holding, 100, 119), 0u);
-    const bool reloads = std::any_of(plugin->engine().commands().begin(), plugin->engine().commands().end(), [](const Command& c) {
+    const bool reloads = std::any_of(mb_ui_test::PluginProbe::engine(*plugin).commands().begin(), mb_ui_test::PluginProbe::engine(*plugin).commands().end(), [](const Command& c) {
         const auto* reload = std::get_if<Command::ReloadMap>(&c.value);
         return reload && reload->file == "meter.mbmap.json";
     });
@@ -215,13 +215,13 @@ TEST_F(ProbeView, AddToMapOfADeviceWithoutAMap) {
 TEST_F(ProbeView, AMapFileThatCannotBeWrittenLeavesTheMapAsItWas) {
     report(3, {{RegisterKind::Holding, std::nullopt, 100, 119}});
     frame();
-    std::filesystem::remove_all(plugin->store().maps_dir);
-    std::filesystem::create_directories(plugin->store().maps_dir / "meter.mbmap.json");  // a folder in its place
+    std::filesystem::remove_all(mb_ui_test::PluginProbe::store(*plugin).maps_dir);
+    std::filesystem::create_directories(mb_ui_test::PluginProbe::store(*plugin).maps_dir / "meter.mbmap.json");  // a folder in its place
     click(add_button(0));
     ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Could not save the map");
     EXPECT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body.starts_with("meter.mbmap.json: "));
-    const auto& held = std::get<std::shared_ptr<const mb_core::Map>>(plugin->store().maps.at("meter.mbmap.json"));
+    const auto& held = std::get<std::shared_ptr<const mb_core::Map>>(mb_ui_test::PluginProbe::store(*plugin).maps.at("meter.mbmap.json"));
     EXPECT_EQ(held->registers.size(), 2u);
 }
 
@@ -262,7 +262,7 @@ struct ProbeBench : ::testing::Test {
             ASSERT_TRUE(store.save());
         }
         plugin.emplace(folders);
-        ASSERT_TRUE(plugin->engine().running());
+        ASSERT_TRUE(mb_ui_test::PluginProbe::engine(*plugin).running());
         mb_ui_test::PluginProbe::host(*plugin).set_window_repaint(wakes.handle());
         plugin->tick(f.ctx, harness.ctx());
         harness.frame([&](tessel_ui::Ui& ui) {
@@ -274,7 +274,7 @@ struct ProbeBench : ::testing::Test {
         if (plugin) plugin->shutdown();
     }
     bool connected() {
-        return plugin->engine().read_state([](const EngineState& s) {
+        return mb_ui_test::PluginProbe::engine(*plugin).read_state([](const EngineState& s) {
             const auto* c = s.connection("bench-client");
             return c && std::holds_alternative<mb_engine::conn::ConnState::Connected>(c->state.value);
         });
@@ -289,15 +289,15 @@ TEST_F(ProbeBench, TheProbeFindsExactlyTheServedRanges) {
     harness.frame([&](tessel_ui::Ui& ui) { draw(ui); });
     ASSERT_TRUE(harness.item("Probe"));
     harness.click(harness.rect("Probe").centre(), [&](tessel_ui::Ui& ui) { draw(ui); });
-    ASSERT_EQ(range_scans(plugin->engine().commands(), "bench-client").size(), 1u);
+    ASSERT_EQ(range_scans(mb_ui_test::PluginProbe::engine(*plugin).commands(), "bench-client").size(), 1u);
     mb_ui::plugin::link_local_simulator(*plugin);
     const auto done = [&] {
-        return plugin->engine().read_state([](const EngineState& s) {
+        return mb_ui_test::PluginProbe::engine(*plugin).read_state([](const EngineState& s) {
             return s.scan && s.scan->owner == "bench-client" && !s.scan->running && s.scan->progress == s.scan->total;
         });
     };
     ASSERT_TRUE(wakes.until(done)) << "the probe runs to its end";
-    const auto found = plugin->engine().read_state([](const EngineState& s) { return s.scan->ranges; });
+    const auto found = mb_ui_test::PluginProbe::engine(*plugin).read_state([](const EngineState& s) { return s.scan->ranges; });
     std::vector<RangeHit> answered;
     for (const auto& r : found)
         if (!r.exception) answered.push_back(r);

@@ -122,7 +122,7 @@ struct Plugin {
     }
     std::vector<std::string> starts() const {
         std::vector<std::string> out;
-        for (const auto& c : plugin->engine().commands())
+        for (const auto& c : mb_ui_test::PluginProbe::engine(*plugin).commands())
             if (const auto* s = std::get_if<Command::Start>(&c.value)) out.push_back(s->id);
         return out;
     }
@@ -152,17 +152,17 @@ TEST(LocalSimulatorLink, StartsTheSimulatorBeforeItsLocalTcpClientsOnce) {
 
     // While polling is paused an open-or-replace does not bring the simulator up; a connect does.
     mb_ui_test::PluginProbe::set_polling(plugin, false);
-    PluginProbe::commands(plugin) = {{Command::Upsert{*plugin.store().saved("simulator-client")}}};
+    PluginProbe::commands(plugin) = {{Command::Upsert{*mb_ui_test::PluginProbe::store(plugin).saved("simulator-client")}}};
     mb_ui::plugin::link_commands(plugin);
     EXPECT_TRUE(p.starts().empty());
     mb_ui_test::PluginProbe::set_polling(plugin, true);
     mb_ui::plugin::link_commands(plugin);
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator"}));
-    EXPECT_TRUE(plugin.statuses().dirty());
+    EXPECT_TRUE(mb_ui_test::PluginProbe::statuses(plugin).dirty());
 
     // Without an engine the flush drops the queue.
     mb_ui::plugin::link_local_simulator(plugin);
-    EXPECT_TRUE(plugin.engine().commands().empty());
+    EXPECT_TRUE(mb_ui_test::PluginProbe::engine(plugin).commands().empty());
 }
 
 TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
@@ -183,8 +183,8 @@ TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
     mb_ui::plugin::ViewSink(plugin).queue(mb_ui_test::PluginProbe::dialogs(plugin).confirmation->action);
     std::vector<halvex::PluginRequest> requests;
     mb_ui_test::PluginProbe::action_flow(plugin).apply(requests);
-    ASSERT_EQ(plugin.engine().commands().size(), 1u);
-    const auto& start = std::get<Command::StartSimulator>(plugin.engine().commands()[0].value);
+    ASSERT_EQ(mb_ui_test::PluginProbe::engine(plugin).commands().size(), 1u);
+    const auto& start = std::get<Command::StartSimulator>(mb_ui_test::PluginProbe::engine(plugin).commands()[0].value);
     EXPECT_EQ(start.id, "open");
     EXPECT_TRUE(start.remote_bind_confirmed);
 
@@ -201,13 +201,13 @@ TEST(ViewStates, TheFirstViewOfAnIdleConnectionConnectsIt) {
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator-client"}));
     PluginProbe::commands(plugin).clear();
     mb_ui::plugin::view_state(plugin, "simulator-client", proto::Traffic{});
-    EXPECT_TRUE(plugin.engine().commands().empty()) << "the state exists: no second connect";
+    EXPECT_TRUE(mb_ui_test::PluginProbe::engine(plugin).commands().empty()) << "the state exists: no second connect";
     mb_ui::plugin::view_state(plugin, "nobody", proto::Bus{});
-    EXPECT_TRUE(plugin.engine().commands().empty());
+    EXPECT_TRUE(mb_ui_test::PluginProbe::engine(plugin).commands().empty());
 
     // A failed connection reconnects when a view of it is first opened.
     mb_engine::model::ConnectionModel failed;
-    failed.profile = *plugin.store().saved("simulator");
+    failed.profile = *mb_ui_test::PluginProbe::store(plugin).saved("simulator");
     failed.state.value = mb_engine::conn::ConnState::Failed{"no", std::nullopt, 0};
     PluginProbe::idle_state(plugin).connections.push_back(failed);
     mb_ui::plugin::view_state(plugin, "simulator", proto::Device{10});

@@ -155,7 +155,7 @@ struct RecordingsPage {
     mb_ui::plugin::ViewCtx view{*plugin};
     tessel_ui::testing::Harness harness;
     mb_ui::plugin::RecordingsState state;
-    fs::path folder = plugin->store().recordings_dir;
+    fs::path folder = mb_ui_test::PluginProbe::store(*plugin).recordings_dir;
     // One frame of the window: the plug-in's per-frame scan step, then the tab.
     void frame() {
         mb_ui_test::PluginProbe::recordings(*plugin).follow_scan();
@@ -164,7 +164,7 @@ struct RecordingsPage {
     // Frames until no scan runs or waits to start, each started scan run to its end in between.
     void settle() {
         frame();
-        while (plugin->recordings().scan().busy()) {
+        while (mb_ui_test::PluginProbe::recordings(*plugin).scan().busy()) {
             auto started = std::move(scans);
             scans.clear();
             for (auto& scan : started) scan();
@@ -256,7 +256,7 @@ TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
     t.click("Stop");
     t.click("Stop");
     std::size_t stops = 0;
-    for (const auto& c : t.plugin->engine().commands()) stops += std::holds_alternative<mb_engine::engine::Command::StopRecording>(c.value);
+    for (const auto& c : mb_ui_test::PluginProbe::engine(*t.plugin).commands()) stops += std::holds_alternative<mb_engine::engine::Command::StopRecording>(c.value);
     EXPECT_EQ(stops, 2u);
     // The recording ends: the next frame scans again and finds the new file.
     write(t.folder / "y-frames.txt", "> 01 02 03 04\n");
@@ -271,13 +271,13 @@ TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
 TEST(RecordingsPage, StopEndsTheApplicationsRecording) {
     RecordingsPage t;
     std::vector<halvex::PluginRequest> requests;
-    const std::string client = t.plugin->store().connections.at(1).id;
+    const std::string client = mb_ui_test::PluginProbe::store(*t.plugin).connections.at(1).id;
     mb_ui_test::PluginProbe::recordings(*t.plugin).follow(&client);  // what each frame does with the application's recording
-    ASSERT_EQ(t.plugin->recordings().connection(), client);
+    ASSERT_EQ(mb_ui_test::PluginProbe::recordings(*t.plugin).connection(), client);
     PluginProbe::idle_state(*t.plugin).recording = mb_engine::model::RecordingStatus{client, "", 0, 1234, 56};
     PluginProbe::commands(*t.plugin).clear();
     const auto stops = [&] {
-        return std::ranges::count_if(t.plugin->engine().commands(), [](const auto& c) {
+        return std::ranges::count_if(mb_ui_test::PluginProbe::engine(*t.plugin).commands(), [](const auto& c) {
             return std::holds_alternative<mb_engine::engine::Command::StopRecording>(c.value);
         });
     };
@@ -291,7 +291,7 @@ TEST(RecordingsPage, StopEndsTheApplicationsRecording) {
 
     // The application records nothing from now on: the engine's recording stops with it, once.
     mb_ui_test::PluginProbe::recordings(*t.plugin).follow(nullptr);
-    EXPECT_EQ(t.plugin->recordings().connection(), std::nullopt);
+    EXPECT_EQ(mb_ui_test::PluginProbe::recordings(*t.plugin).connection(), std::nullopt);
     EXPECT_EQ(stops(), 1);
 }
 
@@ -362,7 +362,7 @@ TEST(RecordingsPage, AFolderThatCannotBeReadIsExplained) {
 TEST(RecordingsPage, DrawingNeverWaitsForTheFolderToBeRead) {
     hvx_test::TempDir dir;
     auto plugin = page_plugin(dir, {});
-    const fs::path folder = plugin->store().recordings_dir;
+    const fs::path folder = mb_ui_test::PluginProbe::store(*plugin).recordings_dir;
     write(folder / "a-frames.txt", "> 01 03 00 00 00 01\n");
     const fs::path endless = folder / "b-frames.txt";
     ASSERT_EQ(::mkfifo(endless.c_str(), 0600), 0) << std::strerror(errno);

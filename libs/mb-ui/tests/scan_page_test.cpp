@@ -191,14 +191,14 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
     f.requests.clear();
     harness.click(harness.rect("Add as device").centre(), draw);
     EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"unit 3 not added"});
-    ASSERT_TRUE(plugin->store().saved("line"));
-    EXPECT_EQ(plugin->store().saved("line")->devices.size(), 2u) << "the refused unit is not kept";
+    ASSERT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved("line"));
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*plugin).saved("line")->devices.size(), 2u) << "the refused unit is not kept";
     PluginProbe::store(*plugin).save_blocked.reset();
     harness.frame(draw);
 
     f.requests.clear();
     harness.click(harness.rect("Add as device").centre(), draw);
-    const auto* saved = plugin->store().saved("line");
+    const auto* saved = mb_ui_test::PluginProbe::store(*plugin).saved("line");
     ASSERT_TRUE(saved);
     std::vector<std::pair<int, std::string>> devices;
     for (const auto& d : saved->devices) devices.emplace_back(d.unit, d.name);
@@ -209,7 +209,7 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
     EXPECT_TRUE(saved->devices[1].enabled);
     EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"unit 3 added"});
     EXPECT_EQ(opened(f.requests), std::vector<halvex::TabKey>{proto::view_key(proto::Device{3}, "line")});
-    const auto reread = mb_ui::store::ConnectionStore::load(plugin->store().data_dir, plugin->store().maps_dir, plugin->store().recordings_dir);
+    const auto reread = mb_ui::store::ConnectionStore::load(mb_ui_test::PluginProbe::store(*plugin).data_dir, mb_ui_test::PluginProbe::store(*plugin).maps_dir, mb_ui_test::PluginProbe::store(*plugin).recordings_dir);
     const auto on_disk = std::find_if(reread.connections.begin(), reread.connections.end(), [](const auto& c) { return c.id == "line"; });
     ASSERT_NE(on_disk, reread.connections.end());
     EXPECT_EQ(on_disk->devices, saved->devices) << "the connection file holds the new device";
@@ -304,12 +304,12 @@ struct ScanPageEndToEnd : ::testing::Test {
         const auto folders = mb_ui_test::folders_in(dir);
         ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [](mb_ui::store::ConnectionStore& s) { s.connections[1].devices.clear(); }));
         plugin.emplace(folders);
-        ASSERT_TRUE(plugin->engine().running());
+        ASSERT_TRUE(mb_ui_test::PluginProbe::engine(*plugin).running());
         mb_ui_test::PluginProbe::host(*plugin).set_window_repaint(wakes.handle());
         frame();
         state = &std::get<mb_ui::plugin::ScanViewState>(plugin->view_memory().kept({"simulator-client", proto::Scan{}}));
         const auto serving = [&] {
-            return plugin->engine().read_state([](const EngineState& s) {
+            return mb_ui_test::PluginProbe::engine(*plugin).read_state([](const EngineState& s) {
                 return std::any_of(s.simulators.begin(), s.simulators.end(), [](const auto& sim) { return sim.running; });
             });
         };
@@ -335,7 +335,7 @@ TEST_F(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
     state->form = {"1", "12", "50", state->form[3]};
     click("Start");
     const auto finished = [&] {
-        return plugin->engine().read_state([](const EngineState& s) {
+        return mb_ui_test::PluginProbe::engine(*plugin).read_state([](const EngineState& s) {
             return s.scan && s.scan->owner == "simulator-client" && !s.scan->running && s.scan->progress == 12;
         });
     };
@@ -354,7 +354,7 @@ TEST_F(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
 
     f.requests.clear();
     click("Add as device");
-    const auto* saved = plugin->store().saved("simulator-client");
+    const auto* saved = mb_ui_test::PluginProbe::store(*plugin).saved("simulator-client");
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->devices.size(), 1u);
     EXPECT_EQ(saved->devices[0].unit, 10);
@@ -364,7 +364,7 @@ TEST_F(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
     EXPECT_EQ(opened(f.requests), std::vector<halvex::TabKey>{proto::view_key(proto::Device{10}, "simulator-client")});
     ASSERT_TRUE(wakes.until([&] {
         frame();
-        return plugin->engine().read_state([](const EngineState& s) {
+        return mb_ui_test::PluginProbe::engine(*plugin).read_state([](const EngineState& s) {
             const auto* c = s.connection("simulator-client");
             return c && c->units.size() == 1 && c->units[0].unit == 10;
         });
@@ -386,7 +386,7 @@ TEST_F(ScanPageEndToEnd, AddingAUnitWhileTheScanRunsEndsTheScan) {
         frame();
         return harness.item("Start").has_value();
     })) << "the page still shows the scan running";
-    EXPECT_FALSE(plugin->engine().read_state([](const EngineState& s) { return s.scan && s.scan->running; }));
+    EXPECT_FALSE(mb_ui_test::PluginProbe::engine(*plugin).read_state([](const EngineState& s) { return s.scan && s.scan->running; }));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -41,7 +42,7 @@ TEST(ScanPagePeer, AScanFindsExactlyTheUnitsPymodbusServes) {
         ASSERT_TRUE(store.upsert(peer));
     }
     mb_ui::plugin::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine().running());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     const auto tab = mb_ui::proto::view_key(mb_ui::proto::Scan{}, "pymodbus");
@@ -59,7 +60,7 @@ TEST(ScanPagePeer, AScanFindsExactlyTheUnitsPymodbusServes) {
     ASSERT_TRUE(mb_engine_test::eventually(
         [&] {
             frame();
-            return plugin.engine().read_state([](const mb_engine::shared::EngineState& s) {
+            return mb_ui_test::PluginProbe::engine(plugin).read_state([](const mb_engine::shared::EngineState& s) {
                 return s.scan && s.scan->owner == "pymodbus" && !s.scan->running && s.scan->progress == 8;
             });
         },
@@ -72,7 +73,7 @@ TEST(ScanPagePeer, AScanFindsExactlyTheUnitsPymodbusServes) {
     EXPECT_EQ(silent, std::vector<int>{3}) << "the configured unit that did not answer";
 
     harness.click(harness.rect("Add as device").centre(), draw);
-    const auto* saved = plugin.store().saved("pymodbus");
+    const auto* saved = mb_ui_test::PluginProbe::store(plugin).saved("pymodbus");
     ASSERT_TRUE(saved);
     std::vector<std::pair<int, std::string>> devices;
     for (const auto& d : saved->devices) devices.emplace_back(d.unit, d.name);

@@ -51,7 +51,7 @@ struct BenchPage {
         harness.frame([&](tessel_ui::Ui& ui) { draw(ui); });
     }
     std::optional<mb_engine::model::SimStatus> status() const {
-        return plugin.engine().read_state([](const EngineState& s) -> std::optional<mb_engine::model::SimStatus> {
+        return mb_ui_test::PluginProbe::engine(plugin).read_state([](const EngineState& s) -> std::optional<mb_engine::model::SimStatus> {
             for (const auto& sim : s.simulators)
                 if (sim.connection_id == "simulator") return sim;
             return std::nullopt;
@@ -60,7 +60,7 @@ struct BenchPage {
     // Shows the page and starts the simulator with its Start button unless it runs already.
     void start() {
         ASSERT_TRUE(seeded);
-        ASSERT_TRUE(plugin.engine().running());
+        ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
         frame();
         auto running = [&] {
             const auto s = status();
@@ -96,7 +96,7 @@ TEST(SimulatorPageEndToEnd, SilenceSwitchedOnFromThePageTimesTheClientsPollOut) 
     // The client polls the simulator; it answers until the page switches silence on.
     PluginProbe::commands(plugin).push_back(Command{Command::Start{"simulator-client"}});
     const auto client_frames = [&](auto pred) {
-        return plugin.engine().read_state([&](const EngineState& s) {
+        return mb_ui_test::PluginProbe::engine(plugin).read_state([&](const EngineState& s) {
             const auto* c = s.connection("simulator-client");
             return c && std::any_of(c->frames.begin(), c->frames.end(), pred);
         });
@@ -124,7 +124,7 @@ TEST(SimulatorPageEndToEnd, SilenceSwitchedOnFromThePageTimesTheClientsPollOut) 
         frame();
         return client_frames(timed_out);
     })) << "a poll of the silenced unit times out";
-    const auto faults = plugin.engine().read_state([](const EngineState& s) {
+    const auto faults = mb_ui_test::PluginProbe::engine(plugin).read_state([](const EngineState& s) {
         for (const auto& sim : s.simulators)
             if (sim.connection_id == "simulator") return sim.faults;
         return mb_engine::sim::device::Faults{};
@@ -141,7 +141,7 @@ TEST(SimulatorPageEndToEnd, SilenceSwitchedOnFromThePageTimesTheClientsPollOut) 
             if ((*view.log)[i].response.empty()) return true;
         return false;
     })) << "a request without a reply among the answered ones";
-    EXPECT_GT(plugin.engine().read_state([](const EngineState& s) {
+    EXPECT_GT(mb_ui_test::PluginProbe::engine(plugin).read_state([](const EngineState& s) {
         for (const auto& sim : s.simulators)
             if (sim.connection_id == "simulator") return sim.tcp_clients;
         return 0u;

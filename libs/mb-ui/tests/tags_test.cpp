@@ -187,7 +187,7 @@ struct Seeded {
                                    return o;
                                }()};
     // The seeded TCP client of the bench simulator, unit 10 on the cold-room map.
-    std::string client() const { return plugin.store().connections.at(1).id; }
+    std::string client() const { return mb_ui_test::PluginProbe::store(plugin).connections.at(1).id; }
 };
 
 TEST(TagAddress, TypedAddressTable) {
@@ -231,7 +231,7 @@ TEST(TagAddress, TypedAddressTable) {
 
     // A tag keeps no table and reads the word register at its address: a register named or typed
     // in another table there is refused, not saved as a tag that reads something else.
-    const std::string map_file = s.plugin.store().connections.at(1).devices.at(0).map_file;
+    const std::string map_file = mb_ui_test::PluginProbe::store(s.plugin).connections.at(1).devices.at(0).map_file;
     mb_core::Map shared;
     shared.registers = {reg(5, "valve", ValueType::Bool, RegisterKind::Coil), reg(5, "speed", ValueType::U16),
                         reg(6, "door", ValueType::Bool, RegisterKind::Discrete)};
@@ -308,7 +308,7 @@ TEST(TagAddress, LabelsAndCandidates) {
 TEST(TagAddress, TheSourceOfATagIsItsDeviceTabWithTheRegister) {
     Seeded s;
     const std::string client = s.client();
-    const std::string map_file = s.plugin.store().connections.at(1).devices.at(0).map_file;
+    const std::string map_file = mb_ui_test::PluginProbe::store(s.plugin).connections.at(1).devices.at(0).map_file;
     const halvex::TabKey device = mb_ui::proto::view_key(mb_ui::proto::Device{10}, client);
     // A map whose coil at 5 comes before the holding register at 5.
     mb_core::Map both;
@@ -321,7 +321,7 @@ TEST(TagAddress, TheSourceOfATagIsItsDeviceTabWithTheRegister) {
         std::optional<halvex::TabKey> tab;
         std::optional<std::string> part;
     };
-    const auto shipped = s.plugin.store().maps.at(map_file);
+    const auto shipped = mb_ui_test::PluginProbe::store(s.plugin).maps.at(map_file);
     const Case cases[] = {
         {"register in the map", client, {10, 12}, shipped, device, "reg:holding:12"},
         {"no register there", client, {10, 500}, shipped, device, std::nullopt},

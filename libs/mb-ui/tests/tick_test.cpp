@@ -74,7 +74,7 @@ std::size_t json_files(const fs::path& folder) {
 TEST(ModbusTick, TheDialogsRunTheChooserTheShellLends) {
     TickFixture t;
     t.tick();
-    EXPECT_FALSE(t.plugin->host().file_host().chooser) << "no chooser before the shell lends one";
+    EXPECT_FALSE(mb_ui_test::PluginProbe::host(*t.plugin).file_host().chooser) << "no chooser before the shell lends one";
     std::vector<std::string> asked;
     const halvex::FileChooser shell_chooser = [&asked](const halvex::FileRequest& r) -> halvex::FileAnswer {
         asked.push_back(r.title);
@@ -83,7 +83,7 @@ TEST(ModbusTick, TheDialogsRunTheChooserTheShellLends) {
     t.f.ctx.file_chooser = &shell_chooser;
     t.tick();
     t.f.ctx.file_chooser = nullptr;  // the context is one call's; the plug-in keeps its own copy
-    const mb_ui::plugin::files::Host host = t.plugin->host().file_host();
+    const mb_ui::plugin::files::Host host = mb_ui_test::PluginProbe::host(*t.plugin).file_host();
     ASSERT_TRUE(host.chooser);
     EXPECT_EQ(*host.chooser({"Import connections", std::nullopt, std::nullopt, {}}), fs::path("/picked.csv"));
     EXPECT_EQ(asked, std::vector<std::string>{"Import connections"});
@@ -94,58 +94,58 @@ TEST(ModbusTick, AProjectFolderGetsCopiesOfTheMapsAndTheDefaultFolderKeepsThem) 
     t.tick();
     const std::size_t seeded = json_files(t.maps());
     ASSERT_GT(seeded, 1u);
-    EXPECT_EQ(t.plugin->store().maps_dir, t.maps());
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*t.plugin).maps_dir, t.maps());
 
     const fs::path project = t.dir / "project";
     fs::create_directories(project / "maps");
     std::ofstream(project / "maps" / "cold-room-controller.mbmap.json") << "{ not a map";
     t.f.ctx.project_dir = &project;
     t.tick();
-    EXPECT_EQ(t.plugin->store().maps_dir, project / "maps");
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*t.plugin).maps_dir, project / "maps");
     EXPECT_EQ(json_files(project / "maps"), seeded);
     EXPECT_EQ(json_files(t.maps()), seeded) << "connections used without a project keep their maps";
-    EXPECT_EQ(t.plugin->store().maps.size(), seeded);
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*t.plugin).maps.size(), seeded);
     // The project's own copy of a name stays as it was.
-    EXPECT_TRUE(std::holds_alternative<std::string>(t.plugin->store().maps.at("cold-room-controller.mbmap.json")));
+    EXPECT_TRUE(std::holds_alternative<std::string>(mb_ui_test::PluginProbe::store(*t.plugin).maps.at("cold-room-controller.mbmap.json")));
 
     // The same folder again: no rescan (a map dropped in meanwhile is not listed).
     std::ofstream(project / "maps" / "late.mbmap.json") << "{}";
     t.tick();
-    EXPECT_EQ(t.plugin->store().maps.count("late.mbmap.json"), 0u);
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*t.plugin).maps.count("late.mbmap.json"), 0u);
 
     t.f.ctx.project_dir = nullptr;
     t.tick();
-    EXPECT_EQ(t.plugin->store().maps_dir, t.maps());
-    EXPECT_EQ(t.plugin->store().maps.size(), seeded);
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*t.plugin).maps_dir, t.maps());
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*t.plugin).maps.size(), seeded);
     EXPECT_TRUE(fs::exists(project / "maps" / "late.mbmap.json")) << "nothing moves back";
 }
 
 TEST(ModbusTick, TheRecordingFollowsTheApplicationsTarget) {
     TickFixture t;
-    const std::string simulator = t.plugin->store().connections.at(0).id;
-    const std::string client = t.plugin->store().connections.at(1).id;
+    const std::string simulator = mb_ui_test::PluginProbe::store(*t.plugin).connections.at(0).id;
+    const std::string client = mb_ui_test::PluginProbe::store(*t.plugin).connections.at(1).id;
     t.tick();
     t.run_scans();
     t.tick();
-    ASSERT_FALSE(t.plugin->recordings().scan().running());
+    ASSERT_FALSE(mb_ui_test::PluginProbe::recordings(*t.plugin).scan().running());
 
     t.f.ctx.recording = &client;
     t.tick();
-    EXPECT_EQ(t.plugin->recordings().connection(), client);
-    EXPECT_FALSE(t.plugin->recordings().scan().stale());
+    EXPECT_EQ(mb_ui_test::PluginProbe::recordings(*t.plugin).connection(), client);
+    EXPECT_FALSE(mb_ui_test::PluginProbe::recordings(*t.plugin).scan().stale());
 
     t.f.ctx.recording = &simulator;
     t.tick();
-    EXPECT_EQ(t.plugin->recordings().connection(), simulator);
+    EXPECT_EQ(mb_ui_test::PluginProbe::recordings(*t.plugin).connection(), simulator);
     EXPECT_EQ(t.scans.size(), 1u) << "the switch marks the list stale and starts a scan";
 
     const std::string other = "an-opc-ua-server";
     t.f.ctx.recording = &other;
     t.tick();
-    EXPECT_EQ(t.plugin->recordings().connection(), std::nullopt) << "not a Modbus connection: no target";
+    EXPECT_EQ(mb_ui_test::PluginProbe::recordings(*t.plugin).connection(), std::nullopt) << "not a Modbus connection: no target";
     t.f.ctx.recording = nullptr;
     t.tick();
-    EXPECT_EQ(t.plugin->recordings().connection(), std::nullopt);
+    EXPECT_EQ(mb_ui_test::PluginProbe::recordings(*t.plugin).connection(), std::nullopt);
 }
 
 // The toasts of the plug-in's recording failures among a frame's requests.
@@ -172,7 +172,7 @@ TEST(ModbusTick, ARecordingTheEngineCannotStartIsToldOnce) {
     fs::remove_all(folders.recordings);
     hvx_test::write_text(folders.recordings, "a file where the recordings folder should be\n");
     mb_ui::plugin::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine().running());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
     mb_ui_test::Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
@@ -180,12 +180,12 @@ TEST(ModbusTick, ARecordingTheEngineCannotStartIsToldOnce) {
     plugin.tick(f.ctx, harness.ctx());
 
     // The user asks to record the client: the shell hands the plug-in its target.
-    const std::string client = plugin.store().connections.at(1).id;
+    const std::string client = mb_ui_test::PluginProbe::store(plugin).connections.at(1).id;
     f.ctx.recording = &client;
     plugin.tick(f.ctx, harness.ctx());
-    EXPECT_EQ(plugin.recordings().connection(), client);
+    EXPECT_EQ(mb_ui_test::PluginProbe::recordings(plugin).connection(), client);
     const auto noted = [&] {
-        return plugin.engine().read_state([](const mb_engine::shared::EngineState& s) { return s.recording_note.has_value(); });
+        return mb_ui_test::PluginProbe::engine(plugin).read_state([](const mb_engine::shared::EngineState& s) { return s.recording_note.has_value(); });
     };
     ASSERT_TRUE(wakes.until(noted)) << "the engine publishes why it cannot record";
     f.requests.clear();
@@ -236,7 +236,7 @@ TEST(ModbusTick, EachNewRecordingNoteGivesOneToast) {
         {refused, true},  // the next attempt fails the same way
     };
     TickFixture t;
-    const std::string client = t.plugin->store().connections.at(1).id;
+    const std::string client = mb_ui_test::PluginProbe::store(*t.plugin).connections.at(1).id;
     t.f.ctx.recording = &client;
     for (const Step& step : steps) {
         auto& state = PluginProbe::idle_state(*t.plugin);
@@ -258,7 +258,7 @@ std::vector<std::size_t> queued_kinds(mb_ui::plugin::ModbusPlugin& plugin, const
     PluginProbe::commands(plugin).clear();
     mb_ui_test::PluginProbe::recordings(plugin).follow(target);
     std::vector<std::size_t> kinds;
-    for (const auto& c : plugin.engine().commands()) kinds.push_back(c.value.index());
+    for (const auto& c : mb_ui_test::PluginProbe::engine(plugin).commands()) kinds.push_back(c.value.index());
     return kinds;
 }
 
@@ -268,12 +268,12 @@ TEST(ModbusTick, ATargetChangeQueuesStopThenStartRecording) {
     const std::size_t record = Command{Command::StartRecording{}}.value.index();
     const std::size_t stop = Command{Command::StopRecording{}}.value.index();
     TickFixture t;
-    const std::string simulator = t.plugin->store().connections.at(0).id;
-    const std::string client = t.plugin->store().connections.at(1).id;
+    const std::string simulator = mb_ui_test::PluginProbe::store(*t.plugin).connections.at(0).id;
+    const std::string client = mb_ui_test::PluginProbe::store(*t.plugin).connections.at(1).id;
     EXPECT_EQ(queued_kinds(*t.plugin, &client), (std::vector<std::size_t>{start, record}));
-    const auto& started = std::get<Command::StartRecording>(t.plugin->engine().commands().back().value);
+    const auto& started = std::get<Command::StartRecording>(mb_ui_test::PluginProbe::engine(*t.plugin).commands().back().value);
     EXPECT_EQ(started.id, client);
-    EXPECT_EQ(started.folder, t.plugin->store().recordings_dir);
+    EXPECT_EQ(started.folder, mb_ui_test::PluginProbe::store(*t.plugin).recordings_dir);
     EXPECT_TRUE(queued_kinds(*t.plugin, &client).empty()) << "an unchanged target queues nothing";
     EXPECT_EQ(queued_kinds(*t.plugin, &simulator), (std::vector<std::size_t>{stop, start, record}));
     EXPECT_EQ(queued_kinds(*t.plugin, nullptr), (std::vector<std::size_t>{stop}));
@@ -282,19 +282,19 @@ TEST(ModbusTick, ATargetChangeQueuesStopThenStartRecording) {
 
 TEST(ModbusTick, RecordingsScanStartsOnceAndItsResultReplacesTheList) {
     TickFixture t;
-    const std::string client = t.plugin->store().connections.at(1).id;
+    const std::string client = mb_ui_test::PluginProbe::store(*t.plugin).connections.at(1).id;
     const fs::path recordings = t.dir / "modbus" / "recordings";
     fs::create_directories(recordings);
     std::ofstream(recordings / (client + "-20260313-091500-readings.csv")) << "time\n1\n";
     t.tick();
     ASSERT_EQ(t.scans.size(), 1u) << "the first frame starts a scan";
-    EXPECT_TRUE(t.plugin->recordings().scan().running());
+    EXPECT_TRUE(mb_ui_test::PluginProbe::recordings(*t.plugin).scan().running());
     t.tick();
     EXPECT_EQ(t.scans.size(), 1u) << "one at a time";
     t.run_scans();
     t.tick();
-    EXPECT_FALSE(t.plugin->recordings().scan().running());
-    ASSERT_EQ(t.plugin->recordings().scan().entries().size(), 1u);
+    EXPECT_FALSE(mb_ui_test::PluginProbe::recordings(*t.plugin).scan().running());
+    ASSERT_EQ(mb_ui_test::PluginProbe::recordings(*t.plugin).scan().entries().size(), 1u);
     const auto rows = t.plugin->recording_rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].title, client + "-20260313-091500");
@@ -313,8 +313,8 @@ TEST(ModbusTick, AScanThreadThatCannotStartIsNotRetriedUntilTheListIsStale) {
     t.refuse_threads = true;
     t.tick();
     t.tick();
-    EXPECT_TRUE(t.plugin->recordings().scan().scanned());
-    EXPECT_FALSE(t.plugin->recordings().scan().running());
+    EXPECT_TRUE(mb_ui_test::PluginProbe::recordings(*t.plugin).scan().scanned());
+    EXPECT_FALSE(mb_ui_test::PluginProbe::recordings(*t.plugin).scan().running());
     t.refuse_threads = false;
     t.tick();
     EXPECT_TRUE(t.scans.empty());
@@ -336,10 +336,10 @@ TEST(ModbusTick, AScanThatOutlivesItsPluginAnswersNobody) {
     std::ofstream(recordings / "late-frames.txt") << "x\n";
     first();  // the old reply goes nowhere
     t.tick();
-    EXPECT_TRUE(t.plugin->recordings().scan().running());
+    EXPECT_TRUE(mb_ui_test::PluginProbe::recordings(*t.plugin).scan().running());
     t.run_scans();
     t.tick();
-    EXPECT_EQ(t.plugin->recordings().scan().entries().size(), 1u);
+    EXPECT_EQ(mb_ui_test::PluginProbe::recordings(*t.plugin).scan().entries().size(), 1u);
 }
 
 // The window's one inspector width is the OPC UA plug-in's to keep: the Modbus plug-in's saved width,
@@ -389,10 +389,10 @@ TEST(ModbusTick, SitesAndTakenIdsFollowTheFrameContext) {
     t.f.ctx.sites = sites;
     t.f.ctx.connection_ids = ids;
     t.tick();
-    EXPECT_EQ(t.plugin->host().known_sites(), (std::vector<std::pair<std::string, std::string>>{{"north", "North plant"}}));
-    EXPECT_EQ(t.plugin->store().taken_ids, ids);
-    EXPECT_TRUE(t.plugin->store().secrets->get());
-    EXPECT_TRUE(t.plugin->host().has_window_repaint());
+    EXPECT_EQ(mb_ui_test::PluginProbe::host(*t.plugin).known_sites(), (std::vector<std::pair<std::string, std::string>>{{"north", "North plant"}}));
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*t.plugin).taken_ids, ids);
+    EXPECT_TRUE(mb_ui_test::PluginProbe::store(*t.plugin).secrets->get());
+    EXPECT_TRUE(mb_ui_test::PluginProbe::host(*t.plugin).has_window_repaint());
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ std::optional<std::string> simulator_pty(mb_ui::plugin::ModbusPlugin& plugin, Wa
     std::optional<std::string> pty;
     wakes.until([&] {
         plugin.tick(f.ctx, harness.ctx());
-        pty = plugin.engine().read_state([](const EngineState& s) -> std::optional<std::string> {
+        pty = mb_ui_test::PluginProbe::engine(plugin).read_state([](const EngineState& s) -> std::optional<std::string> {
             for (const auto& sim : s.simulators)
                 if (sim.connection_id == "simulator" && sim.running && sim.serial_path) return sim.serial_path;
             return std::nullopt;
@@ -60,7 +60,7 @@ std::optional<std::string> simulator_pty(mb_ui::plugin::ModbusPlugin& plugin, Wa
 
 // The stamp of the newest frame the simulator served for a request that `client` sent.
 std::optional<std::uint64_t> served_for(const mb_ui::plugin::ModbusPlugin& plugin, std::string_view client) {
-    return plugin.engine().read_state([&](const EngineState& s) -> std::optional<std::uint64_t> {
+    return mb_ui_test::PluginProbe::engine(plugin).read_state([&](const EngineState& s) -> std::optional<std::uint64_t> {
         const auto* sim = s.connection("simulator");
         const auto* sender = s.connection(client);
         if (!sim || !sender) return std::nullopt;
@@ -95,7 +95,7 @@ struct ClientTrafficTab {
     }
     // The frames the engine has logged for the client so far.
     std::uint64_t logged() const {
-        return plugin.engine().read_state([](const EngineState& s) {
+        return mb_ui_test::PluginProbe::engine(plugin).read_state([](const EngineState& s) {
             const auto* c = s.connection("simulator-client");
             return c ? std::uint64_t(c->frame_count) : 0;
         });
@@ -119,7 +119,7 @@ struct ClientTrafficTab {
 TEST(TrafficPageEndToEnd, PolledFramesOfTheSimulatorAppearInTheList) {
     hvx_test::TempDir dir;
     ClientTrafficTab t(dir);
-    ASSERT_TRUE(t.plugin.engine().running());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::engine(t.plugin).running());
     ASSERT_TRUE(t.lists_polls()) << "the client's polls are listed";
     EXPECT_TRUE(t.harness.item("traffic-head"));
     EXPECT_TRUE(t.harness.item("traffic-toolbar"));
@@ -149,7 +149,7 @@ TEST(TrafficPageEndToEnd, PolledFramesOfTheSimulatorAppearInTheList) {
     }));
     EXPECT_GT(pause_stamp, 0u);
     EXPECT_EQ(t.state().rows.size(), listed) << "frames newer than the pause stay out of the list";
-    t.plugin.engine().read_state([&](const EngineState& s) {
+    mb_ui_test::PluginProbe::engine(t.plugin).read_state([&](const EngineState& s) {
         const auto* c = s.connection("simulator-client");
         for (const auto r : t.state().rows) EXPECT_LE(c->frames[r].seq, pause_stamp);
     });
@@ -158,7 +158,7 @@ TEST(TrafficPageEndToEnd, PolledFramesOfTheSimulatorAppearInTheList) {
 TEST(TrafficPageEndToEnd, AnEditThatRenumbersTheFramesStartsTheSelectionAfresh) {
     hvx_test::TempDir dir;
     ClientTrafficTab t(dir);
-    ASSERT_TRUE(t.plugin.engine().running());
+    ASSERT_TRUE(mb_ui_test::PluginProbe::engine(t.plugin).running());
     ASSERT_TRUE(t.lists_polls()) << "the client's polls are listed";
     const auto head = t.harness.rect("traffic-head");
     t.harness.click({head.min.x + 60, head.max.y + 30 + 12}, t.draw);
@@ -170,12 +170,12 @@ TEST(TrafficPageEndToEnd, AnEditThatRenumbersTheFramesStartsTheSelectionAfresh) 
     // replaces the connection, whose frames count from 1 again, past the number the tab chose.
     const auto pty = simulator_pty(t.plugin, t.wakes, t.f, t.harness);
     ASSERT_TRUE(pty) << "the simulator serves RTU on a pty";
-    auto edited = *t.plugin.store().saved("simulator-client");
+    auto edited = *mb_ui_test::PluginProbe::store(t.plugin).saved("simulator-client");
     edited.transport = {mb_engine::RtuTransport{*pty, {57600, 8, mb_core::Parity::None, 1}, false}};
     const auto before = t.logged();
     mb_ui::plugin::ops::save_and_apply(t.plugin, edited);
     const auto polls_rtu = [&] {
-        return t.plugin.engine().read_state([](const EngineState& s) {
+        return mb_ui_test::PluginProbe::engine(t.plugin).read_state([](const EngineState& s) {
             const auto* c = s.connection("simulator-client");
             return c && std::holds_alternative<mb_engine::RtuTransport>(c->profile.transport.value);
         });
@@ -212,7 +212,7 @@ TEST(TrafficPageEndToEnd, TheSimulatorsUnitReadsEachServedFrameInItsOwnFraming) 
         }));
         Wakes wakes;  // outlives the plug-in, whose engine thread calls it until it stops
         mb_ui::plugin::ModbusPlugin plugin(folders);
-        ASSERT_TRUE(plugin.engine().running());
+        ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
         mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
         tessel_ui::testing::Harness harness{{{1400, 900}}};
         halvex_test::CtxFixture f;
@@ -221,7 +221,7 @@ TEST(TrafficPageEndToEnd, TheSimulatorsUnitReadsEachServedFrameInItsOwnFraming) 
         PluginProbe::commands(plugin).push_back(Command{Command::Start{"simulator-client"}});
         const auto pty = simulator_pty(plugin, wakes, f, harness);
         ASSERT_TRUE(pty) << "the simulator serves RTU on a pty";
-        mb_engine::ConnectionProfile rtu = *plugin.store().saved("simulator-client");
+        mb_engine::ConnectionProfile rtu = *mb_ui_test::PluginProbe::store(plugin).saved("simulator-client");
         rtu.id = "rtu-line";
         rtu.name = "RTU line";
         rtu.transport = {mb_engine::RtuTransport{*pty, {19200, 8, mb_core::Parity::Even, 1}, false}};
@@ -257,7 +257,7 @@ TEST(TrafficPageEndToEnd, TheSimulatorsUnitReadsEachServedFrameInItsOwnFraming) 
 
         // The frame log's export summarises every served request as the read it is: both clients
         // read the example map's holding registers 0 to 19.
-        const auto exported = plugin.engine().read_state([](const EngineState& s) {
+        const auto exported = mb_ui_test::PluginProbe::engine(plugin).read_state([](const EngineState& s) {
             return mb_ui::traffic::export_frames(*s.connection("simulator"), {}, 0, mb_core::Notation::ZeroBased,
                                                         mb_ui::traffic::ExportFormat::Text).text;
         });

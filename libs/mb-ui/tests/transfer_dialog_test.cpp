@@ -49,7 +49,7 @@ struct TransferFixture : ::testing::Test {
     std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
     hvx_core::MemorySecrets secrets;
     void SetUp() override {
-        plugin->store().secrets->set(&secrets);
+        mb_ui_test::PluginProbe::store(*plugin).secrets->set(&secrets);
         PluginProbe::store(*plugin).connections = {tunnelled("boiler", "Boiler")};
         ASSERT_TRUE(secrets.write(mb_ui::plugin::ssh_secret_name("boiler", false), hvx_core::Secret("hunter2-pw")));
     }
@@ -62,7 +62,7 @@ struct TransferFixture : ::testing::Test {
 
 TEST_F(TransferFixture, SecretsTravelSealedAndOpenOnlyWithThePassphrase) {
     const auto path = dir.path() / "out.json";
-    ASSERT_EQ(transfer::export_file(plugin->store(), path, "correct horse"), std::size_t(1));
+    ASSERT_EQ(transfer::export_file(mb_ui_test::PluginProbe::store(*plugin), path, "correct horse"), std::size_t(1));
     const std::string text = hvx_test::read_text(path);
     EXPECT_TRUE(text.starts_with("{\n  \"type\": \"Pellam Connections\",\n  \"version\": 1,\n  \"connections\": [\n    {")) << text;
     EXPECT_TRUE(text.ends_with("\n  ]\n}"));
@@ -87,7 +87,7 @@ TEST_F(TransferFixture, SecretsTravelSealedAndOpenOnlyWithThePassphrase) {
     EXPECT_TRUE(none->entries[0]->secrets.empty());
 
     // Without a passphrase nothing secret is read or written at all.
-    const auto plain = transfer::export_text(plugin->store(), std::nullopt);
+    const auto plain = transfer::export_text(mb_ui_test::PluginProbe::store(*plugin), std::nullopt);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->find("ssh_secrets_sealed"), std::string::npos);
 }
@@ -145,7 +145,7 @@ TEST_F(TransferFixture, PreviewBadgesSelectionAndTheImportOutcome) {
     file.replace(file.find("ENTRY"), 5, lower.dump());
     auto read = transfer::read_text(file, std::nullopt);
     ASSERT_TRUE(read) << read.error();
-    auto preview = transfer::build_preview("in.json", std::move(read->entries), plugin->store());
+    auto preview = transfer::build_preview("in.json", std::move(read->entries), mb_ui_test::PluginProbe::store(*plugin));
     ASSERT_EQ(preview.rows.size(), 5u);
     using Badges = std::vector<std::string_view>;
     EXPECT_EQ(transfer::badges(preview.rows[0]), Badges{"can't import"});
@@ -165,17 +165,17 @@ TEST_F(TransferFixture, PreviewBadgesSelectionAndTheImportOutcome) {
     preview.toggle(1);
     preview.toggle(4);
 
-    const auto before = plugin->store().connections.front();
+    const auto before = mb_ui_test::PluginProbe::store(*plugin).connections.front();
     auto outcome = transfer::apply_import(std::move(preview), PluginProbe::store(*plugin), PluginProbe::commands(*plugin));
     EXPECT_EQ(transfer::outcome_line(outcome), "Imported 2 connections. 3 skipped.");
     EXPECT_EQ(outcome.errors.size(), 2u);
-    EXPECT_EQ(plugin->store().connections.front(), before) << "an import never changes a saved connection";
-    ASSERT_TRUE(plugin->store().saved("boiler-2"));
-    ASSERT_TRUE(plugin->store().saved("boiler-3"));
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*plugin).connections.front(), before) << "an import never changes a saved connection";
+    ASSERT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved("boiler-2"));
+    ASSERT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved("boiler-3"));
     EXPECT_EQ(secret("boiler-3", false), "pw-2");
     EXPECT_EQ(secret("boiler", false), "hunter2-pw");
-    EXPECT_EQ(hvx_test::read_text(plugin->store().connections_file()).find("pw-2"), std::string::npos);
-    EXPECT_EQ(plugin->engine().commands().size(), 2u);
+    EXPECT_EQ(hvx_test::read_text(mb_ui_test::PluginProbe::store(*plugin).connections_file()).find("pw-2"), std::string::npos);
+    EXPECT_EQ(mb_ui_test::PluginProbe::engine(*plugin).commands().size(), 2u);
 
     transfer::ImportOutcome one;
     one.imported = 1;
@@ -204,7 +204,7 @@ TEST_F(TransferFixture, TheDialogOpensOnTheCommandAndImportsTheTickedEntries) {
     ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).transfer);
     ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).transfer->outcome);
     EXPECT_EQ(transfer::outcome_line(*mb_ui_test::PluginProbe::dialogs(*plugin).transfer->outcome), "Imported 1 connection.");
-    EXPECT_TRUE(plugin->store().saved("pump-house"));
+    EXPECT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved("pump-house"));
     harness.click(harness.rect("Close").centre(), draw);
     EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).transfer);
 }
@@ -249,9 +249,9 @@ TEST(TransferKeyring, ALockedKeyringHoldsTheTransferButNeverTheWindow) {
         hvx_core::MemorySecrets source;
         ASSERT_TRUE(source.write(mb_ui::plugin::ssh_secret_name("boiler", false), hvx_core::Secret("hunter2-pw")));
         const auto exporter = mb_ui_test::offline_plugin(dir);
-        exporter->store().secrets->set(&source);
+        mb_ui_test::PluginProbe::store(*exporter).secrets->set(&source);
         PluginProbe::store(*exporter).connections = {tunnelled("boiler", "Boiler")};
-        ASSERT_EQ(transfer::export_file(exporter->store(), sealed_file, "correct horse"), std::size_t(1));
+        ASSERT_EQ(transfer::export_file(mb_ui_test::PluginProbe::store(*exporter), sealed_file, "correct horse"), std::size_t(1));
     }
     struct Case {
         std::string_view what;
@@ -266,7 +266,7 @@ TEST(TransferKeyring, ALockedKeyringHoldsTheTransferButNeverTheWindow) {
         o.spawn_scan = [](std::function<void()>) { return true; };
         auto plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(home), o);  // the real "mb-secrets" worker
         auto keyring = std::make_shared<mb_ui_test::LockedKeyring>();
-        plugin->store().secrets->set(keyring);
+        mb_ui_test::PluginProbe::store(*plugin).secrets->set(keyring);
         if (c.export_file) {
             PluginProbe::store(*plugin).connections = {tunnelled("boiler", "Boiler")};
             keyring->seed(mb_ui::plugin::ssh_secret_name("boiler", false), "hunter2-pw");
@@ -328,7 +328,7 @@ TEST(TransferKeyring, ALockedKeyringHoldsTheTransferButNeverTheWindow) {
         } else {
             ASSERT_TRUE(after.outcome);
             EXPECT_EQ(transfer::outcome_line(*after.outcome), "Imported 1 connection.");
-            EXPECT_TRUE(plugin->store().saved("boiler"));
+            EXPECT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved("boiler"));
             EXPECT_EQ(keyring->entry(mb_ui::plugin::ssh_secret_name("boiler", false)), "hunter2-pw");
         }
     }

@@ -213,28 +213,28 @@ TEST(ModbusTransfer, ImportTakesAFreeIdAndQueuesTheConnection) {
     auto second = p.plugin->import_connection(p.f.ctx, entry, {{"boiler-2"}});
     ASSERT_TRUE(second) << second.error();
     EXPECT_EQ(*second, "boiler-3");
-    ASSERT_EQ(p.plugin->store().connections.size(), 2u);
-    EXPECT_EQ(p.plugin->store().connections[1].name, "Boiler");
-    EXPECT_EQ(p.plugin->engine().commands().size(), 2u);
-    EXPECT_TRUE(p.plugin->statuses().dirty());
+    ASSERT_EQ(mb_ui_test::PluginProbe::store(*p.plugin).connections.size(), 2u);
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*p.plugin).connections[1].name, "Boiler");
+    EXPECT_EQ(mb_ui_test::PluginProbe::engine(*p.plugin).commands().size(), 2u);
+    EXPECT_TRUE(mb_ui_test::PluginProbe::statuses(*p.plugin).dirty());
     // Saved on disk, and no secret stored from the entry.
-    auto on_disk = mb_ui::store::read_connections(hvx_test::read_text(p.plugin->store().connections_file()));
+    auto on_disk = mb_ui::store::read_connections(hvx_test::read_text(mb_ui_test::PluginProbe::store(*p.plugin).connections_file()));
     ASSERT_TRUE(on_disk);
-    EXPECT_EQ(*on_disk, p.plugin->store().connections);
+    EXPECT_EQ(*on_disk, mb_ui_test::PluginProbe::store(*p.plugin).connections);
     EXPECT_FALSE(p.f.secrets.read("modbus/boiler/ssh-password").value_or(std::nullopt));
 
     PluginProbe::store(*p.plugin).save_blocked = "connections.json cannot be read";
     auto unsaved = p.plugin->import_connection(p.f.ctx, entry, {});
     ASSERT_FALSE(unsaved);
     EXPECT_EQ(unsaved.error(), "connections.json cannot be read");
-    EXPECT_EQ(p.plugin->store().connections.size(), 2u) << "a connection that was not saved is not listed";
-    EXPECT_EQ(p.plugin->engine().commands().size(), 2u);
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*p.plugin).connections.size(), 2u) << "a connection that was not saved is not listed";
+    EXPECT_EQ(mb_ui_test::PluginProbe::engine(*p.plugin).commands().size(), 2u);
     PluginProbe::store(*p.plugin).save_blocked.reset();
 
     auto refused = p.plugin->import_connection(p.f.ctx, "null", {});
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "Entry 1 is not a connection");
-    EXPECT_EQ(p.plugin->store().connections.size(), 2u);
+    EXPECT_EQ(mb_ui_test::PluginProbe::store(*p.plugin).connections.size(), 2u);
 }
 
 }  // namespace

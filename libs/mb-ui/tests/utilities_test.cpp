@@ -127,15 +127,15 @@ TEST(SaveAndApply, SavesTheEditAndQueuesItsRebuild) {
     mb_ui::plugin::PluginOptions options;
     options.start_engine = false;
     mb_ui::plugin::ModbusPlugin plugin(folders, options);
-    auto edited = plugin.store().connections.at(1);
+    auto edited = mb_ui_test::PluginProbe::store(plugin).connections.at(1);
     edited.name = "Renamed";
     mb_ui_test::PluginProbe::refresh_status(plugin);
     mb_ui::plugin::ops::save_and_apply(plugin, edited);
-    ASSERT_EQ(plugin.engine().commands().size(), 1u);
-    const auto* upsert = std::get_if<mb_engine::engine::Command::Upsert>(&plugin.engine().commands()[0].value);
+    ASSERT_EQ(mb_ui_test::PluginProbe::engine(plugin).commands().size(), 1u);
+    const auto* upsert = std::get_if<mb_engine::engine::Command::Upsert>(&mb_ui_test::PluginProbe::engine(plugin).commands()[0].value);
     ASSERT_TRUE(upsert);
     EXPECT_EQ(upsert->profile, edited);
-    EXPECT_TRUE(plugin.statuses().dirty());
+    EXPECT_TRUE(mb_ui_test::PluginProbe::statuses(plugin).dirty());
     EXPECT_EQ(mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings).connections.at(1).name, "Renamed");
 
     std::vector<halvex::PluginRequest> requests;

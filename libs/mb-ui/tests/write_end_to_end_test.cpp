@@ -47,7 +47,7 @@ struct BenchPlant : ::testing::Test {
         const mb_ui::plugin::Folders folders = mb_ui_test::folders_in(dir);
         ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
         plugin.emplace(folders);
-        ASSERT_TRUE(plugin->engine().running());
+        ASSERT_TRUE(mb_ui_test::PluginProbe::engine(*plugin).running());
         mb_ui_test::PluginProbe::host(*plugin).set_window_repaint(wakes.handle());
         plugin->tick(f.ctx, harness.ctx());
         harness.frame([&](tessel_ui::Ui& ui) {
@@ -60,7 +60,7 @@ struct BenchPlant : ::testing::Test {
     }
 
     std::optional<double> simulated() {
-        return plugin->engine().read_state([](const EngineState& s) -> std::optional<double> {
+        return mb_ui_test::PluginProbe::engine(*plugin).read_state([](const EngineState& s) -> std::optional<double> {
             for (const auto& sim : s.simulators)
                 if (sim.connection_id == "simulator" && sim.running && defrost_register < sim.values.size())
                     return sim.values[defrost_register];
@@ -68,7 +68,7 @@ struct BenchPlant : ::testing::Test {
         });
     }
     std::optional<std::vector<std::uint16_t>> reading() {
-        return plugin->engine().read_state([](const EngineState& s) -> std::optional<std::vector<std::uint16_t>> {
+        return mb_ui_test::PluginProbe::engine(*plugin).read_state([](const EngineState& s) -> std::optional<std::vector<std::uint16_t>> {
             const auto* c = s.connection("simulator-client");
             if (!c || c->units.empty() || !std::holds_alternative<ConnState::Connected>(c->state.value)) return std::nullopt;
             const auto& r = c->units[0].readings[defrost_register];
@@ -76,7 +76,7 @@ struct BenchPlant : ::testing::Test {
         });
     }
     std::optional<WriteResult> result_of(std::uint64_t id) {
-        return plugin->engine().read_state([&](const EngineState& s) -> std::optional<WriteResult> {
+        return mb_ui_test::PluginProbe::engine(*plugin).read_state([&](const EngineState& s) -> std::optional<WriteResult> {
             const auto* c = s.connection("simulator-client");
             for (const auto& w : c->writes)
                 if (w.request_id == id && !std::holds_alternative<WriteResult::Pending>(w.result.value)) return w.result;

@@ -10,6 +10,8 @@
 namespace mb_ui::connection_dialog {
 namespace {
 
+using plugin::PluginView;
+
 std::string site_name(const std::vector<std::pair<std::string, std::string>>& sites, const std::string& id) {
     auto it = std::find_if(sites.begin(), sites.end(), [&](const auto& s) { return s.first == id; });
     return it == sites.end() ? id : it->second;
@@ -101,12 +103,13 @@ ConnectionForm form_from_profile(const mb_engine::ConnectionProfile& p,
 }
 
 void open_connection_dialog(plugin::ModbusPlugin& plugin, std::optional<std::string_view> id, std::optional<std::string_view> site) {
-    const auto* saved = id ? plugin.store().saved(*id) : nullptr;
+    const PluginView view(plugin);
+    const auto* saved = id ? view.saved(*id) : nullptr;
     ConnectionForm form;
     if (saved) {
-        form = form_from_profile(*saved, plugin.host().known_sites());
+        form = form_from_profile(*saved, view.known_sites());
     } else if (site) {
-        form.site = site_name(plugin.host().known_sites(), std::string(*site));
+        form.site = site_name(view.known_sites(), std::string(*site));
     }
     // One Modbus dialog at a time: this one replaces whatever was open.
     plugin::ViewSink(plugin).show_connection_dialog(NewConnDialog::open(std::move(form)));

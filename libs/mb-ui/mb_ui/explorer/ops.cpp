@@ -27,6 +27,7 @@ namespace mb_ui::explorer {
 namespace {
 
 namespace icons = tessel_ui::icons;
+using plugin::PluginView;
 using Command = mb_engine::engine::Command;
 using A = ExplorerAction;
 
@@ -41,7 +42,7 @@ void open_device_page(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRe
 void scan_ranges(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::ScanRanges& a) {
     halvex::open_tab(requests, proto::view_key(proto::Scan{}, a.id));
     std::size_t position = 0;
-    if (const auto* saved = plugin.store().saved(a.id)) {
+    if (const auto* saved = PluginView(plugin).saved(a.id)) {
         auto it = std::find_if(saved->devices.begin(), saved->devices.end(), [&](const auto& d) { return d.unit == a.unit; });
         if (it != saved->devices.end()) position = std::size_t(it - saved->devices.begin());
     }
@@ -51,8 +52,8 @@ void scan_ranges(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest
     }
 }
 
-std::optional<std::string> mbpoll_line(const plugin::ModbusPlugin& plugin, const A::CopyMbpoll& a) {
-    const auto* saved = plugin.store().saved(a.id);
+std::optional<std::string> mbpoll_line(const plugin::PluginView& plugin, const A::CopyMbpoll& a) {
+    const auto* saved = plugin.saved(a.id);
     if (!saved) return std::nullopt;
     auto device = std::find_if(saved->devices.begin(), saved->devices.end(), [&](const auto& d) { return d.unit == a.unit; });
     if (device == saved->devices.end()) return std::nullopt;
@@ -78,12 +79,12 @@ void copy_mbpoll(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest
         plugin::ops::push_toast(requests, "No mbpoll command", "The device's map has no register to read", std::string(icons::info));
         return;
     }
-    if (plugin.host().has_window_repaint()) tessel_ui::copy_text(*line);
+    if (PluginView(plugin).has_window()) tessel_ui::copy_text(*line);
     plugin::ops::push_toast(requests, "mbpoll command copied", *line, std::string(icons::terminal));
 }
 
 void set_polling(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::SetPolling& a) {
-    const auto* saved = plugin.store().saved(a.id);
+    const auto* saved = PluginView(plugin).saved(a.id);
     if (!saved) return;
     auto copy = *saved;
     auto device = std::find_if(copy.devices.begin(), copy.devices.end(), [&](const auto& d) { return d.unit == a.unit; });
@@ -99,7 +100,7 @@ void set_polling(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest
 }
 
 void remove_device(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::RemoveDevice& a) {
-    const auto* saved = plugin.store().saved(a.id);
+    const auto* saved = PluginView(plugin).saved(a.id);
     if (!saved) return;
     auto copy = *saved;
     if (std::erase_if(copy.devices, [&](const auto& d) { return d.unit == a.unit; }) == 0) return;
@@ -113,11 +114,12 @@ void remove_device(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginReque
 }
 
 void duplicate(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::Duplicate& a) {
-    const auto* saved = plugin.store().saved(a.id);
+    const PluginView view(plugin);
+    const auto* saved = view.saved(a.id);
     if (!saved) return;
     auto copy = *saved;
     copy.name = fmt::format("{} (copy)", saved->name);
-    copy.id = slug(plugin.store(), copy.name);
+    copy.id = slug(view.store(), copy.name);
     plugin::ViewSink sink(plugin);
     if (auto stored = sink.store_connection(copy); !stored) {
         HVX_WARN("store", fmt::format("connection not saved: {}", stored.error()), {"id", copy.id});
@@ -129,7 +131,7 @@ void duplicate(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>&
     std::string body = copy.name;
     if (plugin::has_ssh_tunnel(copy.transport)) {
         // The saved SSH password and passphrase belong to the old id: the copy needs its own entries.
-        auto job = [cell = plugin.store().secrets, from = a.id, to = copy.id](std::chrono::milliseconds limit) {
+        auto job = [cell = view.store().secrets, from = a.id, to = copy.id](std::chrono::milliseconds limit) {
             plugin::copy_ssh_secrets(*cell, from, to, limit);
         };
         if (!sink.spawn_secrets_job(std::move(job))) body += " · enter its SSH secrets again";
@@ -155,7 +157,7 @@ void disconnect(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>
 }
 
 void confirm_delete(plugin::ModbusPlugin& plugin, const A::Delete& a) {
-    const auto* saved = plugin.store().saved(a.id);
+    const auto* saved = PluginView(plugin).saved(a.id);
     if (!saved) return;
     plugin::ViewSink(plugin).ask(plugin::PendingConfirmation{
         "Delete connection",

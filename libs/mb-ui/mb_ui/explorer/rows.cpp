@@ -2,6 +2,7 @@
 
 #include <mb_ui/device/device_page.hpp>
 #include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/proto/view_keys.hpp>
 
 #include <hvx_core/unicode_text.hpp>
@@ -23,6 +24,7 @@ namespace mb_ui::explorer {
 namespace {
 
 namespace icons = tessel_ui::icons;
+using plugin::PluginView;
 namespace tree = tessel_ui::chrome::tree;
 namespace widgets = tessel_ui::widgets;
 using hvx_core::unicode::folded_contains;
@@ -70,16 +72,16 @@ bool entry(Ui& menu, std::string_view icon, std::string_view label, bool danger 
 
 // Whether the device page would show its Block write tab for this unit; the row's own read-only
 // mark hides it as well.
-bool block_write_offered(const plugin::ModbusPlugin& plugin, const plugin::ConnectionStatus& status, const plugin::UnitStatus& u) {
+bool block_write_offered(const plugin::PluginView& plugin, const plugin::ConnectionStatus& status, const plugin::UnitStatus& u) {
     if (status.read_only) return false;
-    const auto* profile = plugin.store().saved(status.id);
+    const auto* profile = plugin.saved(status.id);
     const auto it = plugin.store().maps.find(u.map_file);
     if (!profile || it == plugin.store().maps.end()) return false;
     const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&it->second);
     return map && *map && device::block_write_available(*profile, device::MapFacts::of(**map));
 }
 
-void device_menu(Ui& menu, const plugin::ModbusPlugin& plugin, const plugin::ConnectionStatus& status, const plugin::UnitStatus& u,
+void device_menu(Ui& menu, const plugin::PluginView& plugin, const plugin::ConnectionStatus& status, const plugin::UnitStatus& u,
                  Queue& queue) {
     const bool simulator = std::holds_alternative<plugin::SimulatorSummary>(status.transport.value);
     widgets::caption(menu, fmt::format("unit {} · {}", u.unit, u.name));
@@ -132,8 +134,8 @@ void link_row(Ui& ui, halvex::PluginCtx& ctx, const std::string& id, const proto
 
 }  // namespace
 
-const plugin::ConnectionStatus* find_status(const plugin::ModbusPlugin& plugin, std::string_view id) {
-    return plugin.statuses().find(id);
+const plugin::ConnectionStatus* find_status(const plugin::PluginView& plugin, std::string_view id) {
+    return plugin.status(id);
 }
 
 bool device_matches_plainly(const plugin::UnitStatus& unit, std::string_view query) {
@@ -200,7 +202,7 @@ void rows(plugin::ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view
         }
     }
     for (const auto& u : status.units) {
-        if (!whole && !device_matches_plainly(u, query) && !device_map_matches(u, plugin.store().maps, query)) continue;
+        if (!whole && !device_matches_plainly(u, query) && !device_map_matches(u, PluginView(plugin).store().maps, query)) continue;
         const auto key = proto::view_key(proto::Device{u.unit}, status.id);
         const Badge badge = unit_badge(u);
         const std::array parts{tree::TreePart{badge.kind, {}, badge.text, badge.extra}};

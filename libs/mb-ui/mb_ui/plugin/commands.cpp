@@ -86,7 +86,7 @@ void address_tool(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view
         if (named->empty()) named.reset();
         if (colon != std::string_view::npos) unit = unsigned_number<std::uint8_t>(argument.substr(colon + 1));
     }
-    const auto connection = address_tool_connection(named, plugin.store().connections, ctx.active_tab);
+    const auto connection = address_tool_connection(named, PluginView(plugin).store().connections, ctx.active_tab);
     if (!connection) {
         push_toast(ctx.requests, "No Modbus connection", "Add one first: the address tool reads through a connection",
                    std::string(icons::alert_circle));
@@ -110,7 +110,7 @@ void open_recordings(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& r
 
 }  // namespace
 
-halvex::project::ProjectTag tag_prefill(const ModbusPlugin& plugin, const std::string& connection,
+halvex::project::ProjectTag tag_prefill(const PluginView& plugin, const std::string& connection,
                                         const halvex::project::ModbusAddress& address) {
     for (auto& tag : proto::tags::candidates(plugin, connection))
         if (tag.address == halvex::project::TagAddress{address}) return std::move(tag);
@@ -119,7 +119,7 @@ halvex::project::ProjectTag tag_prefill(const ModbusPlugin& plugin, const std::s
 
 void open_connection_pages(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id) {
     ViewSink(plugin).mark_status_stale();
-    const auto* saved = plugin.store().saved(id);
+    const auto* saved = PluginView(plugin).saved(id);
     if (!saved) return;
     connect_on_open(plugin, id);
     if (saved->transport.is_simulator()) open_view(requests, proto::Simulator{}, id);
@@ -162,7 +162,7 @@ void new_map(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests)
     std::string file;
     for (std::uint64_t n = 1;; ++n) {
         file = fmt::format("new-map-{}.mbmap.json", n);
-        if (!plugin.store().maps.contains(file)) break;
+        if (!PluginView(plugin).store().maps.contains(file)) break;
     }
     mb_core::Map map;
     map.title = "New map";
@@ -178,8 +178,9 @@ void new_map(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests)
 }
 
 void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
+    const PluginView view(plugin);
     ViewSink sink(plugin);
-    const auto& list = plugin.store().connections;
+    const auto& list = view.store().connections;
     auto it = std::find_if(list.begin(), list.end(), [](const auto& c) { return c.transport.is_simulator(); });
     std::string id;
     if (it != list.end()) {
@@ -189,7 +190,7 @@ void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& re
         if (examples.empty()) return;
         auto& example = examples.front();
         // The user's own connection, or another protocol's, may hold the example's id already.
-        example.id = slug(plugin.store(), example.id);
+        example.id = slug(view.store(), example.id);
         // An unsaved simulator still starts, for this session only; the user is told.
         if (auto saved = sink.store_connection(example); !saved) {
             HVX_WARN("store", fmt::format("simulator not saved: {}", saved.error()), {"id", example.id});
@@ -205,7 +206,8 @@ void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& re
 }
 
 void delete_connection(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id) {
-    const auto* found = plugin.store().saved(id);
+    const PluginView view(plugin);
+    const auto* found = view.saved(id);
     if (!found) return;
     const mb_engine::ConnectionProfile deleted = *found;
     ViewSink sink(plugin);
@@ -216,7 +218,7 @@ void delete_connection(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>&
     }
     if (has_ssh_tunnel(deleted.transport)) {
         // The store may not be open yet and may block on D-Bus: the worker waits, never this thread.
-        auto job = [cell = plugin.store().secrets, id](std::chrono::milliseconds limit) {
+        auto job = [cell = view.store().secrets, id](std::chrono::milliseconds limit) {
             remove_ssh_secrets(*cell, id, limit);
         };
         if (!sink.spawn_secrets_job(std::move(job)))

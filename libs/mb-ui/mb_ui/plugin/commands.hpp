@@ -20,6 +20,7 @@
 namespace mb_ui::plugin {
 
 class ModbusPlugin;
+class PluginView;
 
 namespace ops {
 
@@ -43,7 +44,7 @@ std::optional<std::string> address_tool_connection(std::optional<std::string_vie
 
 // The new tag's form filled in for the register at `address`: as the connection's tag candidates
 // name it, else with the address and its label alone.
-halvex::project::ProjectTag tag_prefill(const ModbusPlugin& plugin, const std::string& connection,
+halvex::project::ProjectTag tag_prefill(const PluginView& plugin, const std::string& connection,
                                         const halvex::project::ModbusAddress& address);
 // Connects the connection and opens its bus or simulator page, its first device's page and its
 // explorer row; a connection not saved only marks the status lists stale.

@@ -2,6 +2,7 @@
 // notices under its row, the crumbs and titles of its tabs, and the palette's Modbus entries.
 #include <mb_ui/explorer/rows.hpp>
 #include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/proto/view_keys.hpp>
 #include <mb_ui/plugin/utilities.hpp>
 #include <mb_ui/plugin/view_states.hpp>
@@ -30,8 +31,8 @@ bool is_simulator(const TransportSummary& t) { return std::holds_alternative<Sim
 bool is_tcp(const TransportSummary& t) { return std::holds_alternative<TcpSummary>(t.value); }
 
 // The engine's failure text of a failed link, when it reports one.
-std::optional<std::string> failure_text(const ModbusPlugin& plugin, std::string_view id) {
-    return plugin.engine().read_state([&](const mb_engine::shared::EngineState& s) -> std::optional<std::string> {
+std::optional<std::string> failure_text(const PluginView& plugin, std::string_view id) {
+    return plugin.read_state([&](const mb_engine::shared::EngineState& s) -> std::optional<std::string> {
         const auto* m = s.connection(id);
         const auto* failed = m ? std::get_if<mb_engine::conn::ConnState::Failed>(&m->state.value) : nullptr;
         if (!failed) return std::nullopt;

@@ -3,6 +3,7 @@
 // simulator start that would listen on an address other than loopback is held back until the user
 // agrees: such a simulator is a writable Modbus server anyone on the network can reach.
 #include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 
 #include <fmt/format.h>
 
@@ -36,8 +37,8 @@ std::optional<std::uint16_t> bind_port(std::string_view bind) {
 }
 
 // The saved simulator serving the local TCP port of `id`, when `id` is a plain local TCP client.
-const mb_engine::ConnectionProfile* local_simulator(const ModbusPlugin& plugin, const std::string& id) {
-    const auto* client = plugin.store().saved(id);
+const mb_engine::ConnectionProfile* local_simulator(const PluginView& plugin, const std::string& id) {
+    const auto* client = plugin.saved(id);
     if (!client) return nullptr;
     const auto* tcp = std::get_if<mb_engine::TcpTransport>(&client->transport.value);
     if (!tcp || tcp->ssh || (tcp->host != "localhost" && tcp->host != "127.0.0.1" && tcp->host != "::1")) return nullptr;
@@ -48,8 +49,8 @@ const mb_engine::ConnectionProfile* local_simulator(const ModbusPlugin& plugin, 
     return nullptr;
 }
 
-bool idle_or_failed(const ModbusPlugin& plugin, const std::string& id) {
-    return plugin.engine().read_state([&](const mb_engine::shared::EngineState& s) {
+bool idle_or_failed(const PluginView& plugin, const std::string& id) {
+    return plugin.read_state([&](const mb_engine::shared::EngineState& s) {
         const auto* m = s.connection(id);
         using mb_engine::conn::ConnState;
         return !m || std::holds_alternative<ConnState::Disconnected>(m->state.value) ||
@@ -62,9 +63,9 @@ bool starts(const Command& c, const std::string& id) {
     return start && start->id == id;
 }
 
-void insert_simulator_starts(const ModbusPlugin& plugin, std::vector<Command>& queue) {
+void insert_simulator_starts(const PluginView& plugin, std::vector<Command>& queue) {
     for (std::size_t i = 0; i < queue.size(); ++i) {
-        const std::string* id = linked_id(queue[i], plugin.settings().polling);
+        const std::string* id = linked_id(queue[i], plugin.polling());
         if (!id) continue;
         const auto* sim = local_simulator(plugin, *id);
         if (!sim || !idle_or_failed(plugin, sim->id)) continue;
@@ -76,13 +77,13 @@ void insert_simulator_starts(const ModbusPlugin& plugin, std::vector<Command>& q
 }
 
 // A start of a simulator whose bind is not loopback leaves the queue and becomes a question.
-void hold_remote_simulator_starts(const ModbusPlugin& plugin, std::vector<Command>& queue,
+void hold_remote_simulator_starts(const PluginView& plugin, std::vector<Command>& queue,
                                   std::optional<PendingConfirmation>& question) {
     std::erase_if(queue, [&](const Command& c) {
         const auto* start = std::get_if<Command::Start>(&c.value);
         const auto* direct = std::get_if<Command::StartSimulator>(&c.value);
         const std::string* id = start ? &start->id : direct && !direct->remote_bind_confirmed ? &direct->id : nullptr;
-        const auto* profile = id ? plugin.store().saved(*id) : nullptr;
+        const auto* profile = id ? plugin.saved(*id) : nullptr;
         const auto* sim = profile ? std::get_if<mb_engine::SimulatorTransport>(&profile->transport.value) : nullptr;
         if (!sim || sim->tcp_bind.empty() || loopback_bind(sim->tcp_bind)) return false;
         question = PendingConfirmation{

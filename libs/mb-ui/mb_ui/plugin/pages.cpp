@@ -59,8 +59,8 @@ struct Placeholder {
     std::string body;
 };
 
-Placeholder placeholder(const proto::ViewTarget& target, const ModbusPlugin& plugin, const std::optional<std::string>& id) {
-    const auto* c = id ? plugin.store().saved(*id) : nullptr;
+Placeholder placeholder(const proto::ViewTarget& target, const PluginView& plugin, const std::optional<std::string>& id) {
+    const auto* c = id ? plugin.saved(*id) : nullptr;
     const std::string name = c ? c->name : std::string("this connection");
     return std::visit(
         [&](const auto& t) -> Placeholder {
@@ -90,13 +90,13 @@ void take_device_requests(ModbusPlugin& plugin, DeviceViewState& device, const s
 }
 
 // Whether the engine lists connection `id` (exact comparison of the ids).
-bool engine_has(const ModbusPlugin& plugin, std::string_view id) {
-    return plugin.engine().read_state([&](const mb_engine::shared::EngineState& s) { return s.connection(id) != nullptr; });
+bool engine_has(const PluginView& plugin, std::string_view id) {
+    return plugin.read_state([&](const mb_engine::shared::EngineState& s) { return s.connection(id) != nullptr; });
 }
 
 // The one check of the connection-bound pages drawn inline: while their connection is gone they
 // show a notice instead and keep their state, so the page comes back with the connection.
-bool connection_missing(tessel_ui::Ui& ui, const ModbusPlugin& plugin, const ViewState& state, const std::string& connection) {
+bool connection_missing(tessel_ui::Ui& ui, const PluginView& plugin, const ViewState& state, const std::string& connection) {
     const bool inline_page = std::holds_alternative<BusViewState>(state) || std::holds_alternative<TrafficViewState>(state) ||
                              std::holds_alternative<ScanViewState>(state);
     const bool address = std::holds_alternative<AddressViewState>(state);

@@ -26,6 +26,7 @@
 #include <mb_ui/plugin/status_mirror.hpp>
 #include <mb_ui/store/connection_store.hpp>
 #include <mb_ui/plugin/view_memory.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/plugin/view_states.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
 
@@ -141,30 +142,17 @@ public:
                                const halvex::TagValue& value) override;
     void shutdown() override;
 
-    // --- the plug-in's own operations
-    // The engine, the commands queued for it and the state read while it does not run.
-    const EngineLink& engine() const { return engine_; }
-    // The recordings: the engine's recording that follows the application's, its failures and the
-    // recordings list.
-    const recordings::Flow& recordings() const { return recordings_; }
-    // The address notation (how addresses are written and read back; `set_notation` changes it)
-    // and whether the engine polls, as the user left them; the store writes them. The engine
-    // learns of a polling change only through the command the palette's toggle queues with it.
-    const Settings& settings() const { return settings_; }
-    // What the application lends: the window's repaint handle, the project's sites, the files.
-    const HostLink& host() const { return host_; }
+    // --- the plug-in's own operations; everything else reads the plug-in through a `PluginView`
+    // and writes through a `ViewSink`.
     // Each tab's kept view state and sub-page hint.
     ViewMemory& view_memory() { return view_memory_; }
-
-    // What the plug-in holds, to read: the saved data and the status lists. Writes go through a `ViewSink`.
-    const store::ConnectionStore& store() const { return store_; }
-    const StatusMirror& statuses() const { return statuses_; }
 
 private:
     // Every write of a page, a dialog or a menu lands through the sink.
     friend class ViewSink;
-    // A page's context reads the engine slot on every read: the engine may be stopped meanwhile.
-    friend class ViewCtx;
+    // Every read of the plug-in from outside it; it reads the engine slot on every read, as the
+    // engine may be stopped meanwhile.
+    friend class PluginView;
     // The flush before sending rewrites the queue as a whole (see below).
     friend void link_commands(ModbusPlugin& plugin);
     friend void link_local_simulator(ModbusPlugin& plugin);

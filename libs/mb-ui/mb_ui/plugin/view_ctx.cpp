@@ -41,7 +41,7 @@ void ViewSink::open_transfer(TransferRequest request) {
 }
 
 void ViewSink::stop_recording() {
-    if (const auto& recorded = plugin_->recordings().connection()) queue({ModbusAction::StopRecording{*recorded}});
+    if (const auto& recorded = plugin_->recordings_.connection()) queue({ModbusAction::StopRecording{*recorded}});
     else send(mb_engine::engine::Command{mb_engine::engine::Command::StopRecording{}});
 }
 
@@ -103,26 +103,27 @@ ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->engine_.commands(), 
 
 std::uint64_t ViewSink::next_write_id() { return ++plugin_->actions_.outbox().write_seq(); }
 
-ViewCtx::ViewCtx(ModbusPlugin& plugin)
-    : sink(plugin),
-      plugin_(&plugin),
-      engine_(&plugin.engine_) {}
+PluginView::PluginView(const ModbusPlugin& plugin) : plugin_(&plugin), engine_(&plugin.engine_) {}
 
-const store::ConnectionStore& ViewCtx::store() const { return plugin_->store_; }
+const store::ConnectionStore& PluginView::store() const { return plugin_->store_; }
 
-const std::vector<std::pair<std::string, std::string>>& ViewCtx::known_sites() const { return plugin_->host().known_sites(); }
+const std::vector<std::pair<std::string, std::string>>& PluginView::known_sites() const { return plugin_->host_.known_sites(); }
 
-mb_core::Notation ViewCtx::notation() const { return plugin_->settings().notation; }
+mb_core::Notation PluginView::notation() const { return plugin_->settings_.notation; }
 
-bool ViewCtx::polling() const { return plugin_->settings().polling; }
+bool PluginView::polling() const { return plugin_->settings_.polling; }
 
-const mb_engine::ConnectionProfile* ViewCtx::saved(std::string_view id) const { return plugin_->store().saved(id); }
+const mb_engine::ConnectionProfile* PluginView::saved(std::string_view id) const { return plugin_->store_.saved(id); }
 
-const recordings::RecordingsScan& ViewCtx::recordings() const { return plugin_->recordings().scan(); }
+const ConnectionStatus* PluginView::status(std::string_view id) const { return plugin_->statuses_.find(id); }
 
-files::Host ViewCtx::file_host() const { return plugin_->host().file_host(); }
+const recordings::RecordingsScan& PluginView::recordings() const { return plugin_->recordings_.scan(); }
 
-bool ViewCtx::dialog_open() const {
+files::Host PluginView::file_host() const { return plugin_->host_.file_host(); }
+
+bool PluginView::has_window() const { return plugin_->host_.has_window_repaint(); }
+
+bool PluginView::dialog_open() const {
     const auto& modals = plugin_->dialogs_;
     return modals.confirmation || modals.connection || modals.transfer_request || modals.transfer || modals.write;
 }

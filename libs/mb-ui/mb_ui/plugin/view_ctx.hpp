@@ -10,11 +10,15 @@
 // sink is therefore a small set of named operations that append to those queues or fill those
 // slots, in the order the page calls them; nothing runs until the plug-in applies its queues after
 // drawing. A page never sees `ModbusPlugin` itself.
+//
+// The reading half is its own `PluginView`: the plug-in's commands, palette, tags and explorer
+// functions that only look take one, and the plug-in class keeps no read accessors of its own.
 #pragma once
 
 #include <mb_ui/plugin/actions.hpp>
 #include <mb_ui/plugin/engine_link.hpp>
 #include <mb_ui/plugin/files.hpp>
+#include <mb_ui/plugin/status.hpp>
 #include <mb_ui/recordings/scan.hpp>
 #include <mb_ui/store/connection_store.hpp>
 
@@ -125,11 +129,12 @@ private:
     ModbusPlugin* plugin_;
 };
 
-class ViewCtx {
+// The reading half: what the plug-in owns, to look at. Code outside the plug-in class reads the
+// plug-in through this alone; pages get it inside their `ViewCtx`.
+class PluginView {
 public:
-    explicit ViewCtx(ModbusPlugin& plugin);
-
-    ViewSink sink;
+    // Implicit: a function that only reads the plug-in takes a `const PluginView&` and is handed the plug-in.
+    PluginView(const ModbusPlugin& plugin);
 
     const store::ConnectionStore& store() const;
     // The open project's sites as (id, name).
@@ -137,10 +142,14 @@ public:
     mb_core::Notation notation() const;
     bool polling() const;
     const mb_engine::ConnectionProfile* saved(std::string_view id) const;
+    // The status row of connection `id` as the status lists last condensed it; null when unknown.
+    const ConnectionStatus* status(std::string_view id) const;
     // The plug-in's list of recordings, as its scan thread last answered.
     const recordings::RecordingsScan& recordings() const;
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
+    // Whether the application lent a window (tests and look programs may run without one).
+    bool has_window() const;
     // Whether the connection, transfer, consent or register write dialog is open (they take the
     // keyboard: the pages under them take no keys meanwhile).
     bool dialog_open() const;
@@ -156,6 +165,14 @@ private:
     const ModbusPlugin* plugin_;
     // The plug-in's engine, looked at on every read: the engine may be stopped meanwhile.
     const EngineLink* engine_;
+};
+
+// What a page gets: the reading half and the sink.
+class ViewCtx : public PluginView {
+public:
+    explicit ViewCtx(ModbusPlugin& plugin) : PluginView(plugin), sink(plugin) {}
+
+    ViewSink sink;
 };
 
 }  // namespace mb_ui::plugin

@@ -68,8 +68,9 @@ ViewState& view_state(ModbusPlugin& plugin, std::optional<std::string_view> conn
 }
 
 void connect_on_open(ModbusPlugin& plugin, std::string_view connection) {
-    if (!plugin.store().saved(connection)) return;
-    const bool idle = plugin.engine().read_state([&](const mb_engine::shared::EngineState& s) {
+    const PluginView view(plugin);
+    if (!view.saved(connection)) return;
+    const bool idle = view.read_state([&](const mb_engine::shared::EngineState& s) {
         const auto* m = s.connection(connection);
         if (!m) return true;
         using mb_engine::conn::ConnState;
@@ -85,7 +86,7 @@ void open_address_view(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>&
                        std::optional<std::uint8_t> unit) {
     const ViewStateKey key{std::string(connection), proto::Address{}};
     const bool existed = plugin.view_memory().keeps(key);
-    const auto* saved = plugin.store().saved(connection);
+    const auto* saved = PluginView(plugin).saved(connection);
     const std::uint8_t first_unit = saved && !saved->devices.empty() ? saved->devices.front().unit : 1;
     halvex::open_tab(requests, proto::view_key(proto::Address{}, connection));
     auto& state = std::get<AddressViewState>(view_state(plugin, connection, proto::Address{}));

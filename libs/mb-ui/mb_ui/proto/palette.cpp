@@ -16,6 +16,7 @@ namespace mb_ui::proto {
 namespace {
 
 namespace icons = tessel_ui::icons;
+using plugin::PluginView;
 using halvex::ProtocolAction;
 
 halvex::NavTarget command(std::string text) { return halvex::nav::Command{std::move(text)}; }
@@ -23,29 +24,29 @@ halvex::NavTarget open(const proto::ViewTarget& target, std::optional<std::strin
     return halvex::OpenTab{proto::view_key(target, connection)};
 }
 
-void fixed_actions(const plugin::ModbusPlugin& plugin, std::vector<ProtocolAction>& out) {
+void fixed_actions(const plugin::PluginView& plugin, std::vector<ProtocolAction>& out) {
     out.push_back(halvex::action_entry("Actions", "Scan for serial ports", "Modbus", command("ports"), icons::usb));
-    out.push_back(halvex::action_entry("Actions", plugin.settings().polling ? "Pause Modbus polling" : "Resume Modbus polling", "every Modbus connection",
-                        command("polling"), plugin.settings().polling ? icons::pause : icons::play));
+    out.push_back(halvex::action_entry("Actions", plugin.polling() ? "Pause Modbus polling" : "Resume Modbus polling", "every Modbus connection",
+                        command("polling"), plugin.polling() ? icons::pause : icons::play));
     auto refresh = halvex::action_entry("Actions", "Refresh", "the device in the active tab", command("readnow"), icons::refresh_cw);
     refresh.shortcut = "F5";
     out.push_back(std::move(refresh));
     out.push_back(halvex::action_entry("Actions", "Import Modbus connections\u2026", "", command("import"), icons::arrow_left_right));
     out.push_back(halvex::action_entry("Actions", "Export Modbus connections\u2026", "", command("export"), icons::arrow_left_right));
-    const std::size_t sessions = plugin.recordings().scan().entries().size();
+    const std::size_t sessions = plugin.recordings().entries().size();
     out.push_back(halvex::action_entry("Actions", "Open Modbus recordings", fmt::format("{} session{}", sessions, sessions == 1 ? "" : "s"),
                         open(proto::Recordings{}, std::nullopt), icons::circle_dot));
     out.push_back(halvex::action_entry("Actions", "New register map", "", command("newmap"), icons::file_plus));
 }
 
-const mb_core::Map* loaded_map(const plugin::ModbusPlugin& plugin, const std::string& file) {
+const mb_core::Map* loaded_map(const plugin::PluginView& plugin, const std::string& file) {
     const auto it = plugin.store().maps.find(file);
     if (it == plugin.store().maps.end()) return nullptr;
     const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&it->second);
     return map ? map->get() : nullptr;
 }
 
-void connection_entries(const plugin::ModbusPlugin& plugin, const mb_engine::ConnectionProfile& c, std::vector<ProtocolAction>& out) {
+void connection_entries(const plugin::PluginView& plugin, const mb_engine::ConnectionProfile& c, std::vector<ProtocolAction>& out) {
     for (const auto& device : c.devices) {
         auto unit = halvex::action_entry("Devices", fmt::format("unit {} · {}", device.unit, device.name), c.name,
                           open(proto::Device{device.unit}, c.id), icons::cpu);
@@ -57,7 +58,7 @@ void connection_entries(const plugin::ModbusPlugin& plugin, const mb_engine::Con
             // The register command names the register by its table and its address there: a coil and a
             // holding register may share an address.
             auto r = halvex::action_entry("Registers", reg.name,
-                           fmt::format("{} · unit {} · {}", mb_core::format_address(reg.address, reg.kind, plugin.settings().notation),
+                           fmt::format("{} · unit {} · {}", mb_core::format_address(reg.address, reg.kind, plugin.notation()),
                                        device.unit, c.name),
                            command(fmt::format("reg:{}:{}:{}:{}", mb_core::kind_text(reg.kind), reg.address, device.unit, c.id)),
                            reg.writable ? icons::pencil : icons::hash);
@@ -83,7 +84,7 @@ int group_rank(std::string_view group) {
     return 5;
 }
 
-std::vector<ProtocolAction> palette_actions(const plugin::ModbusPlugin& plugin) {
+std::vector<ProtocolAction> palette_actions(const plugin::PluginView& plugin) {
     std::vector<ProtocolAction> out;
     fixed_actions(plugin, out);
     for (const auto& c : plugin.store().connections) connection_entries(plugin, c, out);
@@ -102,7 +103,7 @@ std::vector<ProtocolAction> palette_actions(const plugin::ModbusPlugin& plugin) 
 ProtocolAction discover_entry() { return halvex::action_entry("Discover", "Scan for serial ports", "", command("ports"), icons::usb); }
 
 hvx_core::Status move_connection(plugin::ModbusPlugin& plugin, std::string_view id, std::string_view site) {
-    const auto* saved = plugin.store().saved(id);
+    const auto* saved = PluginView(plugin).saved(id);
     if (!saved) return hvx_core::fail(std::string("no saved connection has this id"));
     auto moved = *saved;
     moved.site = std::string(site);

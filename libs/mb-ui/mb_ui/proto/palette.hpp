@@ -11,6 +11,7 @@
 
 namespace mb_ui::plugin {
 class ModbusPlugin;
+class PluginView;
 }
 
 namespace mb_ui::proto {
@@ -18,7 +19,7 @@ namespace mb_ui::proto {
 // The entries in the order "Actions", "Devices", "Registers", "Go to", "Maps", each group in the
 // order it was built: fixed actions, then per saved connection its devices with their maps'
 // registers and (unless it is the bench simulator) its pages, then the map files by name.
-std::vector<halvex::ProtocolAction> palette_actions(const plugin::ModbusPlugin& plugin);
+std::vector<halvex::ProtocolAction> palette_actions(const plugin::PluginView& plugin);
 
 // The home page's discovery entry: scan for serial ports.
 halvex::ProtocolAction discover_entry();

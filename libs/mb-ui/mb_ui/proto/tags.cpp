@@ -1,6 +1,7 @@
 #include <mb_ui/proto/tags.hpp>
 
 #include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/proto/view_keys.hpp>
 #include <mb_ui/views/register_tables.hpp>
 
@@ -123,7 +124,7 @@ bool link_up(const mb_engine::conn::ConnState& s) {
            std::holds_alternative<mb_engine::conn::ConnState::Serving>(s.value);
 }
 
-std::shared_ptr<const mb_core::Map> loaded_map(const plugin::ModbusPlugin& plugin, const std::string& file) {
+std::shared_ptr<const mb_core::Map> loaded_map(const plugin::PluginView& plugin, const std::string& file) {
     const auto it = plugin.store().maps.find(file);
     if (it == plugin.store().maps.end()) return nullptr;
     const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&it->second);
@@ -198,17 +199,17 @@ std::string capitalised(std::string_view noun) {
 }
 
 // "a tag at unit 10 · 40006 reads the holding register speed".
-std::string what_a_tag_reads(const plugin::ModbusPlugin& plugin, std::uint8_t unit, const mb_core::Register& read) {
-    return fmt::format("a tag at unit {} · {} reads the {} {}", unit, address_text(read, plugin.settings().notation),
+std::string what_a_tag_reads(const plugin::PluginView& plugin, std::uint8_t unit, const mb_core::Register& read) {
+    return fmt::format("a tag at unit {} · {} reads the {} {}", unit, address_text(read, plugin.notation()),
                        table_noun(read.kind), read.name);
 }
 
 // "valve is a coil at 00006; a tag at unit 10 · 40006 reads the holding register speed".
-std::string another_register_read(const plugin::ModbusPlugin& plugin, std::uint8_t unit, const mb_core::Register& typed,
+std::string another_register_read(const plugin::PluginView& plugin, std::uint8_t unit, const mb_core::Register& typed,
                                   const mb_core::Register& read) {
     const auto noun = table_noun(typed.kind);
     return fmt::format("{} is {} {} at {}; {}", typed.name, noun.starts_with('i') ? "an" : "a", noun,
-                       address_text(typed, plugin.settings().notation), what_a_tag_reads(plugin, unit, read));
+                       address_text(typed, plugin.notation()), what_a_tag_reads(plugin, unit, read));
 }
 
 }  // namespace
@@ -297,18 +298,18 @@ hvx_core::Result<halvex::Reading> read(const mb_engine::model::ConnectionModel& 
     return out;
 }
 
-std::string label(const plugin::ModbusPlugin& plugin, std::string_view connection, const halvex::project::ModbusAddress& address) {
-    if (const auto* c = plugin.store().saved(connection))
+std::string label(const plugin::PluginView& plugin, std::string_view connection, const halvex::project::ModbusAddress& address) {
+    if (const auto* c = plugin.saved(connection))
         if (const auto* device = device_of(*c, address.unit))
             if (const auto map = loaded_map(plugin, device->map_file))
                 if (const auto index = find_register(*map, address.reg)) {
                     const auto& reg = map->registers[*index];
-                    return fmt::format("unit {} · {} {}", address.unit, address_text(reg, plugin.settings().notation), reg.name);
+                    return fmt::format("unit {} · {} {}", address.unit, address_text(reg, plugin.notation()), reg.name);
                 }
-    return fmt::format("unit {} · {}", address.unit, mb_core::format_address(address.reg, RegisterKind::Holding, plugin.settings().notation));
+    return fmt::format("unit {} · {}", address.unit, mb_core::format_address(address.reg, RegisterKind::Holding, plugin.notation()));
 }
 
-halvex::project::ProjectTag tag_at(const plugin::ModbusPlugin& plugin, std::string_view connection,
+halvex::project::ProjectTag tag_at(const plugin::PluginView& plugin, std::string_view connection,
                                    const halvex::project::ModbusAddress& address) {
     halvex::project::ProjectTag tag;
     tag.connection = std::string(connection);
@@ -317,9 +318,9 @@ halvex::project::ProjectTag tag_at(const plugin::ModbusPlugin& plugin, std::stri
     return tag;
 }
 
-std::optional<halvex::SourceView> source_view(const plugin::ModbusPlugin& plugin, std::string_view connection,
+std::optional<halvex::SourceView> source_view(const plugin::PluginView& plugin, std::string_view connection,
                                               const halvex::project::ModbusAddress& address) {
-    const auto* c = plugin.store().saved(connection);
+    const auto* c = plugin.saved(connection);
     if (!c || !device_of(*c, address.unit)) return std::nullopt;
     halvex::SourceView out{proto::view_key(proto::Device{address.unit}, c->id), std::nullopt};
     if (const auto map = loaded_map(plugin, device_of(*c, address.unit)->map_file))
@@ -330,9 +331,9 @@ std::optional<halvex::SourceView> source_view(const plugin::ModbusPlugin& plugin
     return out;
 }
 
-std::vector<halvex::project::ProjectTag> candidates(const plugin::ModbusPlugin& plugin, std::string_view connection) {
+std::vector<halvex::project::ProjectTag> candidates(const plugin::PluginView& plugin, std::string_view connection) {
     std::vector<halvex::project::ProjectTag> out;
-    const auto* c = plugin.store().saved(connection);
+    const auto* c = plugin.saved(connection);
     if (!c) return out;
     for (const auto& device : c->devices) {
         const auto map = loaded_map(plugin, device.map_file);
@@ -343,7 +344,7 @@ std::vector<halvex::project::ProjectTag> candidates(const plugin::ModbusPlugin& 
             if (find_register(*map, reg.address) != i) continue;
             halvex::project::ProjectTag tag;
             tag.id = slug.empty() ? reg.name : fmt::format("{}.{}", slug, reg.name);
-            tag.label = fmt::format("unit {} · {} · {} · {}", device.unit, address_text(reg, plugin.settings().notation),
+            tag.label = fmt::format("unit {} · {} · {} · {}", device.unit, address_text(reg, plugin.notation()),
                                     mb_core::kind_text(reg.kind), type_name(reg.type));
             tag.connection = c->id;
             tag.eu = reg.unit;
@@ -354,7 +355,7 @@ std::vector<halvex::project::ProjectTag> candidates(const plugin::ModbusPlugin& 
     return out;
 }
 
-hvx_core::Result<halvex::project::ModbusAddress> parse(const plugin::ModbusPlugin& plugin, std::string_view connection,
+hvx_core::Result<halvex::project::ModbusAddress> parse(const plugin::PluginView& plugin, std::string_view connection,
                                                        std::string_view typed) {
     std::string text = trim(typed);
     if (text.size() > 3 && text.starts_with("unit")) text.erase(0, 4);
@@ -362,7 +363,7 @@ hvx_core::Result<halvex::project::ModbusAddress> parse(const plugin::ModbusPlugi
     if (pieces.size() < 2) return hvx_core::fail("Write the unit and the register: unit 10 · 12");
     const auto unit = unit_id(pieces[0]);
     if (!unit) return hvx_core::fail(fmt::format("\u201C{}\u201D is not a unit id (0 to 255)", pieces[0]));
-    const auto* c = plugin.store().saved(connection);
+    const auto* c = plugin.saved(connection);
     if (!c) return hvx_core::fail("The connection is not saved");
     const auto* device = device_of(*c, *unit);
     if (!device) return hvx_core::fail(fmt::format("{} has no device with unit {}", c->name, *unit));
@@ -378,9 +379,9 @@ hvx_core::Result<halvex::project::ModbusAddress> parse(const plugin::ModbusPlugi
         }
     }
     std::optional<RegisterKind> named_table;
-    if (plugin.settings().notation == mb_core::Notation::Modicon) named_table = mb_core::kind_from_modicon_digit(reg_text);
+    if (plugin.notation() == mb_core::Notation::Modicon) named_table = mb_core::kind_from_modicon_digit(reg_text);
     const RegisterKind table = named_table.value_or(RegisterKind::Holding);
-    const auto address = mb_core::parse_address(reg_text, table, plugin.settings().notation);
+    const auto address = mb_core::parse_address(reg_text, table, plugin.notation());
     if (!address) return hvx_core::fail(address.error().fmt());
     // A tag keeps no table: an address typed in one table must be the register the tag reads.
     if (const auto index = map && named_table ? find_register(*map, *address) : std::nullopt) {
@@ -390,7 +391,7 @@ hvx_core::Result<halvex::project::ModbusAddress> parse(const plugin::ModbusPlugi
                                             [&](const auto& r) { return r.kind == table && r.address == *address; });
             if (typed != map->registers.end()) return hvx_core::fail(another_register_read(plugin, *unit, *typed, read));
             return hvx_core::fail(fmt::format("{} {} is not in {}; {}", capitalised(table_noun(table)),
-                                              mb_core::format_address(*address, table, plugin.settings().notation),
+                                              mb_core::format_address(*address, table, plugin.notation()),
                                               device->map_file, what_a_tag_reads(plugin, *unit, read)));
         }
     }

@@ -24,6 +24,7 @@
 
 namespace mb_ui::plugin {
 class ModbusPlugin;
+class PluginView;
 }
 
 namespace mb_ui::proto::tags {
@@ -56,26 +57,26 @@ hvx_core::Result<halvex::Reading> read(const mb_engine::model::ConnectionModel& 
                                             Clocks clocks);
 
 // "unit 2 · 40013–40014 energy_total", or "unit 2 · 40013" when the register is not found.
-std::string label(const plugin::ModbusPlugin& plugin, std::string_view connection, const halvex::project::ModbusAddress& address);
+std::string label(const plugin::PluginView& plugin, std::string_view connection, const halvex::project::ModbusAddress& address);
 
 // Where the register at `address` is shown: the device tab of its unit, with "reg:", the
 // register's table and its address ("reg:holding:5") as the part that selects it, the way the
 // device tab reads it (left out when the device's map is not loaded or has no register there).
 // None when the connection is not saved or has no device with that unit.
-std::optional<halvex::SourceView> source_view(const plugin::ModbusPlugin& plugin, std::string_view connection,
+std::optional<halvex::SourceView> source_view(const plugin::PluginView& plugin, std::string_view connection,
                                               const halvex::project::ModbusAddress& address);
 
 // A tag of the connection on the register at `address`, labelled as `label` does.
-halvex::project::ProjectTag tag_at(const plugin::ModbusPlugin& plugin, std::string_view connection,
+halvex::project::ProjectTag tag_at(const plugin::PluginView& plugin, std::string_view connection,
                                    const halvex::project::ModbusAddress& address);
 
 // One tag per address of every loaded device map, in device and map order.
-std::vector<halvex::project::ProjectTag> candidates(const plugin::ModbusPlugin& plugin, std::string_view connection);
+std::vector<halvex::project::ProjectTag> candidates(const plugin::PluginView& plugin, std::string_view connection);
 
 // A typed address ("10 40001", "unit 10 · temp_room", "10/12") of a device of the connection. A
 // register named, or typed in its table, that is not the register a tag at its address reads (a
 // coil behind a holding register at the same number) is refused with a sentence naming both.
-hvx_core::Result<halvex::project::ModbusAddress> parse(const plugin::ModbusPlugin& plugin, std::string_view connection,
+hvx_core::Result<halvex::project::ModbusAddress> parse(const plugin::PluginView& plugin, std::string_view connection,
                                                        std::string_view text);
 
 }  // namespace mb_ui::proto::tags

@@ -35,6 +35,7 @@ namespace mb_ui::transfer {
 namespace {
 
 namespace icons = tessel_ui::icons;
+using plugin::PluginView;
 using tessel_ui::Colour;
 using tessel_ui::FontId;
 using tessel_ui::Sense;
@@ -60,17 +61,17 @@ void start_export(TransferDialog& d, plugin::ModbusPlugin& plugin) {
         return;
     }
     d.saving = true;
-    d.file_dialog = plugin::files::spawn_save_dialog(plugin.host().file_host(), "Export connections", "connections.json", json_filter);
+    d.file_dialog = plugin::files::spawn_save_dialog(PluginView(plugin).file_host(), "Export connections", "connections.json", json_filter);
 }
 
 void start_import(TransferDialog& d, plugin::ModbusPlugin& plugin) {
     d.error.reset();
     d.outcome.reset();
     d.saving = false;
-    d.file_dialog = plugin::files::spawn_open_dialog(plugin.host().file_host(), "Import connections", json_filter);
+    d.file_dialog = plugin::files::spawn_open_dialog(PluginView(plugin).file_host(), "Import connections", json_filter);
 }
 
-hvx_core::SecretCell::Value secrets_of(const plugin::ModbusPlugin& plugin) {
+hvx_core::SecretCell::Value secrets_of(const plugin::PluginView& plugin) {
     if (const auto& cell = plugin.store().secrets)
         if (auto got = cell->get()) return *got;
     return nullptr;
@@ -107,7 +108,7 @@ void write_export(TransferDialog& d, plugin::ModbusPlugin& plugin, const std::fi
     std::optional<std::string> passphrase;
     if (const auto typed = passphrase_of(d); typed && d.include_secrets) passphrase = std::string(*typed);
     run_step(d, plugin, passphrase.has_value(), "Exporting\u2026",
-             [connections = plugin.store().connections, secrets = secrets_of(plugin), path, passphrase, toast] {
+             [connections = PluginView(plugin).store().connections, secrets = secrets_of(plugin), path, passphrase, toast] {
                  auto n = export_file(connections, secrets, path, passphrase ? std::optional<std::string_view>(*passphrase) : std::nullopt);
                  return FinishStep([n = std::move(n), path, toast](TransferDialog& d, plugin::ModbusPlugin& plugin) {
                      if (!n) {
@@ -135,7 +136,7 @@ void read_import(TransferDialog& d, plugin::ModbusPlugin& plugin, const std::fil
                 d.error = read->error();
                 return;
             }
-            d.preview = build_preview(path, std::move((*read)->entries), plugin.store());
+            d.preview = build_preview(path, std::move((*read)->entries), PluginView(plugin).store());
             if ((*read)->sealed_skipped)
                 d.error = fmt::format("{} {} sealed SSH secrets; type the file's passphrase and choose it again to bring them along",
                                       (*read)->sealed_skipped, (*read)->sealed_skipped == 1 ? "entry has" : "entries have");

@@ -124,7 +124,7 @@ hvx_core::Status plugin::ModbusPlugin::write_tag(halvex::PluginCtx&, const halve
     if (device == c->devices.end())
         return hvx_core::fail(fmt::format("Unit {} is not configured on {}: add it in Edit connection", address->unit, c->name));
     auto target = engine_.read_state([&](const mb_engine::shared::EngineState& s) {
-        return writes::tag_target(s, store(), settings_.notation, c->id, *device, address->reg);
+        return writes::tag_target(s, store_, settings_.notation, c->id, *device, address->reg);
     });
     if (!target) return hvx_core::fail(std::move(target.error()));
     plugin::ViewSink sink(*this);

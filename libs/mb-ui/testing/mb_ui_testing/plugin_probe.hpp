@@ -16,10 +16,12 @@ struct PluginProbe {
     static mb_ui::plugin::ActionFlow& action_flow(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.actions_; }
     // The saved connections, maps, folders and settings; a test may fill them by hand.
     static mb_ui::store::ConnectionStore& store(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.store_; }
+    static const mb_ui::store::ConnectionStore& store(const mb_ui::plugin::ModbusPlugin& plugin) { return plugin.store_; }
     // The state the views read while no engine runs (a plug-in made with `start_engine = false`).
     static mb_engine::shared::EngineState& idle_state(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.engine_.idle_state_; }
     // The engine link itself, to send to or stop the engine outside a frame.
     static mb_ui::plugin::EngineLink& engine(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.engine_; }
+    static const mb_ui::plugin::EngineLink& engine(const mb_ui::plugin::ModbusPlugin& plugin) { return plugin.engine_; }
     // The engine commands queued and not yet sent.
     static std::vector<mb_engine::engine::Command>& commands(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.engine_.commands(); }
     // The open dialogs, to fill in as a user would have typed.
@@ -29,6 +31,8 @@ struct PluginProbe {
     static void refresh_status(mb_ui::plugin::ModbusPlugin& plugin) { plugin.statuses_.refresh(plugin.store_.connections, plugin.engine_); }
     // The polling flag as the palette's toggle leaves it, without the engine command or the save.
     static void set_polling(mb_ui::plugin::ModbusPlugin& plugin, bool on) { plugin.settings_.polling = on; }
+    // The notation and the polling flag in use, as the user left them.
+    static const mb_ui::plugin::Settings& settings(const mb_ui::plugin::ModbusPlugin& plugin) { return plugin.settings_; }
     // What the application would lend on a frame: the window's repaint handle and the sites.
     static mb_ui::plugin::HostLink& host(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.host_; }
     // The recordings flow, to drive its follow and scan steps without a frame.
