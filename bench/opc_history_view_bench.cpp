@@ -7,6 +7,8 @@
 #include <opc_ui/history/history_state.hpp>
 #include <opc_ui/history/view.hpp>
 
+#include <opc_core/codec/text/datetime_scale.hpp>
+
 #include <tessel_ui_testing/harness.hpp>
 
 #include <benchmark/benchmark.h>
@@ -23,7 +25,7 @@ constexpr std::size_t point_count = 1'000'000;
 constexpr std::int64_t first_ms = 1'767'225'600'000;  // 2026-01-01 00:00 UTC
 constexpr std::int64_t spacing_ms = 10;
 
-opc_core::DateTime ticks(std::int64_t ms) { return {opc_ui::history::ticks_of_unix_ms(ms)}; }
+opc_core::DateTime ticks(std::int64_t ms) { return {opc_core::codec::text::ticks_of_unix_ms(ms)}; }
 
 // What the history step stores after the read's pages came in.
 h::HistoryResult million_read() {

@@ -9,6 +9,8 @@
 
 #include <opc_ui/history/chart/chart.hpp>
 
+#include <opc_core/codec/text/datetime_scale.hpp>
+
 #include <tessel_ui_testing/painted.hpp>
 
 #include <gtest/gtest.h>
@@ -155,7 +157,7 @@ opc_ui_test::shared::HistoryPage intervals_from(std::int64_t first_ms, const std
     for (std::size_t i = 0; i < values.size(); ++i) {
         opc_core::DataValue v;
         v.value = opc_core::Value{opc_core::Variant{values[i]}};
-        v.source_timestamp = opc_ui::history::ticks_of_unix_ms(first_ms + static_cast<std::int64_t>(i) * 5 * history_screen::minute);
+        v.source_timestamp = opc_core::codec::text::ticks_of_unix_ms(first_ms + static_cast<std::int64_t>(i) * 5 * history_screen::minute);
         page.values.push_back(std::move(v));
     }
     return page;

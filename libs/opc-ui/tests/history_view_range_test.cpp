@@ -19,7 +19,7 @@ namespace {
 namespace engine = opc_engine::engine;
 using opc_ui::history::HistoryForm;
 using opc_ui::history::build_request;
-using opc_ui::history::ticks_of_unix_ms;
+using opc_core::codec::text::ticks_of_unix_ms;
 
 constexpr std::int64_t range_minute = 60'000;
 constexpr std::int64_t range_hour = 60 * range_minute;

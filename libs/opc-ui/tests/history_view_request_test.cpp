@@ -6,6 +6,8 @@
 
 #include <opc_ui/history/view.hpp>
 
+#include <opc_core/codec/text/datetime_scale.hpp>
+
 #include <tessel_ui/keys.hpp>
 
 #include <gtest/gtest.h>
@@ -19,7 +21,7 @@ using history_screen::hour;
 using history_screen::read_of;
 namespace hv = opc_ui::history;
 
-std::int64_t request_unix_ms_of(opc_core::DateTime t) { return hv::unix_ms_of_ticks(t.ticks); }
+std::int64_t request_unix_ms_of(opc_core::DateTime t) { return opc_core::codec::text::unix_ms_of_ticks(t.ticks); }
 
 opc_ui::items::SnapshotItem request_item(opc_core::NodeId node, opc_core::Value value) {
     auto row = std::make_shared<opc_ui::items::ItemRow>();

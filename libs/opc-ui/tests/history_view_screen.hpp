@@ -10,6 +10,8 @@
 #include <opc_ui/history/view.hpp>
 #include <opc_ui/live/snapshot.hpp>
 
+#include <opc_core/codec/text/datetime_scale.hpp>
+
 #include <tessel_ui_testing/harness.hpp>
 
 #include <cstdint>
@@ -43,7 +45,7 @@ inline h::HistoryPoint text(std::int64_t at, std::string value, std::uint32_t st
     return p;
 }
 
-inline opc_core::DateTime ticks(std::int64_t ms) { return {opc_ui::history::ticks_of_unix_ms(ms)}; }
+inline opc_core::DateTime ticks(std::int64_t ms) { return {opc_core::codec::text::ticks_of_unix_ms(ms)}; }
 
 // A finished read of `points` over [start, end], raw unless `details` says otherwise.
 inline h::HistoryResult read_of(std::vector<h::HistoryPoint> points, std::int64_t start, std::int64_t end,

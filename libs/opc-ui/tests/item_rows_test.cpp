@@ -6,6 +6,8 @@
 #include <opc_ui/subscriptions/rows.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
 
+#include <opc_core/codec/text/datetime_scale.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,7 +196,7 @@ TEST(ItemRows, TimestampsAndAgeFromTheWallClock) {
     EXPECT_EQ(row.time_ms, server_ms - 20);
     EXPECT_EQ(f.item_entry(0, 0).age_ms, 1500);
     EXPECT_EQ(f.item_row(0, 1).time_ms, server_ms) << "without a source timestamp, the server's";
-    EXPECT_EQ(subscriptions::datetime_ms(-1), -11'644'473'600'001) << "towards minus infinity";
+    EXPECT_EQ(opc_core::codec::text::unix_ms_of_ticks(-1), -11'644'473'600'001) << "towards minus infinity";
 }
 
 TEST(ItemRows, StaleOnlyForAnOldUncertainValueWithAServerTimestamp) {

@@ -6,6 +6,8 @@
 #include <opc_ui/views/texts.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
 
+#include <opc_core/codec/text/datetime_scale.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +27,7 @@ using opc_ui::subscriptions::publishing_pause_commands;
 using opc_ui::subscriptions::PublishingPause;
 using opc_ui::subscriptions::subscriptions_frame;
 using opc_ui::subscriptions::SubsState;
-using opc_ui::subscriptions::unix_ms;
+using opc_core::codec::text::unix_ms_of_ticks;
 namespace shared = opc_engine::engine::shared;
 
 constexpr std::int64_t ticks_1970 = 116'444'736'000'000'000;  // 1970-01-01 as an OPC UA DateTime
@@ -105,7 +107,7 @@ TEST(SubsReadNow, PairsValuesWithHandlesAndTakesTheTimesItHas) {
     EXPECT_EQ(rows[1].source_time_ms, 5) << "no source time: the server's";
     EXPECT_EQ(rows[2].source_time_ms, 0);
     EXPECT_EQ(rows[2].server_time_ms, 0);
-    EXPECT_EQ(unix_ms(ticks_1970 - 1), -1) << "rounded down";
+    EXPECT_EQ(unix_ms_of_ticks(ticks_1970 - 1), -1) << "rounded down";
 }
 
 TEST(SubsReadNow, AFailureIsToldAndAnUnansweredReadStays) {

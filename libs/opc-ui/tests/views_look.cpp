@@ -47,6 +47,8 @@
 #include <opc_ui/value_entry/write_dialog.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 
+#include <opc_core/codec/text/datetime_scale.hpp>
+
 #include <tessel_ui_testing/look_pictures.hpp>
 
 #include <cmath>
@@ -401,8 +403,8 @@ private:
         h::HistoryResult r;
         r.node = opc_core::NodeId{2, std::string("Storage.T301.Level")};
         r.node_text = form.node;
-        r.details = opc_engine::engine::RawDetails{{opc_ui::history::ticks_of_unix_ms(start)},
-                                                   {opc_ui::history::ticks_of_unix_ms(start + 2 * 3'600'000)}, 1000, true};
+        r.details = opc_engine::engine::RawDetails{{opc_core::codec::text::ticks_of_unix_ms(start)},
+                                                   {opc_core::codec::text::ticks_of_unix_ms(start + 2 * 3'600'000)}, 1000, true};
         for (int i = 0; i < 120; ++i) {
             if (i >= 50 && i < 68) continue;
             h::HistoryPoint p;

@@ -6,6 +6,7 @@
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/value.hpp>
+#include <opc_core/codec/text/datetime_scale.hpp>
 
 #include <tessel_ui/font_id.hpp>
 #include <tessel_ui/widgets/one_line.hpp>
@@ -20,6 +21,7 @@
 namespace opc_ui::history {
 namespace {
 
+using opc_core::codec::text::unix_ms_of_ticks;
 namespace h = opc_ui::history;
 namespace engine = opc_engine::engine;
 using tessel_ui::Colour;

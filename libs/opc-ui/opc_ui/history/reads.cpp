@@ -17,6 +17,7 @@
 namespace opc_ui::history {
 namespace {
 
+using opc_core::codec::text::unix_ms_of_ticks;
 namespace engine = opc_engine::engine;
 namespace shared = opc_engine::engine::shared;
 using Clock = std::chrono::steady_clock;
@@ -200,13 +201,6 @@ namespace {
 
 constexpr std::int32_t most_decimals = 4;
 
-// Unix milliseconds of DateTime ticks, rounded down.
-std::int64_t unix_ms(std::int64_t ticks) {
-    std::int64_t ms = ticks / opc_core::codec::text::ticks_per_ms;
-    if (ticks % opc_core::codec::text::ticks_per_ms < 0) --ms;
-    return ms - opc_core::codec::text::unix_epoch_ms;
-}
-
 void describe_scalar(HistoryPoint& point, const opc_core::Variant& scalar) {
     if (const auto number = opc_core::numeric_value(scalar)) {
         point.numeric = true;
@@ -240,7 +234,7 @@ std::optional<HistoryPoint> point_of(const opc_core::DataValue& value) {
     const std::optional<std::int64_t> at = value.source_timestamp ? value.source_timestamp : value.server_timestamp;
     if (!at) return std::nullopt;
     HistoryPoint point;
-    point.time_ms = unix_ms(*at);
+    point.time_ms = unix_ms_of_ticks(*at);
     point.status = value.status.value_or(0);
     if (!value.value || value.value->is_null()) return point;
     if (const auto* scalar = value.value->scalar()) describe_scalar(point, *scalar);

@@ -21,6 +21,7 @@
 namespace opc_ui::history {
 namespace {
 
+using opc_core::codec::text::ticks_of_unix_ms;
 namespace engine = opc_engine::engine;
 constexpr std::int64_t hour_ms = 3'600'000;
 constexpr std::int64_t builder_day_ms = 86'400'000;
@@ -72,20 +73,6 @@ Range aligned(Range range, std::int64_t interval_ms) {
 const AggregateChoice& aggregate_choice(std::uint8_t index) { return aggregates[std::min<std::size_t>(index, aggregates.size() - 1)]; }
 
 const IntervalChoice& interval_choice(std::uint8_t index) { return intervals[std::min<std::size_t>(index, intervals.size() - 1)]; }
-
-std::int64_t ticks_of_unix_ms(std::int64_t unix_ms) {
-    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
-    std::int64_t since_1601 = 0;
-    if (__builtin_add_overflow(unix_ms, opc_core::codec::text::unix_epoch_ms, &since_1601)) since_1601 = max;
-    std::int64_t ticks = 0;
-    if (__builtin_mul_overflow(since_1601, opc_core::codec::text::ticks_per_ms, &ticks))
-        return since_1601 >= 0 ? max : std::numeric_limits<std::int64_t>::min();
-    return ticks;
-}
-
-std::int64_t unix_ms_of_ticks(std::int64_t ticks) {
-    return floor_div(ticks, opc_core::codec::text::ticks_per_ms) - opc_core::codec::text::unix_epoch_ms;
-}
 
 hvx_core::Result<opc_ui::history::HistoryRequest> build_request(const history::HistoryForm& form,
                                                                 std::span<const std::string> namespaces,

@@ -7,6 +7,7 @@
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/value.hpp>
+#include <opc_core/codec/text/datetime_scale.hpp>
 
 #include <tessel_ui/font_id.hpp>
 
@@ -22,6 +23,7 @@
 namespace opc_ui::history {
 namespace {
 
+using opc_core::codec::text::unix_ms_of_ticks;
 namespace grid = tessel_ui::widgets::rich_grid;
 namespace h = opc_ui::history;
 using tessel_ui::FontId;

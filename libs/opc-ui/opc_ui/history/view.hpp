@@ -135,10 +135,6 @@ inline constexpr std::array<std::string_view, 4> range_presets{"last 1 h", "last
 inline constexpr std::uint8_t custom_range = 3;
 inline constexpr std::uint32_t values_per_page = 1000;
 
-// Unix milliseconds as DateTime ticks, saturating at both ends instead of overflowing.
-std::int64_t ticks_of_unix_ms(std::int64_t unix_ms);
-// DateTime ticks as Unix milliseconds, rounded towards the past.
-std::int64_t unix_ms_of_ticks(std::int64_t ticks);
 
 // `now_ms` is the caller's clock in Unix milliseconds.
 hvx_core::Result<opc_ui::history::HistoryRequest> build_request(const history::HistoryForm& form,

@@ -8,6 +8,7 @@
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/nodeid/text.hpp>
 #include <opc_core/value.hpp>
+#include <opc_core/codec/text/datetime_scale.hpp>
 
 #include <array>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 namespace opc_ui::live {
 
+using opc_core::codec::text::unix_ms_of_ticks;
 namespace shared = opc_engine::engine::shared;
 
 namespace {
@@ -53,7 +55,7 @@ TriState tri(const std::optional<bool>& flag) {
 
 // The event's Time when it carried one after 1601, else when it was received.
 std::int64_t event_ms(const std::optional<opc_core::DateTime>& time, const opc_engine::WallTime& received) {
-    if (time && time->ticks > 0) return subscriptions::datetime_ms(time->ticks);
+    if (time && time->ticks > 0) return unix_ms_of_ticks(time->ticks);
     return received.seconds < 0 ? 0 : received.seconds * 1000 + received.nanos / 1'000'000;
 }
 

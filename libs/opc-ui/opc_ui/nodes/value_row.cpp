@@ -6,6 +6,7 @@
 #include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
+#include <opc_core/codec/text/datetime_scale.hpp>
 
 #include <fmt/format.h>
 
@@ -15,6 +16,7 @@
 
 namespace opc_ui::nodes {
 
+using opc_core::codec::text::unix_ms_of_ticks;
 namespace {
 
 constexpr std::size_t array_shown = 6;
@@ -55,8 +57,8 @@ items::ItemRow item_of(const AttrValue& a, const RowContext& context, const Node
     row.units = context.unit;
     row.value = a.value.value.value_or(opc_core::Value{});
     row.status = a.value.status.value_or(0);
-    row.server_time_ms = a.value.server_timestamp ? subscriptions::unix_ms(*a.value.server_timestamp) : 0;
-    row.time_ms = a.value.source_timestamp ? subscriptions::unix_ms(*a.value.source_timestamp) : row.server_time_ms;
+    row.server_time_ms = a.value.server_timestamp ? unix_ms_of_ticks(*a.value.server_timestamp) : 0;
+    row.time_ms = a.value.source_timestamp ? unix_ms_of_ticks(*a.value.source_timestamp) : row.server_time_ms;
     row.decimals = integer_scalar(row.value) ? 0 : context.range_decimals.value_or(2);
     return row;
 }

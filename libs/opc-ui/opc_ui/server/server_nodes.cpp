@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <opc_core/codec/text/datetime_scale.hpp>
 
 namespace opc_ui::server {
 
+using opc_core::codec::text::unix_ms_of_ticks;
 namespace {
 
 namespace shared = opc_engine::engine::shared;
@@ -77,7 +79,7 @@ std::optional<std::int64_t> unix_ms_of(const opc_core::DataValue* value) {
     const opc_core::Variant* scalar = value && value->value ? value->value->scalar() : nullptr;
     const auto* time = scalar ? std::get_if<opc_core::DateTime>(scalar) : nullptr;
     if (!time || time->ticks == 0) return std::nullopt;
-    return subscriptions::unix_ms(time->ticks);
+    return unix_ms_of_ticks(time->ticks);
 }
 
 std::optional<std::string> first_server(const opc_core::DataValue* value) {

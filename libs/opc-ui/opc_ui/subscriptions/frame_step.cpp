@@ -17,6 +17,7 @@
 
 namespace opc_ui::subscriptions {
 
+using opc_core::codec::text::unix_ms_of_ticks;
 namespace shared = opc_engine::engine::shared;
 
 items::ItemsPane pane_of(const items::ItemsViews& items, const state::ViewKey::Items& key) {
@@ -96,8 +97,8 @@ items::ReadRow read_row(const shared::ReadValue& read, opc_engine::ItemHandle ha
     const auto& v = read.value;
     items::ReadRow row;
     if (v.value) row.value = *v.value;
-    row.server_time_ms = v.server_timestamp ? unix_ms(*v.server_timestamp) : 0;
-    row.source_time_ms = v.source_timestamp ? unix_ms(*v.source_timestamp) : row.server_time_ms;
+    row.server_time_ms = v.server_timestamp ? unix_ms_of_ticks(*v.server_timestamp) : 0;
+    row.source_time_ms = v.source_timestamp ? unix_ms_of_ticks(*v.source_timestamp) : row.server_time_ms;
     row.handle = handle;
     row.status = v.status.value_or(0);
     return row;
@@ -109,13 +110,6 @@ std::int64_t elapsed_ms(shared::Clock::time_point sent, shared::Clock::time_poin
 }
 
 }  // namespace
-
-std::int64_t unix_ms(std::int64_t ticks) {
-    // Rounded towards minus infinity, so that a time before 1601 stays on its own millisecond.
-    namespace text = opc_core::codec::text;
-    const std::int64_t whole = ticks / text::ticks_per_ms - (ticks % text::ticks_per_ms < 0 ? 1 : 0);
-    return whole - text::unix_epoch_ms;
-}
 
 bool poll_read_now(const shared::State& state, std::vector<items::ReadResult>& results,
                    std::vector<live::ToastNotice>& notices, const PendingRead& read) {

@@ -5,6 +5,7 @@
 #include <opc_ui/subscriptions/frame_step.hpp>
 
 #include <opc_core/codec/text/status_codes.hpp>
+#include <opc_core/codec/text/datetime_scale.hpp>
 
 #include <algorithm>
 #include <iterator>
@@ -14,6 +15,7 @@
 
 namespace opc_ui::subscriptions {
 
+using opc_core::codec::text::unix_ms_of_ticks;
 namespace shared = opc_engine::engine::shared;
 
 namespace {
@@ -67,8 +69,8 @@ items::SharedItemRow build_item(const live::LiveCache& cache, const Subscription
     if (item.value.value) row.value = *item.value.value;
     const auto& source = item.value.source_timestamp;
     const auto& server = item.value.server_timestamp;
-    row.server_time_ms = server ? datetime_ms(*server) : 0;
-    row.source_time_ms = source ? datetime_ms(*source) : 0;
+    row.server_time_ms = server ? unix_ms_of_ticks(*server) : 0;
+    row.source_time_ms = source ? unix_ms_of_ticks(*source) : 0;
     row.time_ms = source ? row.source_time_ms : row.server_time_ms;
     const double requested = item.sampling_ms < 0 ? sub.publishing_ms : item.sampling_ms;
     row.requested_ms = live::whole_ms(requested);
@@ -165,8 +167,6 @@ items::SubscriptionRow subscription_row(live::LiveCache& cache, const Subscripti
 }
 
 }  // namespace
-
-std::int64_t datetime_ms(std::int64_t ticks) { return unix_ms(ticks); }
 
 std::uint8_t item_decimals(const opc_core::Value& value, const live::ItemMeta* meta) {
     if (is_integer(value)) return 0;

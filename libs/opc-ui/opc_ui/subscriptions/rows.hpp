@@ -31,9 +31,6 @@ struct SubscriptionInputs {
 // left out.
 std::vector<items::SubscriptionRow> subscription_rows(live::LiveCache& cache, const SubscriptionInputs& in);
 
-// DateTime ticks (100 ns since 1601) as milliseconds since 1970, rounded towards minus infinity.
-std::int64_t datetime_ms(std::int64_t ticks);
-
 // 0 for an integer scalar; else from the metadata's range: a span of 1000 or more 0, of 10 or
 // more 1, else (and without a range) 2.
 std::uint8_t item_decimals(const opc_core::Value& value, const live::ItemMeta* meta);
