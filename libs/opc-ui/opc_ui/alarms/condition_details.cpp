@@ -194,9 +194,6 @@ std::string hex_bytes(std::span<const std::uint8_t> bytes) {
 
 namespace {
 
-using live::TriState;
-using tessel_ui::TextFormat;
-
 constexpr tessel_ui::FontId condition_value_font = tessel_ui::FontId::monospace(12.5f);
 constexpr std::size_t note_digits = 8;
 

@@ -28,6 +28,8 @@ namespace opc_ui::connection_dialog {
 namespace {
 
 namespace widgets = tessel_ui::widgets;
+namespace icons = tessel_ui::icons;
+using tessel_ui::FontId;
 using tessel_ui::Rect;
 using tessel_ui::TextJob;
 using tessel_ui::Ui;
@@ -121,10 +123,6 @@ bool frame(tessel_ui::Context& ctx, const FrameContext& frame_ctx) {
 
 namespace {
 
-namespace icons = tessel_ui::icons;
-using tessel_ui::Rect;
-using tessel_ui::Ui;
-
 std::string_view endpoint_subtitle(const Form& form) {
     if (form.policy == "None") return "None";
     switch (form.mode) {
@@ -185,11 +183,6 @@ void navigation(Ui& ui, NewConn& dialog, const Rect& area) {
 }
 
 namespace {
-
-namespace icons = tessel_ui::icons;
-using tessel_ui::FontId;
-using tessel_ui::TextJob;
-using tessel_ui::Ui;
 
 constexpr float glyph_size = 14;
 constexpr float text_left = 21;
@@ -258,6 +251,5 @@ void status_line(Ui& row, const StatusLine& status, float width) {
     if (const auto* result = std::get_if<StatusResult>(&status)) result_line(row, r.rect, *result);
     tessel_ui::chrome::tooltip(r, status_tooltip(status), tessel_ui::chrome::TooltipPlacement::above());
 }
-
 
 }  // namespace opc_ui::connection_dialog

@@ -30,6 +30,8 @@ namespace {
 
 namespace h = opc_ui::history;
 namespace widgets = tessel_ui::widgets;
+namespace engine = opc_engine::engine;
+using tessel_ui::FontId;
 using tessel_ui::Id;
 using tessel_ui::Rect;
 using tessel_ui::Ui;
@@ -129,10 +131,6 @@ void show(Ui& ui, proto::Notation notation, history::HistoryForms& forms, const 
 }
 
 namespace {
-
-namespace engine = opc_engine::engine;
-using tessel_ui::FontId;
-using tessel_ui::Ui;
 
 constexpr float summary_row_height = 32;
 constexpr float button_height = 28;

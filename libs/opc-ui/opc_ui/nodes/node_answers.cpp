@@ -181,8 +181,6 @@ bool take_node_answers(NodeTable& nodes, const PassInputs& inputs) {
     return taken;
 }
 
-namespace shared = opc_engine::engine::shared;
-
 bool take_server_nodes_answer(ServerInfoCache& cache, const PassInputs& inputs) {
     if (!cache.server_nodes_request) return false;
     const auto [request, sent] = *cache.server_nodes_request;

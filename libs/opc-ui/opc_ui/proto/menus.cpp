@@ -24,7 +24,9 @@ namespace {
 
 namespace icons = tessel_ui::icons;
 using halvex::ProtocolAction;
+using live::StateTone;
 using opc_core::nodeid::text::node_id_text;
+using subscriptions::MenuEntry;
 
 struct NotationName {
     std::string_view id;
@@ -147,10 +149,6 @@ halvex::NotationChoice notation_choice(Notation current) {
 }
 
 namespace {
-
-namespace icons = tessel_ui::icons;
-using subscriptions::MenuEntry;
-using live::StateTone;
 
 // Review while the certificate waits or was refused; disconnect while a session is up or on its way.
 void session_entries(const live::ConnSnapshot& conn, std::vector<MenuEntry>& out) {

@@ -213,8 +213,6 @@ void show(Ui& ui, tessel_ui::Id id, const ChartInput& in, std::optional<history:
 
 namespace {
 
-using tessel_ui::FontId;
-
 constexpr float least_inner = 124;
 constexpr float pad = 8;
 constexpr float gap = 10;
