@@ -1,5 +1,5 @@
 // The questions the plug-in asks about nodes: a node's details (its references, its class and the
-// attributes that make sense for that class; nodes/node_reads) and a node's children. Each request is recorded in
+// attributes that make sense for that class; nodes/node_cache) and a node's children. Each request is recorded in
 // the connection's live entry, so that its answer finds its node and the same question is not
 // asked twice while it is open. Nothing here waits for the engine.
 #pragma once

@@ -3,7 +3,7 @@
 // reviews trust/flow.cpp.
 //
 // Connecting a saved profile or the bench simulator. A login that needs a secret asks the secret
-// worker first; the frame sends the connect once the answer is there (frame/deferred_connects).
+// worker first; the frame sends the connect once the answer is there (`frame::take_deferred_connects`).
 #include <opc_ui/plugin/connections.hpp>
 
 #include <opc_ui/address_space/explorer_rows.hpp>
