@@ -142,7 +142,7 @@ void duplicate(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>&
 }
 
 void disconnect(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::Disconnect& a) {
-    const auto* status = explorer::find_status(plugin, a.id);
+    const auto* status = PluginView(plugin).status(a.id);
     if (!status) return;
     const std::string detail = std::visit(
         [&](const auto& t) -> std::string {

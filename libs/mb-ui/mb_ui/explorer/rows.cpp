@@ -134,10 +134,6 @@ void link_row(Ui& ui, halvex::PluginCtx& ctx, const std::string& id, const proto
 
 }  // namespace
 
-const plugin::ConnectionStatus* find_status(const plugin::PluginView& plugin, std::string_view id) {
-    return plugin.status(id);
-}
-
 bool device_matches_plainly(const plugin::UnitStatus& unit, std::string_view query) {
     if (query.empty()) return false;
     if (folded_contains(unit.name, query) || folded_contains(unit.map_file, query)) return true;
@@ -179,7 +175,7 @@ std::string transport_detail(const plugin::TransportSummary& summary) {
 }
 
 void rows(plugin::ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std::string_view query, Ui& ui) {
-    const auto* found = find_status(plugin, id);
+    const auto* found = PluginView(plugin).status(id);
     if (!found) {
         plugin::link_local_simulator(plugin);
         return;

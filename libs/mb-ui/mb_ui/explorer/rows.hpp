@@ -29,7 +29,6 @@ class Ui;
 namespace mb_ui::plugin {
 
 class ModbusPlugin;
-class PluginView;
 
 }  // namespace mb_ui::plugin
 
@@ -89,9 +88,6 @@ struct ExplorerAction {
 };
 
 using MapsByFile = std::map<std::string, store::MapEntry>;
-
-// The connection's row of the status list; none for an id it does not hold.
-const plugin::ConnectionStatus* find_status(const plugin::PluginView& plugin, std::string_view id);
 
 // The device's name, map file or "unit N" matches the (case-folded) search text.
 bool device_matches_plainly(const plugin::UnitStatus& unit, std::string_view query);

@@ -71,14 +71,14 @@ void ModbusPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_vi
 }
 
 bool ModbusPlugin::connection_matches(std::string_view id, std::string_view filter) {
-    const auto* status = explorer::find_status(*this, id);
+    const auto* status = statuses_.find(id);
     return status && explorer::connection_matches(*status, store_.maps, filter);
 }
 
 bool ModbusPlugin::has_connection(std::string_view id) { return store_.saved(id) != nullptr; }
 
 void ModbusPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
-    const auto* found = explorer::find_status(*this, id);
+    const auto* found = statuses_.find(id);
     if (!found) {
         link_local_simulator(*this);
         return;
@@ -118,7 +118,7 @@ void ModbusPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, 
 }
 
 std::vector<halvex::ConnectionNotice> ModbusPlugin::connection_notices(std::string_view id) {
-    const auto* status = explorer::find_status(*this, id);
+    const auto* status = statuses_.find(id);
     const auto* profile = store_.saved(id);
     if (!status) return {};
     using halvex::Tone;
@@ -198,7 +198,7 @@ std::vector<halvex::Crumb> ModbusPlugin::breadcrumbs(const halvex::TabKey& tab) 
     if (!target) return {};
     std::vector<halvex::Crumb> out;
     const auto title = tab_title(tab);
-    const auto* c = tab.target && explorer::find_status(*this, *tab.target) ? store_.saved(*tab.target) : nullptr;
+    const auto* c = tab.target && statuses_.find(*tab.target) ? store_.saved(*tab.target) : nullptr;
     if (c && proto::bound_to_connection(*target)) {
         if (auto crumb = connection_crumb(*c)) out.push_back({*crumb, icons::activity, true, true});
         if (const auto* device = std::get_if<proto::Device>(&*target))

@@ -137,7 +137,7 @@ std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
 
 std::vector<halvex::StatusSegment> ModbusPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey& tab) {
     statuses_.refresh(store_.connections, engine_);  // cheap when the engine's state has not moved
-    const auto* connection = active ? explorer::find_status(*this, active->id) : nullptr;
+    const auto* connection = active ? statuses_.find(active->id) : nullptr;
     return proto::status_segments(connection, proto::parse_view_key(tab), settings_.polling);
 }
 

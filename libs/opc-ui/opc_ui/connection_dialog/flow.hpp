@@ -23,7 +23,6 @@
 
 #include <hvx_core/result.hpp>
 #include <hvx_core/session_bus.hpp>
-#include <hvx_core/thread.hpp>
 
 #include <opc_engine/engine/shared.hpp>
 
@@ -43,8 +42,9 @@ Section opening_section(action::DialogSection section);
 
 // What the dialog reads and changes of the plug-in's: the live link and the last snapshot, the
 // pending-dialog slot it sits in, the action queue performed after it in the same frame, the
-// notices the frame turns into toasts, the requests for the application, what its slow steps start
-// with, the connect of a saved connection and the certificate export it draws above itself.
+// notices the frame turns into toasts, the requests for the application, the window and the
+// environment its file chooser and secret jobs use, the connect of a saved connection and the
+// certificate export it draws above itself.
 struct FlowParts {
     live::LiveLink& live;
     const live::Snapshot& snapshot;
@@ -54,13 +54,11 @@ struct FlowParts {
     std::vector<halvex::PluginRequest>& app_requests;
     const plugin::WindowLink& window;
     const hvx_core::EnvLookup& env;
-    const hvx_core::DetachedSpawn& spawn;
     // A connect under way, or waiting for its secret, is a success.
     std::function<hvx_core::Status(std::string_view)> connect;
     // One frame of the export; false when it closes.
     std::function<bool(tessel_ui::Ui&, trust::CertExportState&)> export_certificate;
 
-    plugin::DialogTools tools() const { return window.dialog_tools(env, spawn); }
 };
 
 class Flow {
@@ -118,6 +116,5 @@ void clear_outcome(NewConn& dialog);
 // Validates the form and shows the problems: the section of the first one and no status. True when
 // there are any (the step stops).
 bool validate_and_show(NewConn& dialog);
-
 
 }  // namespace opc_ui::connection_dialog

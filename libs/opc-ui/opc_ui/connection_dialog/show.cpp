@@ -38,7 +38,7 @@ sections::SectionInputs section_inputs(const FlowParts& parts) {
     inputs.secret_backend = secret_backend(live);
     inputs.our_thumbprint = our_thumbprint(live);
     inputs.open_file = [&parts](halvex::FileRequest request) {
-        return dialogs::file::spawn(parts.tools().host, std::move(request), parts.tools().env);
+        return dialogs::file::spawn(parts.window.dialog_host(), std::move(request), parts.env);
     };
     return inputs;
 }
@@ -101,7 +101,7 @@ void test_action(NewConn& dialog, const FlowParts& parts, std::chrono::steady_cl
         dialog.untrusted_hint = false;
         dialog.status = StatusBusy{"Reading the saved password…"};
         SavedSecrets typed{read.typed_password, read.typed_key_passphrase};
-        dialog.test_secret_reply = TestSecretWait{read_saved_secrets(live.secrets, parts.tools().wake, std::move(read)),
+        dialog.test_secret_reply = TestSecretWait{read_saved_secrets(live.secrets, parts.window.wake.callback, std::move(read)),
                                                   std::move(profile), std::move(typed)};
         return;
     }
@@ -144,7 +144,7 @@ bool carry_out_action(NewConn& dialog, const FlowParts& parts, std::chrono::stea
         case DialogAction::Cancel: return cancel_action(dialog, live);
         case DialogAction::CopyThumbprint: copy_thumbprint(parts); return false;
         case DialogAction::ExportCertificate:
-            dialog.export_dialog = trust::CertExportState::open(plugin::home_folder(parts.tools().env));
+            dialog.export_dialog = trust::CertExportState::open(plugin::home_folder(parts.env));
             return false;
         case DialogAction::PickEndpoint: pick_offered_endpoint(dialog, live); return false;
     }

@@ -104,7 +104,7 @@ bool save_action(NewConn& dialog, const FlowParts& parts, bool connect) {
     const auto saved = std::ranges::find(live.store.profiles, request.profile.id, &store::Profile::id);
     request.given_up = removal_if_given_up(live.secrets, request.profile.id, request.ops,
                                            saved == live.store.profiles.end() ? nullptr : &*saved);
-    request.reply = save_secrets(live.secrets, request.profile.id, request.ops, parts.tools().wake);
+    request.reply = save_secrets(live.secrets, request.profile.id, request.ops, parts.window.wake.callback);
     dialog.save_job = std::move(request);
     return false;
 }

@@ -109,7 +109,7 @@ struct Flows {
           history{{p.live, p.pages.views, p.frame.requests, p.frame.time, p.env, p.spawn, p.window.wake,
                    [&w = p.window] { return w.dialog_host(); }}},
           connection_dialog{{p.live, p.snapshot.snapshot, p.frame.dialog, p.frame.actions, p.frame.notices, p.frame.requests,
-                             p.window, p.env, p.spawn, [this](std::string_view id) { return connections.connect(id); },
+                             p.window, p.env, [this](std::string_view id) { return connections.connect(id); },
                              p.export_certificate}},
           subscriptions{{p.live, p.snapshot, p.pages.views, p.pages.items, p.frame.notices, p.frame.requests, p.frame.dialog,
                          [this](action::UiAction& open) { view_actions.act(open); },

@@ -86,14 +86,16 @@ void OpcPlugin::certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) 
 
 void OpcPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     tessel_ui::Context& toolkit = ui.ctx();
+    // Built only when a dialog that starts slow steps is shown.
+    const auto tools = [&] { return window_.dialog_tools(options_.env, options_.spawn); };
     // One frame of the pending dialog taken out of its slot; true while it stays open.
-    const DialogTools tools = window_.dialog_tools(options_.env, options_.spawn);
     const auto show_slot = [&](PendingDialog& shown, std::vector<action::UiAction>& decided) {
         if (auto* connection = std::get_if<connection_dialog::NewConn>(&shown))
             return flows_.connection_dialog.show(ui, *connection);
         if (auto* export_state = std::get_if<trust::CertExportState>(&shown))
-            return trust::save_as(ui, live_, tools, *export_state);
-        if (auto* transfer = std::get_if<ImportExportDialog>(&shown)) return transfer::show(ui, live_, tools, *transfer, frame_.requests);
+            return trust::save_as(ui, live_, tools(), *export_state);
+        if (auto* transfer = std::get_if<ImportExportDialog>(&shown))
+            return transfer::show(ui, live_, tools(), *transfer, frame_.requests);
         dialogs::DialogContext context{live_.store, frame_.requests};
         return dialogs::show_slot_dialog(shown, toolkit, decided, context);
     };
