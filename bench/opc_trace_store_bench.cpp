@@ -1,8 +1,9 @@
 // The OPC UA trace list's store with a full 5,000 messages of a session's usual traffic (reads,
 // writes, browses, calls, publish requests and responses with data and keep-alives, some failing):
 // taking messages as they arrive (each summarised once), a filter change that rebuilds the list,
-// and the rows one frame draws. BM_ProblemsOnlyUnsummarised rebuilds "Problems only" with no
-// summary made yet: the one-frame cost that summarising on arrival keeps out of the frame.
+// and the rows one frame draws. BM_ProblemsOnlyUnsummarised is the frame "Problems only" draws
+// when no kept message has its summary: the list rebuilt and the visible rows' cells; every
+// iteration is such a first frame, and `max_ms` is the slowest of them.
 #include "trace_messages.hpp"
 
 #include <opc_ui/trace/list_view.hpp>
@@ -10,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -107,30 +110,36 @@ void BM_FilterChange(benchmark::State& state) {
     }
 }
 
-// Problems only when no message has its summary yet: what one frame would cost if summaries were
-// made only when the filter first asked for them.
+// The cells of the rows a tall trace tab shows of `list`.
+void draw_visible_rows(const SeqList& list, TraceStore& store) {
+    for (std::size_t row = 0; row < visible_rows && row < list->size(); ++row)
+        for (std::uint8_t column = 0; column < 8; ++column)
+            benchmark::DoNotOptimize(cell_text(*list, store, tessel_ui::theme::DARK, row, TraceColumn(column)));
+}
+
+// The frame under Problems only when no message has its summary: the list the grid needs and the
+// cells of its visible rows.
 void BM_ProblemsOnlyUnsummarised(benchmark::State& state) {
     const TraceStore full = full_store();
     const ListKey key{false, 0, std::nullopt, true, all_groups};
+    double max_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
         TraceStore store = full;
         store.summaries.clear();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(filtered_list(store, key));
+        const auto start = std::chrono::steady_clock::now();
+        draw_visible_rows(filtered_list(store, key), store);
+        max_ms = std::max(max_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    state.counters["max_ms"] = max_ms;
 }
 
 // One frame of the grid under Problems only: the cached list and the cells of the visible rows.
 void BM_FrameRows(benchmark::State& state) {
     TraceStore store = full_store();
     const ListKey key{false, 0, std::nullopt, true, all_groups};
-    for (auto _ : state) {
-        const SeqList list = filtered_list(store, key);
-        for (std::size_t row = 0; row < visible_rows && row < list->size(); ++row)
-            for (std::uint8_t column = 0; column < 8; ++column)
-                benchmark::DoNotOptimize(cell_text(*list, store, tessel_ui::theme::DARK, row, TraceColumn(column)));
-    }
+    for (auto _ : state) draw_visible_rows(filtered_list(store, key), store);
 }
 
 // A frame right after a message arrived: the list rebuilt, then the visible cells.
@@ -143,10 +152,7 @@ void BM_FrameAfterArrival(benchmark::State& state) {
         add_message(store, session()[i]);
         i = (i + 1) % kept;
         state.ResumeTiming();
-        const SeqList list = filtered_list(store, key);
-        for (std::size_t row = 0; row < visible_rows && row < list->size(); ++row)
-            for (std::uint8_t column = 0; column < 8; ++column)
-                benchmark::DoNotOptimize(cell_text(*list, store, tessel_ui::theme::DARK, row, TraceColumn(column)));
+        draw_visible_rows(filtered_list(store, key), store);
     }
 }
 
