@@ -34,13 +34,13 @@ using opc_ui::trace::TraceStore;
 using opc_ui::trace::TraceViewState;
 using tessel_ui::Rect;
 using tessel_ui::Ui;
+using trace_messages::abort_chunk;
 using trace_messages::message_with;
 using ua_messages::at;
 using ua_messages::Bytes;
 using ua_messages::list;
 using ua_messages::make;
 using ua_messages::msg;
-using ua_messages::put_u32;
 using ua_messages::request;
 using ua_messages::response;
 using ua_messages::sub;
@@ -56,21 +56,6 @@ Bytes read_with_token() {
 Bytes publish_answer() {
     Structure message = make("NotificationMessage", {{"SequenceNumber", Variant{12u}}});
     return msg(response("PublishResponse", 4, 0, {{"SubscriptionId", Variant{5u}}, {"NotificationMessage", Variant{message}}}), 11);
-}
-
-// A final chunk that aborts its message: an Error body after the sequence header.
-Bytes abort_chunk() {
-    Bytes b = {'M', 'S', 'G', 'A'};
-    const std::string reason = "too large";
-    put_u32(b, std::uint32_t(24 + 4 + 4 + reason.size()));
-    put_u32(b, 5);
-    put_u32(b, 7);
-    put_u32(b, 30);
-    put_u32(b, 12);
-    put_u32(b, 0x8080'0000);  // Bad_RequestTooLarge
-    put_u32(b, std::uint32_t(reason.size()));
-    b.insert(b.end(), reason.begin(), reason.end());
-    return b;
 }
 
 struct TracePage {

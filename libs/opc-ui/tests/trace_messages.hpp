@@ -1,5 +1,6 @@
 // Messages for the trace view tests, taken by the view's store as a joined message: a service
-// named by its schema (or none), the bytes, the direction, and the instants that time them.
+// named by its schema (or none), the bytes, the direction, and the instants that time them; and
+// a chunk that aborts its message.
 #pragma once
 
 #include "ua_messages.hpp"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace trace_messages {
@@ -32,6 +34,21 @@ inline TraceMessage message_with(std::optional<std::string_view> service, Bytes 
     m.chunks = 1;
     m.monotonic = t0;
     return m;
+}
+
+// A final chunk that aborts its message: an Error body after the sequence header.
+inline Bytes abort_chunk() {
+    Bytes b = {'M', 'S', 'G', 'A'};
+    const std::string reason = "too large";
+    ua_messages::put_u32(b, std::uint32_t(24 + 4 + 4 + reason.size()));
+    ua_messages::put_u32(b, 5);
+    ua_messages::put_u32(b, 7);
+    ua_messages::put_u32(b, 30);
+    ua_messages::put_u32(b, 12);
+    ua_messages::put_u32(b, 0x8080'0000);  // Bad_RequestTooLarge
+    ua_messages::put_u32(b, std::uint32_t(reason.size()));
+    b.insert(b.end(), reason.begin(), reason.end());
+    return b;
 }
 
 // A store whose engine side keeps at most that many messages and bytes.

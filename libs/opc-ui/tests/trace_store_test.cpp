@@ -9,6 +9,7 @@
 
 namespace {
 
+using opc_core::Structure;
 using opc_core::Variant;
 using opc_ui::trace::add_message;
 using opc_ui::trace::all_groups;
@@ -17,17 +18,23 @@ using opc_ui::trace::filtered_rows;
 using opc_ui::trace::group_counts;
 using opc_ui::trace::ListKey;
 using opc_ui::trace::message_of;
+using opc_ui::trace::message_summary;
 using opc_ui::trace::MessageSummary;
 using opc_ui::trace::restart;
 using opc_ui::trace::SeqList;
 using opc_ui::trace::set_subscriptions;
+using opc_ui::trace::shows_problem;
 using opc_ui::trace::summary_of;
 using opc_ui::trace::TraceMessage;
 using opc_ui::trace::TraceStore;
+using trace_messages::abort_chunk;
 using trace_messages::limited;
 using trace_messages::message_with;
 using trace_messages::skip_to;
+using ua_messages::at;
+using ua_messages::blank;
 using ua_messages::Bytes;
+using ua_messages::connection;
 using ua_messages::list;
 using ua_messages::make;
 using ua_messages::msg;
@@ -164,6 +171,54 @@ TEST(TraceFilter, PauseGroupSubscriptionAndProblems) {
     for (const Case& c : cases) EXPECT_EQ(*filtered_list(f.store, c.key), c.list) << c.what;
     // The walk itself passes only pause and group: summaries are read by the list alone.
     EXPECT_EQ(filtered_rows(f.store, {false, 0, std::nullopt, true, all_groups}), (Seqs{103, 102, 101, 100, 99, 98}));
+}
+
+// Problems only lists by the mark each message got as it arrived. For every kind of message the
+// mark says what the message's own summary says, also once no summary is kept, once the store
+// dropped older messages to make room, and after a restart.
+TEST(TraceFilter, ProblemsOnlyAgreesWithEachSummary) {
+    struct Case {
+        const char* what;
+        std::optional<std::string_view> service;
+        Bytes bytes;
+        bool is_response;
+        bool problem;
+    };
+    Structure error = blank("Error");
+    at(error, "Error") = status(0x8007'0000);
+    Bytes truncated = msg(request("ReadRequest", 1, {{"NodesToRead", list({})}}));
+    truncated.resize(truncated.size() - 3);
+    const Case cases[] = {
+        {"a good response", "WriteResponse", write_result(0), true, false},
+        {"a Bad service result", "ReadResponse", msg(response("ReadResponse", 2, 0x800A'0000, {})), true, true},
+        {"a Bad status in the results", "WriteResponse", write_result(0x8034'0000), true, true},
+        {"an Uncertain status in the results", "WriteResponse", write_result(0x4000'0000), true, true},
+        {"a request", "ReadRequest", msg(request("ReadRequest", 1, {})), false, false},
+        {"an ERR message", std::nullopt, connection("ERR", error), true, false},
+        {"a hello", std::nullopt, connection("HEL", blank("Hello")), false, false},
+        {"an undecodable chunk", "ReadRequest", truncated, false, true},
+        {"no bytes", std::nullopt, Bytes{}, true, true},
+        {"an abort chunk", std::nullopt, abort_chunk(), false, true},
+    };
+    const ListKey problems_only{false, 0, std::nullopt, true, all_groups};
+    // Kept: the newest four; each message of the table arrives while older ones are dropped.
+    FilterFixture f{limited(4)};
+    Seqs problems;  // newest first, as the list shows them
+    for (const Case& c : cases) {
+        const std::uint64_t seq = add_message(f.store, message_with(c.service, c.bytes, c.is_response));
+        EXPECT_EQ(message_summary(c.bytes, !c.is_response).problem, c.problem) << c.what;
+        EXPECT_EQ(shows_problem(f.store, seq), c.problem) << c.what;
+        if (c.problem) problems.insert(problems.begin(), seq);
+        std::erase_if(problems, [&](std::uint64_t listed) { return listed < f.store.messages.first(); });
+        f.store.summaries.clear();
+        EXPECT_EQ(*filtered_list(f.store, problems_only), problems) << c.what;
+    }
+    EXPECT_FALSE(shows_problem(f.store, f.store.messages.first() - 1)) << "a dropped message shows nothing";
+
+    restart(f.store);
+    EXPECT_TRUE(filtered_list(f.store, problems_only)->empty());
+    const std::uint64_t after = f.add("WriteResponse", write_result(0x8034'0000), true);
+    EXPECT_EQ(*filtered_list(f.store, problems_only), Seqs{after});
 }
 
 TEST(TraceFilter, ListIsCachedUntilTheStoreOrTheKeyMoves) {

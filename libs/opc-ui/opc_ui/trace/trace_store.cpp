@@ -14,8 +14,13 @@ void summarise_new(TraceStore& store, std::uint64_t from) {
     store.summaries.erase(store.summaries.begin(), store.summaries.lower_bound(kept.first()));
     for (std::uint64_t seq = std::max(from, kept.first()); seq < kept.total(); ++seq) {
         const TraceMessage* message = kept.find(seq);
-        store.summaries.insert_or_assign(seq, message_summary(message->bytes, !is_response(*message)));
+        MessageSummary summary = message_summary(message->bytes, !is_response(*message));
+        store.problem_marks.push_back(summary.problem);
+        store.summaries.insert_or_assign(seq, std::move(summary));
     }
+    // The kept messages are the newest of those taken, so the marks of the dropped ones are the
+    // oldest.
+    while (store.problem_marks.size() > kept.messages().size()) store.problem_marks.pop_front();
     ++store.version;
 }
 
@@ -43,6 +48,12 @@ const MessageSummary* summary_of(TraceStore& store, std::uint64_t seq) {
     return &store.summaries.emplace(seq, message_summary(message->bytes, !is_response(*message))).first->second;
 }
 
+bool shows_problem(const TraceStore& store, std::uint64_t seq) {
+    const std::uint64_t first = store.messages.first();
+    if (seq < first || seq - first >= store.problem_marks.size()) return false;
+    return store.problem_marks[seq - first];
+}
+
 std::optional<std::string_view> service_name(const TraceMessage& message) {
     if (message.service == nullptr) return std::nullopt;
     return message.service->name;
@@ -63,6 +74,7 @@ void set_subscriptions(TraceStore& store, std::vector<TraceSubscription> subscri
 void restart(TraceStore& store) {
     store.messages.clear();
     store.summaries.clear();
+    store.problem_marks.clear();
     store.consumed = 0;
     store.decoded.reset();
     ++store.version;
@@ -98,10 +110,11 @@ std::vector<std::uint64_t> narrowed(TraceStore& store, const ListKey& key, std::
         server_id = subscription->server_id;
     }
     std::erase_if(seqs, [&](std::uint64_t seq) {
+        if (key.problems_only && !shows_problem(store, seq)) return true;
+        if (!server_id) return false;
         const MessageSummary* summary = summary_of(store, seq);
-        if (summary == nullptr) return true;
-        if (key.problems_only && !summary->problem) return true;
-        return server_id && std::ranges::find(summary->subscription_ids, *server_id) == summary->subscription_ids.end();
+        return summary == nullptr ||
+               std::ranges::find(summary->subscription_ids, *server_id) == summary->subscription_ids.end();
     });
     return seqs;
 }

@@ -1,7 +1,8 @@
 // The messages of one connection's session, or of one loaded recording, as the trace list keeps
 // them: the engine's trace store joins, names, pairs and bounds them (the newest 5000 messages
-// within 64 MiB of message bytes); beside it each kept message's one-line summary, and the caches
-// that let the list draw at every frame without walking or decoding them again.
+// within 64 MiB of message bytes); beside it each kept message's one-line summary and whether it
+// shows a problem, and the caches that let the list draw at every frame without walking or
+// decoding them again.
 // The host (the server page's trace tab, the recordings page) feeds it on the UI thread; nothing
 // here is shared with another thread.
 //
@@ -20,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -101,6 +103,9 @@ struct TraceStore {
     std::optional<ListCache> list_cache;
     std::vector<TraceSubscription> subscriptions;
     std::map<std::uint64_t, MessageSummary> summaries;  // by message index, only for kept messages
+    // One per kept message, oldest first: its summary's problem verdict, taken as it arrives.
+    // Problems only reads these, so its list never waits on a summary being made.
+    std::deque<bool> problem_marks;
     std::uint64_t consumed = 0;  // the host's count of engine trace records taken
     std::uint64_t version = 0;   // raised by every new message and subscription change
     std::optional<CountCache> count_cache;
@@ -120,6 +125,10 @@ const TraceMessage* message_of(const TraceStore& store, std::uint64_t seq);
 
 // The summary of a kept message, made once and then kept with it; null once the message was dropped.
 const MessageSummary* summary_of(TraceStore& store, std::uint64_t seq);
+
+// Whether the kept message with that index shows a problem, as its summary tells; false for a
+// message no longer kept.
+bool shows_problem(const TraceStore& store, std::uint64_t seq);
 
 // "ReadRequest"; none when the body's type id named no service.
 std::optional<std::string_view> service_name(const TraceMessage& message);
@@ -145,7 +154,8 @@ std::uint8_t service_group(std::optional<std::string_view> service);
 std::vector<std::uint64_t> filtered_rows(const TraceStore& store, const ListKey& key);
 
 // The list for `key`: the cached one when it was made for the same filter at the current version,
-// else rebuilt (subscription and Problems only read the rows' summaries) and cached.
+// else rebuilt (a subscription reads the rows' summaries, Problems only their problem marks) and
+// cached.
 SeqList filtered_list(TraceStore& store, const ListKey& key);
 
 // Publish, Read / Write and Browse / Call messages among the kept rows (before `cutoff` while
