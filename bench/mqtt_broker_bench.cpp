@@ -6,7 +6,16 @@
 // - resident memory per idle connected client (bytes, from the broker process's RSS; for the bench
 //   broker, which runs in this process, also the allocator's bytes in use), at 1,000 and 4,000
 //   clients (the bench broker serves at most 4,096);
-// - 1,000 clients connecting (CONNECT to CONNACK for all of them).
+// - 1,000 clients connecting (CONNECT to CONNACK for all of them);
+// - flood: one publisher sends 600 MB of 16 KB QoS 1 messages as fast as its socket takes them (a
+//   reader thread takes its PUBACKs) to a subscriber that sinks them at QoS 1 (answering every
+//   PUBLISH with its PUBACK) or QoS 0, while a good client publishes QoS 0 to a topic of its own that
+//   it subscribes to, about every millisecond, and times each copy's return. The same client first
+//   does so on the quiet broker: the row gives both, and worst_ratio is the flood's worst round trip
+//   over the quiet one's.
+// Every client is a thread of this process, and the bench broker runs on a runtime thread of it
+// too; mosquitto is a child process. Run the whole bench pinned (`taskset -c 2,3`): the broker's
+// thread, mosquitto (which inherits the pinning) and the clients share those cores alike.
 // Compare the two brokers as ratios; the absolute figures depend on the machine's load.
 #include <mqtt_engine_testing/broker_fixture.hpp>
 
@@ -28,7 +37,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
@@ -85,15 +96,20 @@ int mqtt_client(std::uint16_t port, const std::string& id) {
     return fd;
 }
 
-void subscribe(int fd, const std::string& filter) {
-    write_all(fd, encoded(Subscribe{1, {}, {{filter, {QoS::AtMostOnce, false, false, 0}}}}));
+void subscribe(int fd, const std::string& filter, QoS qos = QoS::AtMostOnce) {
+    write_all(fd, encoded(Subscribe{1, {}, {{filter, {qos, false, false, 0}}}}));
     read_some(fd);
 }
 
-// Counts the PUBLISH packets arriving on a socket, on a thread of its own.
+constexpr std::uint8_t publish_type = 3;
+constexpr std::uint8_t puback_type = 4;
+
+// Counts the packets of one type arriving on a socket, on a thread of its own; with `acknowledge`,
+// answers every QoS 1 PUBLISH (MQTT 3.1.1) with its PUBACK, as a subscriber that keeps up does.
 class Counter {
 public:
-    explicit Counter(int fd) : fd_(fd), thread_([this] { run(); }) {}
+    explicit Counter(int fd, std::uint8_t type = publish_type, bool acknowledge = false)
+        : fd_(fd), type_(type), acknowledge_(acknowledge), thread_([this] { run(); }) {}
     ~Counter() {
         stop_ = true;
         thread_.join();
@@ -104,6 +120,7 @@ private:
     void run() {
         std::vector<std::uint8_t> buf;
         std::vector<std::uint8_t> chunk(1 << 16);
+        std::vector<std::uint8_t> acks;
         while (!stop_) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, 20) != 1) continue;
@@ -112,17 +129,31 @@ private:
             buf.insert(buf.end(), chunk.begin(), chunk.begin() + n);
             std::size_t at = 0;
             std::uint64_t seen = 0;
+            acks.clear();
             for (;;) {
                 const auto take = mqtt_engine::sim::broker::take_frame(std::span(buf).subspan(at));
                 if (take.kind != mqtt_engine::sim::broker::FrameTake::Packet) break;
-                if ((buf[at] & 0xF0) == 0x30) ++seen;
+                if ((buf[at] >> 4) == type_) ++seen;
+                if (acknowledge_ && (buf[at] >> 4) == publish_type && ((buf[at] >> 1) & 3) == 1) acks_for(buf, at, acks);
                 at += take.length;
             }
             buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(at));
             count_ += seen;
+            if (!acks.empty()) write_all(fd_, acks);
         }
     }
+    // The PUBACK of the QoS 1 PUBLISH at `at`: its packet identifier follows the topic.
+    static void acks_for(const std::vector<std::uint8_t>& buf, std::size_t at, std::vector<std::uint8_t>& acks) {
+        std::size_t header = 1;
+        while (buf[at + header] & 0x80) ++header;
+        ++header;
+        const std::size_t topic = at + header;
+        const std::size_t pid = topic + 2 + (std::size_t{buf[topic]} << 8 | buf[topic + 1]);
+        acks.insert(acks.end(), {0x40, 0x02, buf[pid], buf[pid + 1]});
+    }
     int fd_;
+    std::uint8_t type_;
+    bool acknowledge_;
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> count_{0};
     std::thread thread_;
@@ -287,6 +318,126 @@ void ConnectThousand(benchmark::State& state) {
     state.SetLabel(which == 0 ? "bench broker" : "mosquitto");
 }
 
+// The good client's round trips, in milliseconds: a QoS 0 PUBLISH to its own topic about every
+// millisecond, each timed until its copy comes back, until `done` says so. Empty when a copy did
+// not come back within 10 s.
+std::vector<double> round_trips(int fd, const std::function<bool()>& done) {
+    Publish p;
+    p.topic = "good/rtt";
+    p.payload.assign(8, 'g');
+    const std::vector<std::uint8_t> frame = encoded(p);
+    std::vector<double> out;
+    std::vector<std::uint8_t> buf;
+    std::uint8_t chunk[256];
+    while (!done()) {
+        const auto sent = std::chrono::steady_clock::now();
+        write_all(fd, frame);
+        for (bool back = false; !back;) {
+            pollfd poll_fd{fd, POLLIN, 0};
+            if (::poll(&poll_fd, 1, 10000) != 1) return {};
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n <= 0) return {};
+            buf.insert(buf.end(), chunk, chunk + n);
+            std::size_t at = 0;
+            for (;;) {
+                const auto take = mqtt_engine::sim::broker::take_frame(std::span(buf).subspan(at));
+                if (take.kind != mqtt_engine::sim::broker::FrameTake::Packet) break;
+                back = back || (buf[at] >> 4) == publish_type;
+                at += take.length;
+            }
+            buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        out.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+        std::this_thread::sleep_until(sent + 1ms);
+    }
+    return out;
+}
+
+struct Spread {
+    double p50 = 0, p99 = 0, worst = 0;
+};
+
+Spread spread(std::vector<double> ms) {
+    if (ms.empty()) return {};
+    std::ranges::sort(ms);
+    return {ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back()};
+}
+
+// One publisher's QoS 1 flood beside the good client (see the opening comment). Argument 0: the
+// broker; argument 1: the QoS the sink subscribes with.
+void Flood(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    const auto sink_qos = static_cast<QoS>(state.range(1));
+    constexpr std::size_t payload = 16 * 1024;
+    constexpr std::uint64_t messages = 600'000'000 / payload;
+    const std::uint16_t port = port_of(which);
+    for (auto _ : state) {
+        const int good = mqtt_client(port, "flood-good");
+        subscribe(good, "good/rtt");
+        const auto quiet_until = std::chrono::steady_clock::now() + 1s;
+        const Spread quiet = spread(round_trips(good, [&] { return std::chrono::steady_clock::now() >= quiet_until; }));
+
+        const int sink_fd = mqtt_client(port, "flood-sink");
+        subscribe(sink_fd, "flood/data", sink_qos);
+        const int source_fd = mqtt_client(port, "flood-source");
+        auto sink = std::make_unique<Counter>(sink_fd, publish_type, sink_qos == QoS::AtLeastOnce);
+        auto acks = std::make_unique<Counter>(source_fd, puback_type);
+        Publish p;
+        p.topic = "flood/data";
+        p.qos = QoS::AtLeastOnce;
+        p.pid = 1;
+        p.payload.assign(payload, 'f');
+        std::vector<std::uint8_t> frame = encoded(p);
+        const std::size_t pid_at = frame.size() - payload - 2;
+
+        const auto start = std::chrono::steady_clock::now();
+        std::thread source([&] {
+            for (std::uint64_t i = 0; i < messages; ++i) {
+                const auto pid = static_cast<std::uint16_t>(i % 65535 + 1);
+                frame[pid_at] = static_cast<std::uint8_t>(pid >> 8);
+                frame[pid_at + 1] = static_cast<std::uint8_t>(pid);
+                write_all(source_fd, frame);
+            }
+        });
+        std::chrono::steady_clock::time_point acked{};
+        const auto give_up = start + 60s;
+        const Spread flood = spread(round_trips(good, [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (acks->count() < messages && now < give_up) return false;
+            acked = now;
+            return true;
+        }));
+        source.join();
+        const auto delivered_by = std::chrono::steady_clock::now() + 10s;
+        while (sink_qos == QoS::AtLeastOnce && sink->count() < messages && std::chrono::steady_clock::now() < delivered_by)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(100ms);
+        const std::uint64_t delivered = sink->count();
+        const std::uint64_t acknowledged = acks->count();
+        sink.reset();
+        acks.reset();
+        for (int fd : {good, sink_fd, source_fd}) ::close(fd);
+
+        if (quiet.worst == 0 || flood.worst == 0 || acknowledged < messages) {
+            state.SkipWithError("a round trip or the flood did not finish");
+            break;
+        }
+        state.counters["quiet_p50_ms"] = quiet.p50;
+        state.counters["quiet_p99_ms"] = quiet.p99;
+        state.counters["quiet_max_ms"] = quiet.worst;
+        state.counters["p50_ms"] = flood.p50;
+        state.counters["p99_ms"] = flood.p99;
+        state.counters["max_ms"] = flood.worst;
+        state.counters["worst_ratio"] = flood.worst / quiet.worst;
+        state.counters["flood_MB_per_s"] =
+            static_cast<double>(messages * payload) / 1e6 / std::chrono::duration<double>(acked - start).count();
+        state.counters["delivered"] = static_cast<double>(delivered) / static_cast<double>(messages);
+        std::this_thread::sleep_for(300ms);
+    }
+    state.SetLabel(std::string(which == 0 ? "bench broker" : "mosquitto") +
+                   (sink_qos == QoS::AtLeastOnce ? ", QoS 1 sink" : ", QoS 0 sink"));
+}
+
 // Argument 0: the bench broker; 1: mosquitto. Memory first: after the routing runs the bench
 // broker's heap has freed room that new clients reuse, and its figure would come out too low. The
 // second argument of the memory run is the number of idle clients.
@@ -294,5 +445,7 @@ BENCHMARK(IdleClientMemory)->Args({0, 1000})->Args({1, 1000})->Args({0, 4000})->
 BENCHMARK(FanOut)->Arg(0)->Arg(1)->UseRealTime()->MinTime(2.0);
 BENCHMARK(FanIn)->Arg(0)->Arg(1)->UseRealTime()->MinTime(2.0);
 BENCHMARK(ConnectThousand)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Last: the flood leaves the heaps of both brokers grown.
+BENCHMARK(Flood)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
