@@ -1,6 +1,6 @@
 // The bench broker against clients that misbehave on purpose: bytes that trickle in, huge
-// subscriptions, packets left unfinished, subscribers that never read, more clients than the
-// process has descriptors for. The connections' deadlines run on a clock the test moves.
+// subscriptions, packets left unfinished, subscribers that never read, a publisher that floods,
+// more clients than the process has descriptors for. The connections' deadlines run on a clock the test moves.
 #include <mqtt_engine_testing/broker_fixture.hpp>
 
 #include <mqtt_engine/sim/broker_stream.hpp>
@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <thread>
 
 namespace broker_test {
 namespace {
@@ -257,6 +258,44 @@ TEST(BrokerHostile, QosOneCopiesPastTheQueueBoundWaitInTheSession) {
     // They go out, in order, as the client reads; none is lost.
     EXPECT_EQ(read_numbered(clients.sink, count), count);
     EXPECT_EQ(dropped(broker), 0u);
+}
+
+TEST(BrokerHostile, AFloodingPublisherIsReadInSharesWhileAnotherClientIsAnsweredInOrder) {
+    struct Case {
+        const char* name;
+        std::size_t count, size;
+    };
+    // Each many times what the broker reads of one client in a turn.
+    const std::vector<Case> cases{
+        {"large messages", 2'500, 8192},
+        {"small messages", 8'000, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningBroker broker;
+        SinkAndPublisher clients(broker.port(), 1);
+        ASSERT_TRUE(clients.connected);
+        TestClient other(broker.port(), Version::V5);
+        ASSERT_TRUE(other.connect(make_connect("other", Version::V5)));
+        ASSERT_TRUE(other.subscribe(1, {filter("other/echo", 0)}));
+        std::thread flood([&] { publish_numbered(clients.pub, c.count, c.size, 1); });
+        for (int i = 0; i < 200; ++i) {
+            const bool sent = other.publish(message("other/echo", std::to_string(i))) && other.send(PingReq{});
+            EXPECT_TRUE(sent);
+            auto echo = other.receive(10000);
+            const bool echoed = echo && std::holds_alternative<Publish>(*echo) &&
+                                text(std::get<Publish>(*echo).payload) == std::to_string(i);
+            EXPECT_TRUE(echoed) << "round " << i << ": not its own message first";
+            const bool pong = is_ping_response(other.receive(10000));
+            EXPECT_TRUE(pong) << "round " << i << ": no ping response behind the message";
+            if (!sent || !echoed || !pong) break;
+        }
+        flood.join();
+        // Every message of the flood reaches the subscriber, in order.
+        EXPECT_EQ(read_numbered(clients.sink, c.count), c.count);
+        EXPECT_FALSE(clients.sink.receive(300));
+        EXPECT_EQ(dropped(broker), 0u);
+    }
 }
 
 TEST(BrokerHostile, AClientWhoseSocketNeverDrainsIsClosedAfterTheLimit) {

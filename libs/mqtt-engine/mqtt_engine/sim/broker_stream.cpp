@@ -24,6 +24,11 @@ constexpr auto tls_close_wait = 500ms;   // for the peer's answer to our closing
 // What one receive reads into, on the stack: an idle plain connection waits for readiness with no
 // buffer of its own (at the price of an epoll_ctl for every wait).
 constexpr std::size_t read_chunk = 16384;
+// What one connection reads in a turn of the runtime before the others are served: a client that
+// keeps its socket full (one publisher's flood) takes its next share after every other ready
+// connection had its turn, instead of holding the runtime until it pauses. What it has not read yet
+// waits in the socket, so the kernel holds the client back as the broker falls behind.
+constexpr std::size_t read_budget = 4 * read_chunk;
 constexpr unsigned publish_type = 3;  // the packet type in a fixed header's high nibble
 
 // A packet that has begun to arrive and is not complete, with what it is charged in the broker's
@@ -157,19 +162,26 @@ private:
         }
     }
 
-    // Reads what arrived into a chunk on the stack until the socket has no more, so that only a
-    // packet left incomplete costs heap. A short read is all there was.
+    // Reads what arrived into a chunk on the stack until the socket has no more or the turn's
+    // budget is spent, so that only a packet left incomplete costs heap. A short read is all there
+    // was. With the budget spent the rest is read in a turn posted behind the handlers ready now:
+    // waiting for readiness again would not do, as no new data may come to signal it.
     void on_readable(std::error_code ec) {
         if (ending_) return;
         if (ec) return end();
         std::array<std::uint8_t, read_chunk> chunk;
-        for (;;) {
+        for (std::size_t spent = 0;;) {
             std::error_code read_ec;
             const std::size_t n = stream_.read_some(asio::buffer(chunk), read_ec);
             if (read_ec == asio::error::would_block || read_ec == asio::error::try_again) break;
             if (n > 0 && !take(std::span(chunk.data(), n))) return;
             if (read_ec) return end();
             if (n < chunk.size()) break;
+            spent += n;
+            if (spent >= read_budget) {
+                asio::post(stream_.get_executor(), [self = me()] { self->on_readable({}); });
+                return;
+            }
         }
         read_next();
     }
