@@ -29,6 +29,9 @@ constexpr std::size_t read_chunk = 16384;
 // connection had its turn, instead of holding the runtime until it pauses. What it has not read yet
 // waits in the socket, so the kernel holds the client back as the broker falls behind.
 constexpr std::size_t read_budget = 4 * read_chunk;
+// What one connection writes in a turn: a subscriber with megabytes queued (a flood's) hands the
+// socket a share at a time, each behind the handlers ready by then.
+constexpr std::size_t write_budget = 256 * 1024;
 constexpr unsigned publish_type = 3;  // the packet type in a fixed header's high nibble
 
 // A packet that has begun to arrive and is not complete, with what it is charged in the broker's
@@ -298,7 +301,9 @@ private:
 
     // The outbox is not given back while a write is under way.
     void write_next(const Outbox& out) {
-        asio::async_write(stream_, asio::buffer(out.writing), [self = me()](std::error_code ec, std::size_t) { self->on_written(ec); });
+        const auto share = [](std::error_code ec, std::size_t) -> std::size_t { return ec ? 0 : write_budget; };
+        asio::async_write(stream_, asio::buffer(out.writing), share,
+                          [self = me()](std::error_code ec, std::size_t) { self->on_written(ec); });
     }
 
     void on_written(std::error_code ec) {
