@@ -132,7 +132,7 @@ void Connection::accept(mqtt_core::Connect& connect, ConnectionIo& io) {
                 version_ == Version::V5 ? w.props.first<mqtt_core::WillDelayInterval>().value_or(0) : 0});
         }
         s.pending_will.reset();
-        s.expires_at.reset();
+        s.expires_at = never;
         s.connection_number = connection_number_;
         s.session_expiry = granted;
         s.persistent = persistent;
@@ -302,11 +302,8 @@ Connection::Step Connection::on_subscribe(const mqtt_core::Subscribe& subscribe)
         }
         const auto granted = std::min<std::uint8_t>(static_cast<std::uint8_t>(f.opts.qos), cfg.maximum_qos);
         ack.codes.push_back(granted);
-        const bool is_new =
-            s->subscriptions
-                .insert_or_assign(f.filter, BrokerSubscription{sub_id, f.opts.no_local, f.opts.retain_as_published, granted,
-                                                               f.opts.retain_handling})
-                .second;
+        const bool is_new = s->subscriptions.insert_or_assign(
+            f.filter, BrokerSubscription{sub_id, f.opts.no_local, f.opts.retain_as_published, granted, f.opts.retain_handling});
         const bool send_retained = !parsed->share_group && (f.opts.retain_handling == 0 || (f.opts.retain_handling == 1 && is_new));
         if (!send_retained) continue;
         for (const auto& [name, msg] : state.retained) {
@@ -390,7 +387,7 @@ void Connection::finish(const asio::any_io_executor& executor) {
             }
             if (s.version == Version::V5 && s.session_expiry != 0xFFFFFFFF) {
                 s.expires_at = now + std::chrono::seconds(s.session_expiry);
-                timers.push_back(*s.expires_at);
+                timers.push_back(s.expires_at);
             }
         } else {
             state.sessions.erase(it);
@@ -435,7 +432,7 @@ asio::awaitable<void> session_timer(std::shared_ptr<BrokerCore> core, std::strin
         BrokerSession& s = it->second;
         if (s.link || s.connection_number != connection_number) co_return;
         const auto now = Clock::now();
-        const bool expired = s.expires_at && now >= *s.expires_at;
+        const bool expired = s.expires_at != never && now >= s.expires_at;
         const bool will_due = s.pending_will && now >= s.pending_will->due;
         if (expired || will_due) {
             if (s.pending_will) will = std::move(s.pending_will->message);

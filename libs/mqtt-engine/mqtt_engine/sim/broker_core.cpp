@@ -139,7 +139,7 @@ BrokerStats BrokerCore::stats() {
     for (const auto& [id, s] : state.sessions) {
         if (!s.link) {
             if (s.pending_will) out.waiting.push_back({id, seconds_until(s.pending_will->due, now), Waiting::WillDue});
-            if (s.expires_at) out.waiting.push_back({id, seconds_until(*s.expires_at, now), Waiting::SessionExpires});
+            if (s.expires_at != never) out.waiting.push_back({id, seconds_until(s.expires_at, now), Waiting::SessionExpires});
             continue;
         }
         auto role = state.roles.find(id);

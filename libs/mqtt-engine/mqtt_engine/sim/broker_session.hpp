@@ -3,6 +3,7 @@
 // attached now. Every operation runs with the broker state's mutex held.
 #pragma once
 
+#include <mqtt_engine/sim/broker_subscriptions.hpp>
 #include <mqtt_engine/sim/on_demand.hpp>
 
 #include <mqtt_core/packet.hpp>
@@ -23,6 +24,8 @@
 namespace mqtt_engine::sim::broker {
 
 using Clock = std::chrono::steady_clock;
+// A time that never comes.
+inline constexpr Clock::time_point never = Clock::time_point::max();
 using mqtt_core::Version;
 
 // One message as the broker keeps and routes it.
@@ -108,14 +111,6 @@ struct ConnectionLink {
     }
 };
 
-struct BrokerSubscription {
-    std::optional<std::uint32_t> id;
-    bool no_local = false;
-    bool retain_as_published = false;
-    std::uint8_t qos = 0;  // granted
-    std::uint8_t retain_handling = 0;
-};
-
 // A PUBLISH sent to the client and not yet fully acknowledged.
 struct InFlight {
     enum State : std::uint8_t { AwaitPuback = 0, AwaitPubrec = 1, AwaitPubcomp = 2 };
@@ -162,14 +157,14 @@ struct SessionFlows {
 
 // Kept under its client identifier in `BrokerState::sessions`.
 struct BrokerSession {
-    // By filter as the client sent it, a shared one with its "$share/group/" prefix: a SUBSCRIBE or
-    // UNSUBSCRIBE of many filters costs a lookup per filter, not a pass over all of them.
-    std::map<std::string, BrokerSubscription, std::less<>> subscriptions;
+    BrokerSubscriptions subscriptions;
     OnDemand<SessionFlows> flows;
     // On the heap: most clients have no will, and every idle session pays for what is inline.
     std::unique_ptr<SessionWill> will;
     std::unique_ptr<PendingWill> pending_will;
-    std::optional<Clock::time_point> expires_at;
+    // When the session ends while no connection is attached; `never` while one is, or when it
+    // outlives every wait. Not an optional: every idle session would pay for the flag's padding.
+    Clock::time_point expires_at = never;
     std::optional<ConnectionLink> link;
     std::uint64_t connection_number = 0;
     // The largest packet the client takes (its CONNECT's Maximum Packet Size); none: no limit.
