@@ -1,12 +1,51 @@
 // The bench broker's routing over real loopback connections: overlapping subscriptions, No Local,
-// Retain As Published, shared groups, the retained store and what subscribers receive of a
-// publisher's properties.
+// Retain As Published, shared groups, the retained store, what subscribers receive of a
+// publisher's properties, and a session whose subscriptions go to none and come back.
 #include <mqtt_engine_testing/broker_fixture.hpp>
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace broker_test {
 namespace {
+
+TEST(BrokerRouting, ASessionWhoseLastSubscriptionGoesSubscribesAfreshLater) {
+    RunningBroker broker;
+    TestClient pub(broker.port(), Version::V5);
+    ASSERT_TRUE(pub.connect(make_connect("pub", Version::V5)));
+    ASSERT_TRUE(pub.publish(message("a/kept", "retained", 0, 0, true)));
+    ASSERT_TRUE(pub.send(PingReq{}));
+    auto stored = pub.receive();  // behind the retained message
+    ASSERT_TRUE(stored && std::holds_alternative<PingResp>(*stored));
+    TestClient sub(broker.port(), Version::V5);
+    ASSERT_TRUE(sub.connect(make_connect("sub", Version::V5)));
+    const auto unsubscribe = [&](std::uint16_t pid, std::vector<std::string> filters) {
+        EXPECT_TRUE(sub.send(Unsubscribe{pid, {}, std::move(filters)}));
+        auto ack = sub.receive();
+        return ack && std::holds_alternative<UnsubAck>(*ack) ? std::get<UnsubAck>(*ack).codes : std::vector<std::uint8_t>{};
+    };
+    // Retain Handling 1: the retained message comes only with a subscription that is new.
+    ASSERT_TRUE(sub.subscribe(1, {filter("a/#", 0, false, false, 1), filter("b", 0)}));
+    auto first = sub.receive_publish();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->topic, "a/kept");
+
+    EXPECT_EQ(unsubscribe(2, {"a/#", "b", "c"}), (std::vector<std::uint8_t>{0x00, 0x00, 0x11}));
+    ASSERT_TRUE(pub.publish(message("a/x", "unheard")));
+    EXPECT_FALSE(sub.receive(300)) << "a message came with no subscription left";
+    EXPECT_EQ(unsubscribe(3, {"a/#"}), (std::vector<std::uint8_t>{0x11}));
+
+    ASSERT_TRUE(sub.subscribe(4, {filter("a/#", 0, false, false, 1)}));
+    auto again = sub.receive_publish();
+    ASSERT_TRUE(again) << "the subscription was not new again";
+    EXPECT_EQ(again->topic, "a/kept");
+    ASSERT_TRUE(pub.publish(message("a/x", "heard")));
+    auto heard = sub.receive_publish();
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(text(heard->payload), "heard");
+}
 
 TEST(BrokerRouting, OverlappingSubscriptionsDeliverOnceAtTheHighestQosWithEveryIdentifier) {
     RunningBroker broker;
