@@ -3,6 +3,8 @@
 // pixel columns once per change, so a frame without new samples only draws: that frame is the one
 // to keep under 4 ms. A frame after a new sample (which moves the newest time and so every series'
 // window) works everything out again; it happens once per data change, not once per frame.
+// The live state hands the chart a new row with a new sample list for each new value (the
+// subscription rows copy the engine's history), so one row times that copy with the frame.
 #include <opc_ui/views/chart/chart_view.hpp>
 #include <opc_ui/views/chart/series_figures.hpp>
 
@@ -10,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -89,19 +93,39 @@ void BM_ItemsChartWorkspaceWindowFrame(benchmark::State& bench) {
 }
 BENCHMARK(BM_ItemsChartWorkspaceWindowFrame)->Unit(benchmark::kMillisecond);
 
+// Times `frame` once per iteration after `prepare`, untimed unless `prepare_counts`, and reports
+// the slowest iteration as `max_ms`.
+template <typename Prepare>
+void frames_after(benchmark::State& bench, Scene& scene, Prepare prepare, bool prepare_counts) {
+    std::chrono::steady_clock::duration slowest{};
+    for (auto _ : bench) {
+        if (!prepare_counts) bench.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        prepare();
+        if (!prepare_counts) bench.ResumeTiming();
+        const auto framed = std::chrono::steady_clock::now();
+        scene.frame();
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - (prepare_counts ? start : framed));
+    }
+    bench.counters["max_ms"] = std::chrono::duration<double, std::milli>(slowest).count();
+}
+
 // A frame after one series received a sample: points, statistics, axis and decimation are worked
 // out again. Copying the million samples into a new list, as the live state does, is not counted.
 void BM_ItemsChartFrameAfterNewSample(benchmark::State& bench) {
     Scene scene(samples_per_series, 1);
     std::size_t next = 0;
-    for (auto _ : bench) {
-        bench.PauseTiming();
-        scene.new_sample(next++ % series_count);
-        bench.ResumeTiming();
-        scene.frame();
-    }
+    frames_after(bench, scene, [&] { scene.new_sample(next++ % series_count); }, false);
 }
 BENCHMARK(BM_ItemsChartFrameAfterNewSample)->Unit(benchmark::kMillisecond);
+
+// The same frame with the copy of the series' samples into a new list counted: what a user meets.
+void BM_ItemsChartFrameAfterNewSampleWithCopy(benchmark::State& bench) {
+    Scene scene(samples_per_series, 1);
+    std::size_t next = 0;
+    frames_after(bench, scene, [&] { scene.new_sample(next++ % series_count); }, true);
+}
+BENCHMARK(BM_ItemsChartFrameAfterNewSampleWithCopy)->Unit(benchmark::kMillisecond);
 
 // The chart's own share of that frame: the four series' points and statistics, without the plot's
 // axis and decimation.
