@@ -1,6 +1,7 @@
 #include <tessel_ui/widgets/chart.hpp>
 
 #include <tessel_ui/painter.hpp>
+#include <tessel_ui/widgets/chart_columns.hpp>
 #include <tessel_ui/text.hpp>
 
 #include <hvx_core/thousands.hpp>
@@ -14,6 +15,8 @@
 #include <iterator>
 #include <fmt/format.h>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace tessel_ui::widgets::chart {
 namespace {
@@ -47,14 +50,17 @@ struct SeriesKey {
 };
 
 // What a chart keeps between frames: its axis for `keys` and `decimals`, and its decimation for
-// them at `longest` samples over `width` points.
+// them at `longest` samples over `width` points, at `revision`; for each series that slides, the
+// columns its decimation is kept in.
 struct ChartMemory {
     std::vector<SeriesKey> keys;
     std::optional<std::uint16_t> decimals;
     ValueAxis axis;
     std::size_t longest = 0;
     float width = -1;
+    std::uint64_t revision = 0;
     std::vector<std::vector<std::size_t>> indexes;
+    std::vector<std::optional<SlidingColumns>> sliding;
 };
 
 std::vector<SeriesKey> keys_of(std::span<const Series> series, std::uint64_t revision) {
@@ -64,7 +70,8 @@ std::vector<SeriesKey> keys_of(std::span<const Series> series, std::uint64_t rev
     return keys;
 }
 
-Response show_chart(Ui& ui, const Chart& chart, std::optional<std::uint64_t> revision);
+Response show_chart(Ui& ui, const Chart& chart, std::optional<std::uint64_t> revision,
+                    std::span<const std::optional<Slide>> slides);
 
 }  // namespace
 
@@ -101,23 +108,31 @@ std::uint16_t tick_decimals(double step) {
 
 }  // namespace
 
-ValueAxis value_axis(std::span<const Series> series, std::optional<std::uint16_t> decimals) {
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -lo;
-    // Comparisons with NaN are false, so only infinities need leaving out; a flat loop over floats
-    // keeps a million-sample series cheap.
-    for (const Series& s : series) {
-        float flo = std::numeric_limits<float>::infinity(), fhi = -flo;
-        for (float v : s.values) {
-            const bool finite = v >= -std::numeric_limits<float>::max() && v <= std::numeric_limits<float>::max();
-            flo = finite && v < flo ? v : flo;
-            fhi = finite && v > fhi ? v : fhi;
-        }
-        if (flo <= fhi) {
-            lo = std::min(lo, double(flo));
-            hi = std::max(hi, double(fhi));
-        }
+namespace {
+
+// The lowest and the highest finite value; none when no value is finite. Comparisons with NaN are
+// false, so only infinities need leaving out; a flat loop over floats keeps a million-sample
+// series cheap.
+std::optional<std::pair<float, float>> finite_range(std::span<const float> values) {
+    float flo = std::numeric_limits<float>::infinity(), fhi = -flo;
+    for (float v : values) {
+        const bool finite = v >= -std::numeric_limits<float>::max() && v <= std::numeric_limits<float>::max();
+        flo = finite && v < flo ? v : flo;
+        fhi = finite && v > fhi ? v : fhi;
     }
+    if (flo <= fhi) return std::pair{flo, fhi};
+    return std::nullopt;
+}
+
+// Widens [lo, hi] to take in `range`.
+void take_in(double& lo, double& hi, const std::optional<std::pair<float, float>>& range) {
+    if (!range) return;
+    lo = std::min(lo, double(range->first));
+    hi = std::max(hi, double(range->second));
+}
+
+// The axis over the values from `lo` to `hi` (lo > hi: none).
+ValueAxis axis_over(double lo, double hi, std::optional<std::uint16_t> decimals) {
     if (!(lo <= hi)) {
         lo = 0;
         hi = 1;
@@ -153,11 +168,24 @@ ValueAxis value_axis(std::span<const Series> series, std::optional<std::uint16_t
     return axis;
 }
 
+}  // namespace
+
+ValueAxis value_axis(std::span<const Series> series, std::optional<std::uint16_t> decimals) {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (const Series& s : series) take_in(lo, hi, finite_range(s.values));
+    return axis_over(lo, hi, decimals);
+}
+
+std::size_t bucket_size(std::size_t longest, float plot_width) {
+    return std::max<std::size_t>(1, std::size_t(double(longest) / std::max(plot_width, 1.0f)));
+}
+
 std::vector<std::size_t> decimate(std::span<const float> values, std::size_t longest, float plot_width) {
     std::vector<std::size_t> out;
     const std::size_t n = values.size();
     if (n == 0) return out;
-    const std::size_t d = std::max<std::size_t>(1, std::size_t(double(longest) / std::max(plot_width, 1.0f)));
+    const std::size_t d = bucket_size(longest, plot_width);
     auto keep = [&](std::size_t i) {
         if (std::isfinite(values[i]) && (out.empty() || out.back() != i)) out.push_back(i);
     };
@@ -199,25 +227,71 @@ std::string time_label(double seconds_ago) {
     return fmt::format("-{}m", std::llround(double(k) / 60));
 }
 
-Response show(Ui& ui, const Chart& chart) { return show_chart(ui, chart, std::nullopt); }
+Response show(Ui& ui, const Chart& chart) { return show_chart(ui, chart, std::nullopt, {}); }
 
-Response show(Ui& ui, const Chart& chart, std::uint64_t revision) { return show_chart(ui, chart, revision); }
+Response show(Ui& ui, const Chart& chart, std::uint64_t revision) { return show_chart(ui, chart, revision, {}); }
+
+Response show(Ui& ui, const Chart& chart, std::uint64_t revision, std::span<const std::optional<Slide>> slides) {
+    return show_chart(ui, chart, revision, slides);
+}
 
 namespace {
 
-// The chart's memory under its id, its axis brought up to date with the series; none without a
-// revision or an id.
+// The chart's memory under its id; none without a revision or an id.
 ChartMemory* chart_memory(Ui& ui, const Chart& chart, std::optional<std::uint64_t> revision) {
     if (!revision || chart.id == 0) return nullptr;
-    ChartMemory& memory = ui.ctx().memory().get_or_insert(Id(chart.id).with("chart-decimation"), ChartMemory{});
-    std::vector<SeriesKey> keys = keys_of(chart.series, *revision);
-    if (memory.keys != keys || memory.decimals != chart.decimals) {
-        memory.keys = std::move(keys);
-        memory.decimals = chart.decimals;
-        memory.axis = value_axis(chart.series, chart.decimals);
-        memory.width = -1;
+    return &ui.ctx().memory().get_or_insert(Id(chart.id).with("chart-decimation"), ChartMemory{});
+}
+
+// Whether `slide` can lead from `before` values at revision `seen` to `after` values.
+bool slides_from(const Slide& slide, std::uint64_t seen, std::size_t before, std::size_t after) {
+    return slide.since == seen && slide.dropped <= before && slide.kept <= before - slide.dropped && slide.kept <= after;
+}
+
+// Series `i`'s decimation at `bucket` samples per bucket, with the range of its finite values.
+// A series that slides keeps its columns: moved on by its slide, or worked out afresh once.
+std::vector<std::size_t> series_indexes(ChartMemory& memory, const Chart& chart, const std::vector<SeriesKey>& keys,
+                                        std::span<const std::optional<Slide>> slides, std::size_t i, std::size_t bucket,
+                                        std::optional<std::pair<float, float>>& range) {
+    const std::span<const float> values = chart.series[i].values;
+    std::optional<SlidingColumns>& sliding = memory.sliding[i];
+    const std::optional<Slide> slide = i < slides.size() ? slides[i] : std::nullopt;
+    if (!slide || bucket < 2) {
+        sliding.reset();
+        range = finite_range(values);
+        return decimate(values, memory.longest, memory.width);
     }
-    return &memory;
+    const bool same_values = i < memory.keys.size() && memory.keys[i] == keys[i];
+    const bool slid = i < memory.keys.size() && slides_from(*slide, memory.revision, memory.keys[i].size, values.size());
+    if (!sliding || sliding->bucket() != bucket || !(same_values || slid)) sliding.emplace(values, bucket);
+    else if (!same_values) sliding->slide(values, slide->dropped, slide->kept);
+    SlidingColumns::Decimation decimation = sliding->decimation(values);
+    range = decimation.range;
+    return std::move(decimation.indexes);
+}
+
+// Brings the memory's axis and decimation up to date with the series, the revision and the plot.
+void refresh_memory(ChartMemory& memory, const Chart& chart, std::uint64_t revision,
+                    std::span<const std::optional<Slide>> slides, std::size_t longest, float width) {
+    std::vector<SeriesKey> keys = keys_of(chart.series, revision);
+    if (memory.keys == keys && memory.decimals == chart.decimals && memory.longest == longest && memory.width == width)
+        return;
+    memory.longest = longest;
+    memory.width = width;
+    const std::size_t bucket = bucket_size(longest, width);
+    memory.sliding.resize(chart.series.size());
+    memory.indexes.resize(chart.series.size());
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (std::size_t i = 0; i < chart.series.size(); ++i) {
+        std::optional<std::pair<float, float>> range;
+        memory.indexes[i] = series_indexes(memory, chart, keys, slides, i, bucket, range);
+        take_in(lo, hi, range);
+    }
+    memory.axis = axis_over(lo, hi, chart.decimals);
+    memory.decimals = chart.decimals;
+    memory.keys = std::move(keys);
+    memory.revision = revision;
 }
 
 // Where the chart draws: its whole area, the plot inside the axes, the value axis and the
@@ -233,11 +307,11 @@ struct Frame {
     }
 };
 
-Frame frame_of(const Chart& chart, Rect area, const ChartMemory* memory) {
+// The frame without its axis.
+Frame frame_of(const Chart& chart, Rect area) {
     Frame f;
     f.area = area;
     f.plot = Rect({area.min.x + 48, area.min.y + 6 + (chart.legend ? 20 : 0)}, {area.max.x - 6, area.max.y - 18});
-    f.axis = memory ? memory->axis : value_axis(chart.series, chart.decimals);
     for (const Series& s : chart.series) f.longest = std::max(f.longest, s.values.size());
     return f;
 }
@@ -267,15 +341,6 @@ void paint_time_axis(Ui& ui, const Painter& p, const Chart& chart, const Frame& 
         const float left = k == 0 ? x : k == 1 ? x - g->size.x / 2 : x - g->size.x;
         p.galley_in({left, f.area.max.y - 2 - g->size.y}, *g, ui.colours().text_muted);
     }
-}
-
-void refresh_decimation(ChartMemory* memory, const Chart& chart, const Frame& f) {
-    const float pw = f.plot.width();
-    if (!memory || (memory->longest == f.longest && memory->width == pw)) return;
-    memory->longest = f.longest;
-    memory->width = pw;
-    memory->indexes.clear();
-    for (const Series& s : chart.series) memory->indexes.push_back(decimate(s.values, f.longest, pw));
 }
 
 // One quad per pair of points, without anti-aliased edges: the fringes of neighbouring quads
@@ -412,17 +477,19 @@ void paint_sample_tip(Ui& ui, const Chart& chart, const Frame& f, std::size_t i)
     }
 }
 
-Response show_chart(Ui& ui, const Chart& chart, std::optional<std::uint64_t> revision) {
+Response show_chart(Ui& ui, const Chart& chart, std::optional<std::uint64_t> revision,
+                    std::span<const std::optional<Slide>> slides) {
     const float width = std::max(ui.available_width(), 120.0f);
     const float height = chart.height + (chart.legend ? 20 : 0);
     const Response r = ui.allocate({width, height}, Sense::Hover, chart.id);
     if (!r.visible) return r;
     const Painter p = ui.painter().with_clip(r.rect.expand(4));
     ChartMemory* memory = chart_memory(ui, chart, revision);
-    const Frame f = frame_of(chart, r.rect, memory);
+    Frame f = frame_of(chart, r.rect);
+    if (memory) refresh_memory(*memory, chart, *revision, slides, f.longest, f.plot.width());
+    f.axis = memory ? memory->axis : value_axis(chart.series, chart.decimals);
     paint_value_axis(ui, p, f);
     paint_time_axis(ui, p, chart, f);
-    refresh_decimation(memory, chart, f);
     paint_series(p, chart, f, memory);
     if (chart.legend) paint_legend(ui, p, chart, f);
     if (const std::optional<std::size_t> i = hovered_sample(r, f)) {
