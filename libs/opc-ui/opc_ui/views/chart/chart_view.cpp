@@ -69,9 +69,12 @@ void plot_series(Ui& ui, const ChartViewId& view, std::span<const items::ItemRow
         decimals = std::max<std::uint16_t>(decimals, row->decimals);
     }
     std::vector<plot::Series> lines;
-    for (std::size_t i = 0; i < series.size(); ++i)
-        lines.push_back({std::nullopt, labels[i], figures.series[i].points, series[i]->units,
+    std::vector<std::optional<plot::Slide>> slides;
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        lines.push_back({std::nullopt, labels[i], figures.series[i].points.span(), series[i]->units,
                          plot::series_colour(ui.colours(), i)});
+        slides.push_back(figures.series[i].slide);
+    }
     plot::Chart chart;
     chart.decimals = decimals;
     chart.id = plot_id(view, series).value();
@@ -79,7 +82,7 @@ void plot_series(Ui& ui, const ChartViewId& view, std::span<const items::ItemRow
     chart.interval = static_cast<float>(period_ms) / 1000;
     chart.height = plot_height;
     chart.legend = true;
-    inset(ui, {12, 12, 8, 4}, [&](Ui& inner) { plot::show(inner, chart, figures.revision); });
+    inset(ui, {12, 12, 8, 4}, [&](Ui& inner) { plot::show(inner, chart, figures.revision, slides); });
 }
 
 void units_check(Ui& ui, std::span<const items::ItemRow* const> series) {

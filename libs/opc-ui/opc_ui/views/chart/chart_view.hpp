@@ -7,14 +7,16 @@
 #pragma once
 
 #include <opc_ui/items/item_rows.hpp>
+#include <opc_ui/views/chart/point_buffer.hpp>
+#include <opc_ui/views/chart/window_sums.hpp>
 
 #include <opc_engine/ids.hpp>
 
 #include <tessel_ui/ui.hpp>
+#include <tessel_ui/widgets/chart.hpp>
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,22 +28,21 @@ namespace opc_ui::views::chart {
 // One chart shares a value axis among this many lines at most.
 inline constexpr std::size_t max_series = 4;
 
-// Minimum, average and maximum of a series over the chart's window; NaN where there is none.
-struct WindowStats {
-    double min = std::numeric_limits<double>::quiet_NaN();
-    double avg = std::numeric_limits<double>::quiet_NaN();
-    double max = std::numeric_limits<double>::quiet_NaN();
-};
-
 // The points and figures of one series, valid while its samples, the chart's newest time and the
-// window stay as they were when they were worked out.
+// window stay as they were when they were worked out. When new samples only add to the old ones
+// at the back (and drop some at the front) or the newest time moves on by whole periods, they are
+// moved on rather than worked out afresh, with the same result.
 struct SeriesFigures {
     items::SharedHistory samples;  // held, so the same pointer always means the same samples
     std::int64_t newest_ms = 0;
     std::size_t points_wanted = 0;
     std::int64_t period_ms = 0;
-    std::vector<float> points;  // oldest first
+    PointBuffer points;  // oldest first
     WindowStats stats;
+    WindowSums sums;       // what `stats` was worked out from
+    bool in_order = false;  // the samples' times never go back, which moving on relies on
+    // How `points` slid at the last change of the chart's figures; none: worked out afresh.
+    std::optional<tessel_ui::widgets::chart::Slide> slide;
 };
 
 struct FiguresCache {

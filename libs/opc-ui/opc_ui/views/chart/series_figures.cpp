@@ -8,13 +8,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace opc_ui::views::chart {
 namespace {
 
-std::span<const items::HistorySample> samples_of(const items::SharedHistory& history) {
-    return history ? std::span<const items::HistorySample>(*history) : std::span<const items::HistorySample>();
+using Samples = std::span<const items::HistorySample>;
+
+Samples samples_of(const items::SharedHistory& history) {
+    return history ? Samples(*history) : Samples();
 }
 
 std::int64_t point_time(const Window& w, std::size_t k) {
@@ -30,13 +35,113 @@ std::size_t first_point(const Window& w, std::int64_t first_ms) {
 }
 
 // The first sample later than `time_ms`.
-std::size_t first_after(std::span<const items::HistorySample> samples, std::int64_t time_ms) {
+std::size_t first_after(Samples samples, std::int64_t time_ms) {
     const auto at = std::ranges::upper_bound(samples, time_ms, {}, &items::HistorySample::time_ms);
     return static_cast<std::size_t>(at - samples.begin());
 }
 
+// Points k on of the window into `out`, each the value of the last sample at or before its time;
+// the first sample is not after point k's time. Sample and hold: the walk moves forward only, so a
+// whole window costs one pass over its samples.
+template <typename Points>
+void hold_points(Samples samples, const Window& window, std::size_t k, Points& out) {
+    std::size_t held = first_after(samples, point_time(window, k)) - 1;
+    for (; k < window.points; ++k) {
+        const std::int64_t t = point_time(window, k);
+        while (held + 1 < samples.size() && samples[held + 1].time_ms <= t) ++held;
+        out.push_back(static_cast<float>(samples[held].value));
+    }
+}
+
+// Blocks of the statistics: a power of two of milliseconds, about a thousandth of the window.
+unsigned block_shift(const Window& w) {
+    const std::int64_t span = w.period_ms > 0 ? w.period_ms * static_cast<std::int64_t>(w.points) : 1;
+    unsigned shift = 0;
+    while (shift < 62 && (std::int64_t{1} << shift) * 1024 < span) ++shift;
+    return shift;
+}
+
+// The window (start, newest] of the statistics as sample indexes [from, to).
+std::pair<std::size_t, std::size_t> stats_range(Samples samples, const Window& w) {
+    const std::int64_t start = w.newest_ms - w.period_ms * static_cast<std::int64_t>(w.points);
+    return {first_after(samples, start), first_after(samples, w.newest_ms)};
+}
+
+WindowSums sums_over(Samples samples, const Window& window) {
+    const auto [from, to] = stats_range(samples, window);
+    return WindowSums(samples, from, to, block_shift(window));
+}
+
 bool still_valid(const SeriesFigures& f, const items::SharedHistory& samples, const Window& w) {
     return f.samples == samples && f.newest_ms == w.newest_ms && f.points_wanted == w.points && f.period_ms == w.period_ms;
+}
+
+bool same_bytes(const items::HistorySample* a, const items::HistorySample* b, std::size_t count) {
+    static_assert(sizeof(items::HistorySample) == sizeof(std::int64_t) + sizeof(double), "no padding to compare");
+    return count == 0 || std::memcmp(a, b, count * sizeof(items::HistorySample)) == 0;
+}
+
+// How many of the old samples went when `now` is `old` without its first few, then new samples:
+// none when it is not. Compared byte for byte, so NaN samples match themselves.
+std::optional<std::size_t> dropped_from(Samples old, Samples now) {
+    if (old.empty() || now.empty()) return std::nullopt;
+    auto at = std::ranges::lower_bound(old, now.front().time_ms, {}, &items::HistorySample::time_ms);
+    for (; at != old.end() && at->time_ms == now.front().time_ms; ++at) {
+        const auto dropped = static_cast<std::size_t>(at - old.begin());
+        const std::size_t common = old.size() - dropped;
+        if (common <= now.size() && same_bytes(&*at, now.data(), common)) return dropped;
+    }
+    return std::nullopt;
+}
+
+SeriesFigures fresh_figures(const items::SharedHistory& history, const Window& window) {
+    const Samples samples = samples_of(history);
+    SeriesFigures f{history, window.newest_ms, window.points, window.period_ms,
+                    PointBuffer(window_points(samples, window)), {}, sums_over(samples, window),
+                    std::ranges::is_sorted(samples, {}, &items::HistorySample::time_ms), std::nullopt};
+    f.stats = f.sums.stats(samples);
+    return f;
+}
+
+// Moves `f` on to `history` and `window` when the samples only grew at the back (after the old
+// ones in time) and lost some at the front, and the window moved on by whole periods; false, with
+// `f` as it was, otherwise.
+bool slide_figures(SeriesFigures& f, const items::SharedHistory& history, const Window& w, std::uint64_t revision) {
+    const Samples old = samples_of(f.samples);
+    const Samples now = samples_of(history);
+    if (!f.in_order || now.empty() || old.empty() || f.points_wanted != w.points || f.period_ms != w.period_ms ||
+        w.period_ms <= 0 || w.newest_ms < f.newest_ms || (w.newest_ms - f.newest_ms) % w.period_ms != 0)
+        return false;
+    const std::optional<std::size_t> dropped = f.samples == history ? std::optional<std::size_t>(0) : dropped_from(old, now);
+    if (!dropped) return false;
+    const std::size_t common = old.size() - *dropped;
+    const Samples added = now.subspan(common);
+    if (!std::ranges::is_sorted(added, {}, &items::HistorySample::time_ms) ||
+        (!added.empty() && added.front().time_ms < now[common - 1].time_ms))
+        return false;
+
+    // Old point k is new point k - steps; those before the new first point go, and those from the
+    // first new sample's time on are worked out again.
+    const Window was{f.newest_ms, f.points_wanted, f.period_ms};
+    const auto steps = static_cast<std::uint64_t>((w.newest_ms - f.newest_ms) / w.period_ms);
+    const std::size_t old_first = w.points - f.points.size();
+    const std::size_t new_first = first_point(w, now.front().time_ms);
+    if (steps >= w.points || new_first + steps < old_first) return false;
+    const std::size_t gone = std::min(f.points.size(), new_first + static_cast<std::size_t>(steps) - old_first);
+    const std::size_t changed_from = added.empty() ? w.points : first_point(was, added.front().time_ms);
+    const std::size_t unchanged = changed_from > old_first ? std::min(f.points.size(), changed_from - old_first) : 0;
+    const std::size_t kept = unchanged > gone ? unchanged - gone : 0;
+
+    const auto [from, to] = stats_range(now, w);
+    if (!f.sums.slide(now, *dropped, from, to)) f.sums = sums_over(now, w);
+    f.points.drop_front(gone);
+    f.points.keep_first(kept);
+    if (new_first + kept < w.points) hold_points(now, w, new_first + kept, f.points);
+    f.stats = f.sums.stats(now);
+    f.samples = history;
+    f.newest_ms = w.newest_ms;
+    f.slide = tessel_ui::widgets::chart::Slide{revision, gone, kept};
+    return true;
 }
 
 }  // namespace
@@ -53,55 +158,29 @@ std::optional<std::int64_t> newest_time(std::span<const items::ItemRow* const> r
 std::vector<float> window_points(std::span<const items::HistorySample> samples, const Window& window) {
     std::vector<float> points;
     if (samples.empty() || window.points == 0) return points;
-    std::size_t k = first_point(window, samples.front().time_ms);
+    const std::size_t k = first_point(window, samples.front().time_ms);
     if (k >= window.points) return points;
     points.reserve(window.points - k);
-    // Sample and hold: the walk moves forward only, so a whole window costs one pass over its samples.
-    std::size_t held = first_after(samples, point_time(window, k)) - 1;
-    for (; k < window.points; ++k) {
-        const std::int64_t t = point_time(window, k);
-        while (held + 1 < samples.size() && samples[held + 1].time_ms <= t) ++held;
-        points.push_back(static_cast<float>(samples[held].value));
-    }
+    hold_points(samples, window, k, points);
     return points;
 }
 
 WindowStats window_stats(std::span<const items::HistorySample> samples, const Window& window) {
-    WindowStats stats;
-    if (samples.empty()) return stats;
-    const std::int64_t start = window.newest_ms - window.period_ms * static_cast<std::int64_t>(window.points);
-    const std::size_t from = first_after(samples, start);
-    const std::size_t to = first_after(samples, window.newest_ms);
-    if (from >= to) {
-        stats.min = stats.avg = stats.max = samples.back().value;
-        return stats;
-    }
-    // Comparisons with NaN are false, so NaN samples leave the minimum and maximum alone.
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -lo;
-    double sum = 0;
-    for (std::size_t i = from; i < to; ++i) {
-        const double v = samples[i].value;
-        if (v < lo) lo = v;
-        if (v > hi) hi = v;
-        sum += v;
-    }
-    stats.min = lo;
-    stats.max = hi;
-    stats.avg = sum / static_cast<double>(to - from);
-    return stats;
+    return sums_over(samples, window).stats(samples);
 }
 
 void refresh_figures(FiguresCache& cache, std::span<const items::ItemRow* const> series, const Window& window) {
+    const std::uint64_t seen = cache.revision;
     bool moved = cache.series.size() != series.size();
     cache.series.resize(series.size());
     for (std::size_t i = 0; i < series.size(); ++i) {
         SeriesFigures& figures = cache.series[i];
         const items::SharedHistory& history = series[i]->history;
-        if (still_valid(figures, history, window)) continue;
-        const auto samples = samples_of(history);
-        figures = SeriesFigures{history, window.newest_ms, window.points, window.period_ms,
-                                window_points(samples, window), window_stats(samples, window)};
+        if (still_valid(figures, history, window)) {
+            figures.slide = tessel_ui::widgets::chart::Slide{seen, 0, figures.points.size()};
+            continue;
+        }
+        if (!slide_figures(figures, history, window, seen)) figures = fresh_figures(history, window);
         moved = true;
     }
     if (moved) ++cache.revision;
