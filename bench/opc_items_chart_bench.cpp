@@ -1,8 +1,9 @@
 // The OPC UA items chart with 4 series of 1,000,000 samples each, a millisecond apart. The chart
 // works out its points and statistics once per change of the samples and the plot decimates to its
 // pixel columns once per change, so a frame without new samples only draws: that frame is the one
-// to keep under 4 ms. A frame after a new sample (which moves the newest time and so every series'
-// window) works everything out again; it happens once per data change, not once per frame.
+// to keep under 4 ms. A frame after a new sample moves the newest time and so every series'
+// window: the chart moves its points, statistics and decimation on by what entered and left the
+// window, and compares the new sample list with the one it saw last to know that it may.
 // The live state hands the chart a new row with a new sample list for each new value (the
 // subscription rows copy the engine's history), so one row times that copy with the frame.
 #include <opc_ui/views/chart/chart_view.hpp>
@@ -110,8 +111,8 @@ void frames_after(benchmark::State& bench, Scene& scene, Prepare prepare, bool p
     bench.counters["max_ms"] = std::chrono::duration<double, std::milli>(slowest).count();
 }
 
-// A frame after one series received a sample: points, statistics, axis and decimation are worked
-// out again. Copying the million samples into a new list, as the live state does, is not counted.
+// A frame after one series received a sample: points, statistics, axis and decimation are moved
+// on. Copying the million samples into a new list, as the live state does, is not counted.
 void BM_ItemsChartFrameAfterNewSample(benchmark::State& bench) {
     Scene scene(samples_per_series, 1);
     std::size_t next = 0;

@@ -35,12 +35,13 @@ std::optional<std::int64_t> newest_time(std::span<const items::ItemRow* const> r
 std::vector<float> window_points(std::span<const items::HistorySample> samples, const Window& window);
 
 // Over the samples newer than the window's start up to its newest time: NaN-blind minimum and
-// maximum and the plain average (one NaN makes it NaN). With samples but none in the window, all
-// three are the last sample's value; without samples, all three are NaN.
+// maximum and the plain average (one NaN makes it NaN), summed as `WindowSums` does. With samples
+// but none in the window, all three are the last sample's value; without samples, all three NaN.
 WindowStats window_stats(std::span<const items::HistorySample> samples, const Window& window);
 
 // Brings the cache up to date with the series rows: a series whose samples or window moved is
-// worked out again, and the revision moves when any was.
+// moved on (see `SeriesFigures`) or worked out again, and the revision moves when any was; each
+// series' `slide` then says how its points relate to those of the last revision.
 void refresh_figures(FiguresCache& cache, std::span<const items::ItemRow* const> series, const Window& window);
 
 // Each series' unit, or its current value's type name without one, once each in first-seen order.
