@@ -2,7 +2,9 @@
 // and its payload shown as text, as hex and as a JSON tree (10 MB each, the tree also with a
 // document of 1,000,000 items), the topic's publish form holding a copy of the payload, and the
 // publish dialog opened with it. A frame with nothing changed stands for scrolling and hovering;
-// the message arrived (and was laid out) in the warm-up frames.
+// the message arrived (and was laid out) in the warm-up frames. The editing rows time the frame
+// that shows one key typed into the form's payload field, the caret at the end of the payload: a
+// character, or Backspace; `max_ms` is the slowest of those frames.
 #include <mqtt_ui/publish/dialog.hpp>
 #include <mqtt_ui/topics/publish_section.hpp>
 #include <mqtt_ui/topics/page.hpp>
@@ -10,6 +12,9 @@
 #include <tessel_ui_testing/harness.hpp>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <fmt/format.h>
 
@@ -123,6 +128,35 @@ void publish_form(benchmark::State& state, const std::string& payload, bool poin
     for (auto _ : state) frame();
 }
 
+enum class Typed : std::uint8_t { Character, Backspace };
+
+// The payload field clicked, Ctrl+End, then one key a frame.
+void publish_form_editing(benchmark::State& state, const std::string& payload, Typed typed) {
+    Page page(payload);
+    const mqtt_engine::TopicEntry& topic = page.session.topics.begin()->second;
+    tessel_ui::testing::Harness h;
+    const auto body = [&](tessel_ui::Ui& ui) {
+        mqtt_ui::topics::publish_section(
+            ui, {page.profile, topic, nullptr, page.view.publish_forms, page.actions, &page.view.publish_hints});
+    };
+    for (int warm = 0; warm < 3; ++warm) h.frame(body);
+    h.click(h.rect(mqtt_ui::topics::payload_field_id(topic.topic)).centre(), body);
+    h.press_key(tessel_ui::Key::End, tessel_ui::mods::ctrl);
+    for (int warm = 0; warm < 3; ++warm) h.frame(body);
+    const std::size_t edited_size = page.view.publish_forms.begin()->second.payload.size();
+    double max_ms = 0;
+    for (auto _ : state) {
+        if (typed == Typed::Character) h.type_text("x");
+        else h.press_key(tessel_ui::Key::Backspace);
+        const auto start = std::chrono::steady_clock::now();
+        h.frame(body);
+        max_ms = std::max(max_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    const std::size_t size = page.view.publish_forms.begin()->second.payload.size();
+    if (size == edited_size) state.SkipWithError("the keys did not reach the payload");
+    state.counters["max_ms"] = max_ms;
+}
+
 void BM_PublishForm10MB(benchmark::State& state) { publish_form(state, text_payload()); }
 BENCHMARK(BM_PublishForm10MB)->Unit(benchmark::kMillisecond);
 
@@ -131,6 +165,22 @@ BENCHMARK(BM_PublishFormJson10MB)->Unit(benchmark::kMillisecond);
 
 void BM_PublishFormJson10MBPointerOver(benchmark::State& state) { publish_form(state, json_payload(860'000), true); }
 BENCHMARK(BM_PublishFormJson10MBPointerOver)->Unit(benchmark::kMillisecond);
+
+void BM_PublishFormTyping10MB(benchmark::State& state) { publish_form_editing(state, text_payload(), Typed::Character); }
+BENCHMARK(BM_PublishFormTyping10MB)->Unit(benchmark::kMillisecond);
+
+void BM_PublishFormBackspace10MB(benchmark::State& state) { publish_form_editing(state, text_payload(), Typed::Backspace); }
+BENCHMARK(BM_PublishFormBackspace10MB)->Unit(benchmark::kMillisecond);
+
+void BM_PublishFormTypingJson10MB(benchmark::State& state) {
+    publish_form_editing(state, json_payload(860'000), Typed::Character);
+}
+BENCHMARK(BM_PublishFormTypingJson10MB)->Unit(benchmark::kMillisecond);
+
+void BM_PublishFormBackspaceJson10MB(benchmark::State& state) {
+    publish_form_editing(state, json_payload(860'000), Typed::Backspace);
+}
+BENCHMARK(BM_PublishFormBackspaceJson10MB)->Unit(benchmark::kMillisecond);
 
 // The publish dialog opened with the payload.
 void BM_PublishDialog10MB(benchmark::State& state) {
