@@ -2,8 +2,11 @@
 // the forms' hints kept by topic.
 #pragma once
 
+#include <mqtt_ui/topics/json_verdict.hpp>
+
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,13 +22,23 @@ FormHint publish_form_hint(std::string_view payload);
 
 // The forms' hints by topic, each worked out when its form is first drawn and then only when the
 // payload field reports a change: a payload of some megabytes is not parsed in every frame. The
-// payload field is the only writer of a form's payload once the form is made.
+// payload field is the only writer of a form's payload once the form is made. A change is found
+// against the payload the hint was of, and only the bytes around it are read again (the UTF-8
+// check, the JSON verdict), so a keystroke in ten megabytes does not read them all through.
 class FormHints {
 public:
     const FormHint& hint(std::string_view topic, std::string_view payload, bool changed);
 
 private:
-    std::map<std::string, FormHint, std::less<>> hints_;
+    struct Kept {
+        FormHint hint;
+        std::string payload;  // the one the hint is of
+        bool utf8 = false;
+        std::optional<JsonVerdict> json;  // from the first time the payload starts like JSON on
+    };
+    static void follow(Kept& kept, std::string_view payload);
+
+    std::map<std::string, Kept, std::less<>> kept_;
 };
 
 }  // namespace mqtt_ui::topics
