@@ -354,3 +354,35 @@ TEST(TextAreaOverEditedText, FollowsItsRevision) {
 }
 
 }  // namespace
+
+namespace {
+
+// ImGui's editor draws what it holds with the atlas's glyphs: characters typed or pasted in the
+// course of an edit, whichever frame they come in, join the atlas.
+TEST(TextAreaGlyphs, WhatIsTypedWhileEditingJoinsTheAtlas) {
+    Harness h({.warm_fonts = false});
+    std::string text = "plain text\n";
+    const auto draw = [&](Ui& ui) { widgets::text_area(ui, "area", text, "", 600, 96, true); };
+    h.frame(draw);
+    h.click({h.rect("area").min.x + 40, h.rect("area").min.y + 14}, draw);
+    const FontId mono = FontId::monospace(12.5f);
+    struct Typed {
+        const char* text;
+        char32_t code_point;
+    };
+    for (const Typed& typed : {Typed{"\u03a3", U'\u03a3'}, Typed{"\u2264", U'\u2264'}, Typed{"\u00b5", U'\u00b5'}}) {
+        SCOPED_TRACE(typed.text);
+        // Looked up in the atlas without asking for it.
+        const auto in_atlas = [&] { return h.ctx().fonts().scaled(mono).glyph(typed.code_point) != nullptr; };
+        ASSERT_FALSE(in_atlas());
+        for (int idle = 0; idle < 3; ++idle) h.frame(draw);
+        h.type_text(typed.text);
+        h.frame(draw);
+        h.frame(draw);
+        h.frame(draw);
+        EXPECT_NE(text.find(typed.text), std::string::npos);
+        EXPECT_TRUE(in_atlas());
+    }
+}
+
+}  // namespace

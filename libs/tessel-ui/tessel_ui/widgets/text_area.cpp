@@ -32,6 +32,7 @@ struct KeptField {
     std::optional<std::uint64_t> revision;
     ImGuiID child = 0;
     bool editor_keeps = true;  // whether the editor gives the text back as it was; decided as an edit starts
+    bool glyphs_asked = false;  // for the text as the editor holds it, since the edit started
 };
 
 // Whether ImGui's own field draws this frame: while it is edited, and in a frame whose press,
@@ -166,7 +167,11 @@ Response field(Ui& ui, std::string_view id, std::string& text, std::optional<std
             const ImGuiInputTextFlags flags =
                 ui.enabled() && kept.editor_keeps ? ImGuiInputTextFlags_None : ImGuiInputTextFlags_ReadOnly;
             r.changed = ImGui::InputTextMultiline(field_label, &text, outer.rect.size(), flags);
-            ui.fonts().need_glyphs(font, text);  // ImGui draws it, what was typed in this frame too
+            // ImGui draws the text, what was typed in this frame too. An editable field's text
+            // changes only through the editor, which reports it: a text of some megabytes is looked
+            // through as the edit starts and at each change, not in every frame of it.
+            if (flags != ImGuiInputTextFlags_None || r.changed || !kept.glyphs_asked) ui.fonts().need_glyphs(font, text);
+            kept.glyphs_asked = flags == ImGuiInputTextFlags_None;
             r.has_focus = ImGui::IsItemActive();
             if (look.take_focus && r.has_focus)
                 if (ImGuiInputTextState* state = ImGui::GetInputTextState(field)) {
@@ -175,6 +180,7 @@ Response field(Ui& ui, std::string_view id, std::string& text, std::optional<std
                 }
             r.clicked = ImGui::IsItemClicked(0);
         } else {
+            kept.glyphs_asked = false;
             if (revision ? kept.revision != revision : !kept.lines.made_of(text)) {
                 kept.lines = TextLines(text);
                 kept.revision = revision;
