@@ -51,6 +51,14 @@ bool may_edit(ImGuiID id, const Rect& rect, const KeptField& kept) {
     return false;
 }
 
+// ImGui sizes its own copy of the text by the string's capacity as an edit starts; typing past
+// that grows the copy, its UTF-8 twin and the string, each by copying all of it (some tens of
+// milliseconds for megabytes). Room for a long stretch of typing is made before the edit instead.
+void make_room_for_typing(std::string& text) {
+    const std::size_t room = text.size() + std::max<std::size_t>(256, text.size() / 32);
+    if (text.capacity() < room) text.reserve(room);
+}
+
 // Draws the line that `from` starts with (up to its first line feed) as ImGui's field draws its
 // text, from the left end `x` at the height `y`: every glyph but blanks whose box meets the clip
 // rectangle horizontally, the walk ending past its right. ImGui rounds only where its whole text
@@ -166,6 +174,7 @@ Response field(Ui& ui, std::string_view id, std::string& text, std::optional<std
             if (GImGui->ActiveId != field) kept.editor_keeps = detail::editor_keeps(text);
             const ImGuiInputTextFlags flags =
                 ui.enabled() && kept.editor_keeps ? ImGuiInputTextFlags_None : ImGuiInputTextFlags_ReadOnly;
+            if (GImGui->ActiveId != field && flags == ImGuiInputTextFlags_None) make_room_for_typing(text);
             r.changed = ImGui::InputTextMultiline(field_label, &text, outer.rect.size(), flags);
             // ImGui draws the text, what was typed in this frame too. An editable field's text
             // changes only through the editor, which reports it: a text of some megabytes is looked
