@@ -4,6 +4,7 @@
 #include <opc_engine/engine/conn/connection.hpp>
 #include <opc_engine/engine/conn/service_tasks.hpp>
 #include <opc_engine/engine/log_target.hpp>
+#include <opc_engine/engine/own_certificate_start.hpp>
 #include <opc_engine/engine/renewal.hpp>
 #include <opc_engine/engine/run.hpp>
 #include <opc_engine/stack/discover.hpp>
@@ -11,8 +12,6 @@
 #include <hvx_core/channel.hpp>
 #include <hvx_core/engine_core.hpp>
 #include <hvx_core/log.hpp>
-
-#include <fmt/format.h>
 
 #include <system_error>
 
@@ -67,22 +66,15 @@ EngineHandle::Impl& EngineHandle::impl() const { return state_as<Impl>(); }
 
 hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
     try {
-        // The own certificate comes first: a secured connection presents it.
-        if (inputs.prepare_certificate && !inputs.own_certificate && !inputs.own_certificate_error &&
-            !inputs.pki_root.empty())
+        // The own certificate comes first: a secured connection presents it. One still to be made
+        // is made by the engine before its first command (run).
+        if (inputs.prepare_certificate && !inputs.own_certificate_job && !inputs.own_certificate &&
+            !inputs.own_certificate_error && !inputs.pki_root.empty())
             prepare_own_certificate(inputs);
         auto settings = std::make_shared<EngineSettings>();
         fill_identity(*settings, inputs.pki_root);
         auto impl = std::make_unique<Impl>();
-        if (inputs.application_uri) settings->application_uri = *inputs.application_uri;
-        if (inputs.own_certificate)
-            impl->shared->write([&](shared::State& s, std::uint64_t) { s.own_certificate = std::move(inputs.own_certificate); });
-        if (inputs.own_certificate_error) {
-            HVX_ERROR(log_target, "no own certificate: connections with a security policy will fail",
-                      {"error", *inputs.own_certificate_error});
-            impl->shared->put_error(std::nullopt,
-                                    fmt::format("the own certificate is not available: {}", *inputs.own_certificate_error));
-        }
+        publish_own_certificate(*impl->shared, *settings, inputs);
         if (!inputs.tasks.renewal) inputs.tasks.renewal = renew_own_certificate;
         if (!inputs.tasks.connection) inputs.tasks.connection = conn::run_connection;
         if (!inputs.tasks.endpoints) inputs.tasks.endpoints = stack::discover_endpoints;
@@ -94,7 +86,7 @@ hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
         impl->start(
             "opc-engine", log_target,
             RunInputs{impl->shared, std::move(inputs.repaint), std::move(settings), std::move(inputs.tasks),
-                      inputs.timing, std::move(inputs.wall_ms)},
+                      inputs.timing, std::move(inputs.wall_ms), std::move(inputs.own_certificate_job)},
             [root](hvx_core::Receiver<EngineMessage>& commands, RunInputs run_inputs) {
                 return run_engine(commands, std::move(run_inputs), root);
             },

@@ -6,6 +6,7 @@
 #include <opc_engine/engine/command.hpp>
 #include <opc_engine/engine/shared.hpp>
 #include <opc_engine/engine/tasks.hpp>
+#include <opc_engine/pki/own_certificate.hpp>
 
 #include <hvx_core/engine_handle.hpp>
 #include <hvx_core/result.hpp>
@@ -20,6 +21,9 @@
 
 namespace opc_engine::engine {
 
+// The own certificate's start-up sequence with this machine's names (pki::ensure_own_certificate).
+using OwnCertificateJob = std::function<hvx_core::Result<pki::OwnCertificate>()>;
+
 struct StartInputs {
     // Called on the engine thread, at most once per 16 ms after a change; it must only ask the
     // window for a frame.
@@ -33,6 +37,11 @@ struct StartInputs {
     // Without an own certificate or its error, the start runs prepare_own_certificate under the
     // PKI root first; false leaves the engine without one.
     bool prepare_certificate = true;
+    // When set, the engine runs it on a long-job thread as it starts and takes the three
+    // own-certificate inputs from its outcome: a key made on a first start costs the caller's
+    // thread nothing. The engine handles no command before the outcome is in, so a connection asked
+    // for meanwhile waits for the certificate instead of going without it.
+    OwnCertificateJob own_certificate_job;
     EngineTasks tasks;
     Timing timing;
     std::function<std::int64_t()> wall_ms;  // none: the system clock
@@ -50,6 +59,10 @@ struct IdCounters {
 // Runs the start-up sequence of the own certificate under `inputs.pki_root` (on the calling
 // thread, before the engine starts) and fills the three own-certificate inputs from its outcome.
 void prepare_own_certificate(StartInputs& inputs);
+
+// Fills the three own-certificate inputs from the outcome of the start-up sequence: the
+// certificate's summary and URI, or the error.
+void take_own_certificate(StartInputs& inputs, hvx_core::Result<pki::OwnCertificate> own);
 
 // Moving a handle over another, and destroying it, stop() the engine it held (hvx_core::EngineHandleBase).
 class EngineHandle : public hvx_core::EngineHandleBase {

@@ -2,6 +2,7 @@
 
 #include <opc_engine/engine/dispatch.hpp>
 #include <opc_engine/engine/log_target.hpp>
+#include <opc_engine/engine/own_certificate_start.hpp>
 
 #include <hvx_core/async_wait.hpp>
 #include <hvx_core/log.hpp>
@@ -48,6 +49,9 @@ asio::awaitable<void> run(hvx_core::Receiver<EngineMessage>& commands, RunInputs
     auto repaint = spawn_task(
         executor, async::repaint_loop(inputs.shared, inputs.shared->changed, inputs.repaint, inputs.timing.repaint_gap),
         "repaint loop", nullptr);
+    // Commands sent meanwhile wait in the channel: a connection never starts without the certificate.
+    if (inputs.own_certificate_job)
+        co_await settle_own_certificate(inputs.shared, inputs.settings, std::move(inputs.own_certificate_job));
     {
         EngineContext ctx;
         ctx.executor = executor;

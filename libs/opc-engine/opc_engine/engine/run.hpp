@@ -3,6 +3,7 @@
 
 #include <opc_engine/engine/command.hpp>
 #include <opc_engine/engine/context.hpp>
+#include <opc_engine/engine/engine.hpp>
 
 #include <hvx_core/channel.hpp>
 
@@ -20,9 +21,11 @@ struct RunInputs {
     EngineTasks tasks;
     Timing timing;
     std::function<std::int64_t()> wall_ms;
+    OwnCertificateJob own_certificate_job;  // none: the certificate was settled before the start
 };
 
-// Spawns the repaint loop (hvx_core::async::repaint_loop on the shared state's change notice), then
+// Spawns the repaint loop (hvx_core::async::repaint_loop on the shared state's change notice),
+// settles the own certificate when its job came with the inputs (settle_own_certificate), then
 // hands each command to the dispatch, strictly one after another, until Stop arrives or every sender
 // is gone; then shuts down, discards what is still queued and cancels the engine tasks and the
 // repaint loop.

@@ -1,6 +1,6 @@
 // Building the plug-in and letting it go. The order matters: the settings and the saved
-// connections first, then the PKI folder and the own certificate, then the engine, and the bench
-// simulator only when the engine runs; last the view state, the first recordings scan, the recent
+// connections first, then the PKI folder, then the engine, which settles the own certificate before
+// its first command, and the bench simulator only when the engine runs; last the view state, the first recordings scan, the recent
 // watch lists and the first snapshot. Nothing here aborts: a failure is a notice of the store, the
 // start-up error or a log event. Below, the engine's inputs and the start of its and the bench's
 // threads (plugin/start_up.hpp).
@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <exception>
+#include <utility>
 
 namespace opc_ui::plugin {
 
@@ -40,7 +41,8 @@ void OpcPlugin::start_engine_side(const halvex::HostFolders& folders, const std:
     live_.bench_security = simulator::bench_security(options_.env);
     const trust::PkiFolder pki = trust::pki_folder(dirs, folders.temporary);
     if (!pki.error) flows_.trust.set_pki_root(pki.root);
-    auto inputs = engine_inputs(pki, options_.node_name(), window_.wake.callback);
+    // A first start makes the own key on the engine's side: the first page is drawn meanwhile.
+    auto inputs = deferred_engine_inputs(pki, options_.node_name(), window_.wake.callback);
     Started started = start_threads(std::move(inputs), port, window_.wake.callback, options_.starters);
     if (started.engine) live::attach_engine(live_, std::move(*started.engine));
     bench_.thread = std::move(started.bench);
@@ -74,24 +76,28 @@ std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders
 namespace engine = opc_engine::engine;
 namespace sim = opc_engine::sim;
 
-engine::StartInputs engine_inputs(const trust::PkiFolder& pki, const simulator::NodeName& node, std::function<void()> wake) {
+engine::StartInputs deferred_engine_inputs(const trust::PkiFolder& pki, const simulator::NodeName& node,
+                                          std::function<void()> wake) {
     engine::StartInputs inputs;
     inputs.repaint = std::move(wake);
     inputs.pki_root = pki.root;
     inputs.pki_temporary = pki.temporary;
-    // The certificate is settled here, with this machine's names; the engine only reports it.
+    // The certificate is settled with this machine's names, not the engine's own default.
     inputs.prepare_certificate = false;
     if (pki.error) {
         inputs.own_certificate_error = *pki.error;
         return inputs;
     }
-    auto own = opc_engine::pki::ensure_own_certificate(pki.root, simulator::application_urn(node), simulator::certificate_host(node));
-    if (!own) {
-        inputs.own_certificate_error = own.error();
-        return inputs;
-    }
-    inputs.application_uri = own->application_uri;
-    if (auto parsed = opc_engine::pki::summarize_certificate(own->der)) inputs.own_certificate = std::move(parsed->summary);
+    inputs.own_certificate_job = [root = pki.root, uri = simulator::application_urn(node),
+                                  host = simulator::certificate_host(node)] {
+        return opc_engine::pki::ensure_own_certificate(root, uri, host);
+    };
+    return inputs;
+}
+
+engine::StartInputs engine_inputs(const trust::PkiFolder& pki, const simulator::NodeName& node, std::function<void()> wake) {
+    auto inputs = deferred_engine_inputs(pki, node, std::move(wake));
+    if (auto job = std::exchange(inputs.own_certificate_job, nullptr)) engine::take_own_certificate(inputs, job());
     return inputs;
 }
 

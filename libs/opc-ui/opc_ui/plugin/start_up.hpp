@@ -1,6 +1,6 @@
 // How the plug-in starts: the options it is built with (what tests change), and its threads as its
-// construction starts them: the engine ("opc-engine") on the PKI folder with the own certificate
-// prepared first, then, only when the engine runs, the bench simulator ("opc-sim") on the bench
+// construction starts them: the engine ("opc-engine") on the PKI folder, which prepares the own
+// certificate before its first command, then, only when the engine runs, the bench simulator ("opc-sim") on the bench
 // port. Neither start aborts the plug-in: a failure becomes the one start-up error the views show.
 #pragma once
 
@@ -40,8 +40,13 @@ struct Starters {
         };
 };
 
-// The engine's inputs: the PKI folder, the own certificate loaded or made there (or why there is
-// none) and the wake-up callback.
+// The engine's inputs: the PKI folder, the job that loads or makes the own certificate there with
+// this machine's names (or why there is none) and the wake-up callback. The engine runs the job on
+// a thread of its own, so that a first start's key costs the window's thread nothing.
+opc_engine::engine::StartInputs deferred_engine_inputs(const trust::PkiFolder& pki, const simulator::NodeName& node,
+                                                       std::function<void()> wake);
+// The same with the job run on the calling thread: the own certificate loaded or made (or why
+// there is none) is in the inputs it returns.
 opc_engine::engine::StartInputs engine_inputs(const trust::PkiFolder& pki, const simulator::NodeName& node, std::function<void()> wake);
 
 struct Started {
