@@ -1,7 +1,8 @@
 // One headless frame of the fusion page's tags grid over 10,000 project tags (and over 100, for
 // comparison): every visible row's nine cells, the value texts, quality glyphs, ages and the actions
 // buttons. Only the rows in view are drawn, so both should cost about the same. Then the whole tags
-// page, alone and in the shell's frame, over 10,000 tags and 5,000 pairs whose values keep changing.
+// page, alone and in the shell's frame, over 10,000 tags and 5,000 pairs whose values keep changing,
+// and the frame after an edit of one of them.
 #include "frame/app.hpp"
 #include "tests/app_probe.hpp"
 #include "fusion/grid_rows.hpp"
@@ -241,6 +242,41 @@ BENCHMARK(BM_TagsPageFrame)
     ->Args({1, 16})
     ->Args({1, 100})
     ->Unit(benchmark::kMillisecond);
+
+// The frame after an edit made through the page's own dialogs, at the plant's scale: each iteration
+// commits one change the way the tag or the pair editor's Save does (CommitTag, CommitPair), then
+// times the shell applying it where the dialog's frame ends (drain_actions) and drawing the next
+// whole frame, pump and gateway round included. Segment 0 (Tags) renames the tag "plc.2500", segment
+// 1 (Gateway check) sets the tolerance of "pair.2500", each between two values so that every commit
+// changes the project; a commit opens the segment it belongs to.
+void BM_TagsPageFrameAfterEdit(benchmark::State& state) {
+    tessel_ui::testing::Harness h(tessel_ui::testing::HarnessOptions{.display = {1600, 1000}});
+    Plant plant;
+    const bool pair_edit = state.range(0) == 1;
+    plant.app->queue(frame::act::OpenTags{std::nullopt, pair_edit ? frame::act::TagsView::Pairs : frame::act::TagsView::Tags});
+    plant.app->drain_actions();
+    h.move_mouse({600, 400});
+    for (int i = 0; i < 3; ++i) h.frame_raw([&](tessel_ui::Context& ctx) { plant.app->update(ctx); });
+    const auto edit = [&](bool second) -> AppAction {
+        if (pair_edit)
+            return frame::act::CommitPair{"pair.2500", {"pair.2500", "pump 2500", "plc.2500", "gw.2500", "edge gateway",
+                                                        second ? 0.02 : 0.01}};
+        return frame::act::CommitTag{"plc.2500", {"plc.2500", second ? "line.pump2500.spare" : "line.pump2500.speed", "plc",
+                                                  "rpm", halvex::project::ModbusAddress{1, 2500}}};
+    };
+    std::chrono::steady_clock::duration slowest{};
+    std::size_t edits = 0;
+    for (auto _ : state) {
+        plant.app->queue(edit(++edits % 2 == 1));
+        plant.clock += 16;
+        const auto start = std::chrono::steady_clock::now();
+        plant.app->drain_actions();
+        h.frame_raw([&](tessel_ui::Context& ctx) { plant.app->update(ctx); });
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+    }
+    state.counters["max_ms"] = std::chrono::duration<double, std::milli>(slowest).count();
+}
+BENCHMARK(BM_TagsPageFrameAfterEdit)->ArgNames({"segment"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace fusion_page
 
