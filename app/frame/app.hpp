@@ -405,7 +405,8 @@ private:
     std::vector<project::ProjectSite> ctx_sites_;
     std::vector<std::string> ctx_connection_ids_;
     std::vector<project::ProjectTag> ctx_tags_;
-    std::uint64_t ctx_tags_version_ = 0;  // counts the replacements of ctx_tags_
+    std::uint64_t ctx_tags_version_ = 0;  // counts the changes of ctx_tags_
+    fusion::ListChange<project::ProjectTag> ctx_tags_change_;  // what the last one changed
     std::optional<TabKey> active_key_;
     std::uint64_t now_ms_ = 0;
     std::int64_t mono_ms_ = 0;  // the monotonic clock as the pump read it this frame, ms, for durations

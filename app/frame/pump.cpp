@@ -5,6 +5,7 @@
 // applies the start scene.
 #include "frame/app.hpp"
 #include "frame/start_scene.hpp"
+#include "fusion/list_follow.hpp"
 #include "model/tab_requests.hpp"
 
 #include <algorithm>
@@ -39,10 +40,8 @@ void App::pump_plugins(tessel_ui::Context& ctx) {
     narrow_ = is_narrow(content_width_);
     refresh_ctx_selection();
     if (ctx_sites_ != project_.sites) ctx_sites_ = project_.sites;
-    if (ctx_tags_ != project_.tags) {
-        ctx_tags_ = project_.tags;
-        ++ctx_tags_version_;
-    }
+    ctx_tags_change_ = fusion::follow_list(ctx_tags_, std::span<const project::ProjectTag>(project_.tags));
+    if (ctx_tags_change_.any()) ++ctx_tags_version_;
     std::optional<std::filesystem::path> dir;
     if (project_.file_path && project_.file_path->has_parent_path()) dir = project_.file_path->parent_path();
     if (dir != project_dir_) project_dir_ = std::move(dir);
@@ -84,9 +83,17 @@ void App::remember_connection_ids() { model::remember_connection_ids(ctx_connect
 
 void App::sample_gateway() {
     // The round indexes the pump's copy of the tags, which changes only at the start of a frame.
-    const fusion::gateway::RoundInputs in{project_.pairs, ctx_tags_, ctx_tags_version_, registry_, fusion_.tag_history,
-                                          std::int64_t(now_ms_), mono_ms_};
-    // The change check and the plug-ins see a round only once it is whole.
+    // An edit of the project checks again only the pairs it touched, as soon as it is made.
+    const fusion::gateway::RoundInputs in{.pairs = project_.pairs,
+                                          .tags = ctx_tags_,
+                                          .tags_version = ctx_tags_version_,
+                                          .registry = registry_,
+                                          .history = fusion_.tag_history,
+                                          .now_ms = std::int64_t(now_ms_),
+                                          .sampled_ms = mono_ms_,
+                                          .mend_edits = true,
+                                          .tags_change = &ctx_tags_change_};
+    // The change check and the plug-ins see a round only once it is whole or an edit is mended into it.
     if (!fusion_.round.turn(in, fusion_.pair_checks)) return;
     const std::span<const PairSummary> summaries = fusion_.round.summaries();
     if (fusion_.pair_results && std::ranges::equal(*fusion_.pair_results, summaries)) return;

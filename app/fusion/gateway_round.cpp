@@ -1,6 +1,7 @@
 #include "fusion/gateway_round.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace halvex::fusion::gateway {
@@ -12,17 +13,19 @@ std::size_t PairRound::share(std::size_t n, std::int64_t elapsed_ms) {
     return std::clamp((n * elapsed + period - 1) / period, least_per_turn, most);
 }
 
-bool PairRound::follow(const RoundInputs& in) {
+PairRound::Changes PairRound::follow(const RoundInputs& in) {
     std::vector<tags::ConnectionKey> connections = tags::connection_keys(in.registry);
-    if (followed_ && in.tags_version == tags_version_ && connections == connections_ &&
-        std::ranges::equal(in.pairs, pairs_))
-        return false;
+    Changes changes;
+    changes.connections = !followed_ || connections != connections_;
+    changes.tags = !followed_ || in.tags_version != tags_version_;
+    changes.pairs = follow_list(pairs_, in.pairs);
     followed_ = true;
-    connections_ = std::move(connections);
-    pairs_.assign(in.pairs.begin(), in.pairs.end());
-    tags_version_ = in.tags_version;
-    index_ = TagIndex(in.tags);
-    return true;
+    if (changes.connections) connections_ = std::move(connections);
+    if (changes.tags) {
+        tags_version_ = in.tags_version;
+        index_ = TagIndex(in.tags);
+    }
+    return changes;
 }
 
 void PairRound::start(std::int64_t now_ms, std::size_t plugins) {
@@ -36,6 +39,7 @@ void PairRound::start(std::int64_t now_ms, std::size_t plugins) {
     next_.reserve(pairs_.size());
     next_pairs_.reserve(pairs_.size());
     next_summaries_.reserve(pairs_.size());
+    next_owners_.reserve(pairs_.size());
     for (std::vector<GatewayPairRow>& rows : next_rows_) rows.reserve(pairs_.size());
 }
 
@@ -44,6 +48,8 @@ void PairRound::prepare(const tags::PairCheck& check, const Registry& registry) 
     assign_verdict_summary(next_summaries_[kept_], check);
     // The share of each plug-in that pairs_for_plugin would select from the whole round's rows.
     const PairOwners owners = registry.pair_owners(check.source.tag.connection, check.published.tag.connection);
+    if (kept_ == next_owners_.size()) next_owners_.emplace_back();
+    next_owners_[kept_] = owners;
     for (const std::optional<std::size_t> plugin : {owners.source, owners.published}) {
         if (!plugin || *plugin >= next_rows_.size()) continue;
         std::vector<GatewayPairRow>& rows = next_rows_[*plugin];
@@ -58,8 +64,100 @@ std::span<const GatewayPairRow> PairRound::rows_of(std::size_t plugin) const {
     return rows_[plugin];
 }
 
+bool PairRound::mend(const RoundInputs& in, const Changes& changes, std::uint64_t tags_version_before,
+                     std::vector<tags::PairCheck>& results) {
+    if (!whole_ || changes.connections || changes.pairs.resized || results.size() != pair_of_.size()) return false;
+    // The pairs to check again, in project order, each with its result when it had one.
+    struct Again {
+        std::size_t pair;
+        std::optional<std::size_t> result;
+    };
+    std::vector<Again> again;
+    const std::vector<std::size_t>& rewritten = changes.pairs.rewritten;
+    // Walks every pair with its result, if it has one, keeping the rewritten ones and those `touched`
+    // says.
+    const auto again_where = [&](const auto& touched) {
+        auto next_rewritten = rewritten.begin();
+        std::size_t result = 0;
+        for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {
+            const bool pair_rewritten = next_rewritten != rewritten.end() && *next_rewritten == pair;
+            if (pair_rewritten) ++next_rewritten;
+            std::optional<std::size_t> has;
+            if (result < pair_of_.size() && pair_of_[result] == pair) has = result++;
+            if (pair_rewritten || touched(pairs_[pair], has)) again.push_back({pair, has});
+        }
+    };
+    const ListChange<project::ProjectTag>* tags_edit = in.tags_change;
+    if (!changes.tags) {
+        for (const std::size_t pair : rewritten) {
+            const auto found = std::lower_bound(pair_of_.begin(), pair_of_.end(), pair);
+            if (found != pair_of_.end() && *found == pair) again.push_back({pair, std::size_t(found - pair_of_.begin())});
+            else again.push_back({pair, std::nullopt});
+        }
+    } else if (tags_edit && !tags_edit->resized && in.tags_version == tags_version_before + 1) {
+        // Tags rewritten in place: the pairs that name one of them, by the id it had or the id it has.
+        std::vector<std::string_view> ids;
+        for (std::size_t i = 0; i < tags_edit->rewritten.size(); ++i) {
+            ids.push_back(tags_edit->replaced[i].id);
+            ids.push_back(in.tags[tags_edit->rewritten[i]].id);
+        }
+        const auto named = [&](const std::string& id) { return std::ranges::find(ids, id) != ids.end(); };
+        again_where([&](const project::ProjectPair& pair, std::optional<std::size_t>) {
+            return named(pair.source) || named(pair.published);
+        });
+    } else {
+        // A result stays while its pair finds the very tags it was checked with; a pair without one
+        // may find tags that resolve now.
+        again_where([&](const project::ProjectPair& pair, std::optional<std::size_t> result) {
+            if (!result) return true;
+            const project::ProjectTag* source = index_.find(pair.source);
+            const project::ProjectTag* published = index_.find(pair.published);
+            return !source || !published || !(*source == results[*result].source.tag) ||
+                   !(*published == results[*result].published.tag);
+        });
+    }
+
+    // Every check first, so that an edit that moves a result leaves the results as they were.
+    std::vector<tags::PairCheck> checked(again.size());
+    std::vector<PairOwners> owners(again.size());
+    for (std::size_t i = 0; i < again.size(); ++i) {
+        const bool resolves = sample_and_check(checked[i], pairs_[again[i].pair], index_, in.registry, in.history,
+                                               in.now_ms, in.sampled_ms);
+        if (resolves != again[i].result.has_value()) return false;
+        if (!resolves) continue;
+        owners[i] = in.registry.pair_owners(checked[i].source.tag.connection, checked[i].published.tag.connection);
+        if (owners[i] != owners_[*again[i].result]) return false;
+    }
+
+    // A plug-in's row of a result comes after its rows of the results before it.
+    std::vector<std::size_t> slot(rows_.size(), 0);
+    std::size_t counted = 0;
+    const auto count_rows = [&](const PairOwners& went_to) {
+        for (const std::optional<std::size_t> plugin : {went_to.source, went_to.published})
+            if (plugin && *plugin < slot.size()) ++slot[*plugin];
+    };
+    for (std::size_t i = 0; i < again.size(); ++i) {
+        if (!again[i].result) continue;
+        const std::size_t result = *again[i].result;
+        for (; counted < result; ++counted) count_rows(owners_[counted]);
+        results[result] = std::move(checked[i]);
+        assign_verdict_summary(summaries_[result], results[result]);
+        for (const std::optional<std::size_t> plugin : {owners[i].source, owners[i].published})
+            if (plugin && *plugin < rows_.size()) assign_pair_row(rows_[*plugin][slot[*plugin]], results[result], in.registry);
+    }
+    return true;
+}
+
 bool PairRound::turn(const RoundInputs& in, std::vector<tags::PairCheck>& results) {
-    const bool changed = follow(in);
+    const std::uint64_t tags_version_before = tags_version_;
+    const Changes changes = follow(in);
+    const bool changed = changes.any();
+    if (changed && in.mend_edits && mend(in, changes, tags_version_before, results)) {
+        // The round in progress may hold results of pairs as they were.
+        if (running_) start(in.now_ms, in.registry.plugins().size());
+        last_turn_ = in.now_ms;
+        return true;
+    }
     if (changed || (running_ && in.now_ms < *started_)) {
         start(in.now_ms, in.registry.plugins().size());
     } else if (!running_) {
@@ -84,14 +182,17 @@ bool PairRound::turn(const RoundInputs& in, std::vector<tags::PairCheck>& result
     next_.resize(kept_);
     next_pairs_.resize(kept_);
     next_summaries_.resize(kept_);
+    next_owners_.resize(kept_);
     for (std::size_t plugin = 0; plugin < next_rows_.size(); ++plugin)
         next_rows_[plugin].resize(next_row_count_[plugin]);
     // The last round's storage is this one's next time.
     std::swap(results, next_);
     std::swap(pair_of_, next_pairs_);
     std::swap(summaries_, next_summaries_);
+    std::swap(owners_, next_owners_);
     std::swap(rows_, next_rows_);
     running_ = false;
+    whole_ = true;
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "fusion/connection_keys.hpp"
 #include "fusion/gateway.hpp"
+#include "fusion/list_follow.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,13 @@ struct RoundInputs {
     SourceHistory& history;
     std::int64_t now_ms = 0;
     std::int64_t sampled_ms = 0;  // the same moment on the monotonic clock, which times the history
+    // An edit that leaves every result where it was (the pairs keep their number, and each pair
+    // checked again resolves as before, for the same plug-ins) is mended into the last whole
+    // round's results instead: only the pairs it touched are checked again, at once.
+    bool mend_edits = false;
+    // How the tags changed from version `tags_version - 1`, when the caller knows: an edit of tags
+    // in place then checks again only the pairs that name them.
+    const ListChange<project::ProjectTag>* tags_change = nullptr;
 };
 
 // Besides the results, a round prepares in its turns what the pump hands on when it is whole: the
@@ -36,7 +44,9 @@ struct RoundInputs {
 // `least_per_turn` pairs (a small project's round is one turn) and at most one in `fewest_turns` of
 // them (a window drawing slowly stretches the round instead of its frames). When the pairs, the tags
 // or the connections change, the round begins again and runs whole in that turn, so that results
-// never outlive the project they were checked against.
+// never outlive the project they were checked against; or, with `mend_edits`, the pairs an edit
+// touched are checked again into the last whole round's results and the round in progress begins
+// again in turns.
 class PairRound {
 public:
     // Half a second, as long as the tags page's results may lag: at 5,000 pairs a 60 Hz window then
@@ -48,7 +58,8 @@ public:
     static constexpr std::size_t fewest_turns = 32;
 
     // This frame's turn. True when it made the round whole: `results` then holds one result per pair
-    // whose two tags resolve, in project order, all from this round.
+    // whose two tags resolve, in project order, all from this round. True as well when it mended an
+    // edit into them: the pairs the edit touched are then checked now, the others as they were.
     bool turn(const RoundInputs& in, std::vector<tags::PairCheck>& results);
 
     // When the last round began; none before the first.
@@ -67,8 +78,20 @@ public:
     static std::size_t share(std::size_t n, std::int64_t elapsed_ms);
 
 private:
-    // Copies the inputs that decide how pairs resolve; true when they changed.
-    bool follow(const RoundInputs& in);
+    // What changed since the last turn among the inputs that decide how pairs resolve.
+    struct Changes {
+        bool connections = false;
+        bool tags = false;
+        ListChange<project::ProjectPair> pairs;
+        bool any() const { return connections || tags || pairs.any(); }
+    };
+    // Copies those inputs, indexing the tags again when they changed.
+    Changes follow(const RoundInputs& in);
+    // Checks again into the last whole round's results the pairs the changes touched: the rewritten
+    // pairs and, when the tags changed, each pair whose tags are no longer those of its result. False
+    // (nothing written, the pairs' sources perhaps sampled) when the edit moves a result.
+    bool mend(const RoundInputs& in, const Changes& changes, std::uint64_t tags_version_before,
+              std::vector<tags::PairCheck>& results);
     void start(std::int64_t now_ms, std::size_t plugins);
     // What the round hands on about its result `kept_`, prepared into storage of earlier rounds.
     void prepare(const tags::PairCheck& check, const Registry& registry);
@@ -78,6 +101,7 @@ private:
     std::vector<tags::ConnectionKey> connections_;
     TagIndex index_{std::span<const project::ProjectTag>()};  // into the inputs' tags
     bool followed_ = false;
+    bool whole_ = false;  // a whole round's results are at hand
     std::optional<std::int64_t> started_;
     std::int64_t last_turn_ = 0;
     bool running_ = false;
@@ -86,6 +110,7 @@ private:
     std::vector<tags::PairCheck> next_;     // this round's results, rewritten in place
     std::vector<std::size_t> next_pairs_;   // the pair of each of them
     std::vector<std::size_t> pair_of_;      // the pair of each result of the last whole round
+    std::vector<PairOwners> next_owners_, owners_;  // the plug-ins each result's rows went to
     std::vector<VerdictSummary> next_summaries_, summaries_;
     std::vector<std::vector<GatewayPairRow>> next_rows_, rows_;  // by plug-in
     std::vector<std::size_t> next_row_count_;

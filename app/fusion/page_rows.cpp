@@ -1,9 +1,11 @@
 #include "fusion/page_rows.hpp"
 
 #include "app_helpers/rows.hpp"
+#include "fusion/list_follow.hpp"
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace halvex::fusion::tags {
 namespace {
@@ -19,21 +21,52 @@ std::optional<std::size_t> index_of(std::span<const Row> rows, std::string_view 
 
 void TagRowCache::follow(std::span<const project::ProjectTag> tags, const Registry& registry) {
     std::vector<ConnectionKey> connections = connection_keys(registry);
-    if (built_ && connections == connections_seen_ && std::ranges::equal(tags, tags_seen_)) return;
+    const bool same_connections = built_ && connections == connections_seen_;
+    const ListChange<project::ProjectTag> changed = follow_list(tags_seen_, tags);
+    if (same_connections && !changed.any()) return;
+    if (same_connections && !changed.resized && mend(changed.rewritten, tags, registry)) return;
     built_ = true;
     connections_seen_ = std::move(connections);
-    tags_seen_.assign(tags.begin(), tags.end());
     const std::vector<TagPlugin> listed = tag_plugins(registry, tags);
     rows_ = tag_rows(registry, listed);
     tag_of_row_.clear();
     plugin_of_row_.clear();
     // tag_rows leaves out the tags whose connection has no summary: keep the same ones, in order.
-    std::set<std::string_view> names;
     for (const TagPlugin& t : listed) {
         if (!registry.summary(t.tag->connection)) continue;
         tag_of_row_.push_back(std::size_t(t.tag - tags.data()));
         plugin_of_row_.push_back(t.plugin);
     }
+    count_protocols();
+}
+
+bool TagRowCache::mend(std::span<const std::size_t> rewritten, std::span<const project::ProjectTag> tags,
+                       const Registry& registry) {
+    // Every tag first keeps its row, with the same plug-in, or stays without one; else the rows move.
+    std::vector<std::pair<std::size_t, std::size_t>> row_of_tag;  // (row, plug-in) of each rewritten tag
+    for (const std::size_t tag : rewritten) {
+        const auto found = std::lower_bound(tag_of_row_.begin(), tag_of_row_.end(), tag);
+        const bool had_row = found != tag_of_row_.end() && *found == tag;
+        const std::optional<std::size_t> plugin = registry.index_of_connection(tags[tag].connection);
+        const bool has_row = plugin && registry.summary(tags[tag].connection);
+        if (had_row != has_row) return false;
+        if (!had_row) continue;
+        const auto row = std::size_t(found - tag_of_row_.begin());
+        if (plugin_of_row_[row] != *plugin) return false;
+        row_of_tag.emplace_back(row, *plugin);
+    }
+    bool protocol_changed = false;
+    for (const auto& [row, plugin] : row_of_tag) {
+        const std::string protocol = rows_[row].protocol;
+        assign_tag_row(rows_[row], registry, TagPlugin{&tags[tag_of_row_[row]], plugin});
+        protocol_changed = protocol_changed || rows_[row].protocol != protocol;
+    }
+    if (protocol_changed) count_protocols();
+    return true;
+}
+
+void TagRowCache::count_protocols() {
+    std::set<std::string_view> names;
     for (const TagValueRow& row : rows_) names.insert(row.protocol);
     protocols_ = names.size();
 }

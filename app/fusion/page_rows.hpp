@@ -1,6 +1,6 @@
 // What the tags page keeps between frames so that a frame costs what is on screen, not what the
-// project holds: the tag rows, built again only when the project's tags or the connections change,
-// with the live parts (reading, address text, whether the source can be shown) read again for the
+// project holds: the tag rows, built again only when the connections change or the tags move (an
+// edit of tags in place rewrites their rows alone), with the live parts (reading, address text, whether the source can be shown) read again for the
 // rows in view each frame. The gateway check's results are the pump's (FusionState::pair_checks).
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,8 @@ namespace halvex::fusion::tags {
 
 class TagRowCache {
 public:
-    // Builds the rows again when the tags or the connections changed since the last call.
+    // Builds the rows again when the tags or the connections changed since the last call; tags
+    // rewritten in place that keep their row and plug-in have their rows rewritten alone.
     void follow(std::span<const project::ProjectTag> tags, const Registry& registry);
     std::size_t size() const { return rows_.size(); }
     // The number of different protocol names among the rows.
@@ -31,6 +33,11 @@ public:
     std::optional<std::size_t> find(std::string_view id) const;
 
 private:
+    // Rewrites the rows of the tags at `rewritten`; false (nothing written) when one of them gains or
+    // loses its row or changes plug-in.
+    bool mend(std::span<const std::size_t> rewritten, std::span<const project::ProjectTag> tags, const Registry& registry);
+    void count_protocols();
+
     std::vector<project::ProjectTag> tags_seen_;
     std::vector<ConnectionKey> connections_seen_;
     bool built_ = false;

@@ -1,0 +1,43 @@
+// Keeping a copy of a list in step with the list: only the items that differ are written again,
+// and the caller learns which, so that what it built from the copy can be mended item by item
+// instead of built again whole.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace halvex::fusion {
+
+// What following a list changed in its copy: the positions written again when the list kept its
+// length, in order, with the items that were there; `resized` when it did not (the copy was then
+// replaced whole).
+template <class T>
+struct ListChange {
+    bool resized = false;
+    std::vector<std::size_t> rewritten;
+    std::vector<T> replaced;  // the item that was at each of `rewritten`
+    bool any() const { return resized || !rewritten.empty(); }
+};
+
+// Makes `copy` equal `list`. Comparing item by item costs what one comparison of the two lists
+// does, and writing only the items that differ keeps the rest where they are.
+template <class T>
+ListChange<T> follow_list(std::vector<T>& copy, std::span<const T> list) {
+    ListChange<T> change;
+    if (copy.size() != list.size()) {
+        copy.assign(list.begin(), list.end());
+        change.resized = true;
+        return change;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (copy[i] == list[i]) continue;
+        change.replaced.push_back(std::move(copy[i]));
+        copy[i] = list[i];
+        change.rewritten.push_back(i);
+    }
+    return change;
+}
+
+}  // namespace halvex::fusion
