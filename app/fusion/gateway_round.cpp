@@ -66,20 +66,26 @@ std::span<const GatewayPairRow> PairRound::rows_of(std::size_t plugin) const {
 
 bool PairRound::mend(const RoundInputs& in, const Changes& changes, std::uint64_t tags_version_before,
                      std::vector<tags::PairCheck>& results) {
-    if (!whole_ || changes.connections || changes.pairs.resized || results.size() != pair_of_.size()) return false;
-    // The pairs to check again, in project order, each with its result when it had one.
+    const ListChange<project::ProjectPair>& pair_change = changes.pairs;
+    if (!whole_ || changes.connections || (pair_change.resized && !pair_change.appended_at) ||
+        results.size() != pair_of_.size())
+        return false;
+    // The pairs to check again, in project order, each with its result when it had one; the pairs
+    // added at the end of the list come last, and their results after every other.
     struct Again {
         std::size_t pair;
         std::optional<std::size_t> result;
+        bool added = false;
     };
     std::vector<Again> again;
-    const std::vector<std::size_t>& rewritten = changes.pairs.rewritten;
-    // Walks every pair with its result, if it has one, keeping the rewritten ones and those `touched`
-    // says.
+    const std::size_t kept_pairs = pair_change.appended_at.value_or(pairs_.size());
+    const std::vector<std::size_t>& rewritten = pair_change.rewritten;
+    // Walks every pair that was there with its result, if it has one, keeping the rewritten ones and
+    // those `touched` says.
     const auto again_where = [&](const auto& touched) {
         auto next_rewritten = rewritten.begin();
         std::size_t result = 0;
-        for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {
+        for (std::size_t pair = 0; pair < kept_pairs; ++pair) {
             const bool pair_rewritten = next_rewritten != rewritten.end() && *next_rewritten == pair;
             if (pair_rewritten) ++next_rewritten;
             std::optional<std::size_t> has;
@@ -94,13 +100,17 @@ bool PairRound::mend(const RoundInputs& in, const Changes& changes, std::uint64_
             if (found != pair_of_.end() && *found == pair) again.push_back({pair, std::size_t(found - pair_of_.begin())});
             else again.push_back({pair, std::nullopt});
         }
-    } else if (tags_edit && !tags_edit->resized && in.tags_version == tags_version_before + 1) {
-        // Tags rewritten in place: the pairs that name one of them, by the id it had or the id it has.
+    } else if (tags_edit && (!tags_edit->resized || tags_edit->appended_at) &&
+               in.tags_version == tags_version_before + 1) {
+        // Tags rewritten in place or added at the end: the pairs that name one of them, by the id it
+        // had or the id it has.
         std::vector<std::string_view> ids;
         for (std::size_t i = 0; i < tags_edit->rewritten.size(); ++i) {
             ids.push_back(tags_edit->replaced[i].id);
             ids.push_back(in.tags[tags_edit->rewritten[i]].id);
         }
+        for (std::size_t tag = tags_edit->appended_at.value_or(in.tags.size()); tag < in.tags.size(); ++tag)
+            ids.push_back(in.tags[tag].id);
         const auto named = [&](const std::string& id) { return std::ranges::find(ids, id) != ids.end(); };
         again_where([&](const project::ProjectPair& pair, std::optional<std::size_t>) {
             return named(pair.source) || named(pair.published);
@@ -116,17 +126,19 @@ bool PairRound::mend(const RoundInputs& in, const Changes& changes, std::uint64_
                    !(*published == results[*result].published.tag);
         });
     }
+    for (std::size_t pair = kept_pairs; pair < pairs_.size(); ++pair) again.push_back({pair, std::nullopt, true});
 
     // Every check first, so that an edit that moves a result leaves the results as they were.
     std::vector<tags::PairCheck> checked(again.size());
     std::vector<PairOwners> owners(again.size());
+    std::vector<bool> resolved(again.size());
     for (std::size_t i = 0; i < again.size(); ++i) {
-        const bool resolves = sample_and_check(checked[i], pairs_[again[i].pair], index_, in.registry, in.history,
-                                               in.now_ms, in.sampled_ms);
-        if (resolves != again[i].result.has_value()) return false;
-        if (!resolves) continue;
+        resolved[i] = sample_and_check(checked[i], pairs_[again[i].pair], index_, in.registry, in.history, in.now_ms,
+                                       in.sampled_ms);
+        if (!again[i].added && resolved[i] != again[i].result.has_value()) return false;
+        if (!resolved[i]) continue;
         owners[i] = in.registry.pair_owners(checked[i].source.tag.connection, checked[i].published.tag.connection);
-        if (owners[i] != owners_[*again[i].result]) return false;
+        if (again[i].result && owners[i] != owners_[*again[i].result]) return false;
     }
 
     // A plug-in's row of a result comes after its rows of the results before it.
@@ -137,10 +149,23 @@ bool PairRound::mend(const RoundInputs& in, const Changes& changes, std::uint64_
             if (plugin && *plugin < slot.size()) ++slot[*plugin];
     };
     for (std::size_t i = 0; i < again.size(); ++i) {
-        if (!again[i].result) continue;
-        const std::size_t result = *again[i].result;
-        for (; counted < result; ++counted) count_rows(owners_[counted]);
-        results[result] = std::move(checked[i]);
+        if (!resolved[i]) continue;
+        std::size_t result = 0;
+        if (again[i].result) {
+            result = *again[i].result;
+            for (; counted < result; ++counted) count_rows(owners_[counted]);
+            results[result] = std::move(checked[i]);
+        } else {
+            // An added pair's result goes last, and so do its rows.
+            result = results.size();
+            for (; counted < result; ++counted) count_rows(owners_[counted]);
+            results.push_back(std::move(checked[i]));
+            pair_of_.push_back(again[i].pair);
+            owners_.push_back(owners[i]);
+            summaries_.emplace_back();
+            for (const std::optional<std::size_t> plugin : {owners[i].source, owners[i].published})
+                if (plugin && *plugin < rows_.size()) rows_[*plugin].emplace_back();
+        }
         assign_verdict_summary(summaries_[result], results[result]);
         for (const std::optional<std::size_t> plugin : {owners[i].source, owners[i].published})
             if (plugin && *plugin < rows_.size()) assign_pair_row(rows_[*plugin][slot[*plugin]], results[result], in.registry);

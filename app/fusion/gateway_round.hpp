@@ -24,12 +24,13 @@ struct RoundInputs {
     SourceHistory& history;
     std::int64_t now_ms = 0;
     std::int64_t sampled_ms = 0;  // the same moment on the monotonic clock, which times the history
-    // An edit that leaves every result where it was (the pairs keep their number, and each pair
-    // checked again resolves as before, for the same plug-ins) is mended into the last whole
-    // round's results instead: only the pairs it touched are checked again, at once.
+    // An edit that leaves every result where it was (the pairs are the same ones, or more of them
+    // at the end, and each pair checked again resolves as before, for the same plug-ins) is mended
+    // into the last whole round's results instead: only the pairs it touched are checked again, at
+    // once, and the results of pairs added at the end go after the others.
     bool mend_edits = false;
     // How the tags changed from version `tags_version - 1`, when the caller knows: an edit of tags
-    // in place then checks again only the pairs that name them.
+    // in place, or tags added at the end, then checks again only the pairs that name them.
     const ListChange<project::ProjectTag>* tags_change = nullptr;
 };
 
@@ -88,8 +89,8 @@ private:
     // Copies those inputs, indexing the tags again when they changed.
     Changes follow(const RoundInputs& in);
     // Checks again into the last whole round's results the pairs the changes touched: the rewritten
-    // pairs and, when the tags changed, each pair whose tags are no longer those of its result. False
-    // (nothing written, the pairs' sources perhaps sampled) when the edit moves a result.
+    // and the added pairs and, when the tags changed, each pair whose tags are no longer those of its
+    // result. False (nothing written, the pairs' sources perhaps sampled) when the edit moves a result.
     bool mend(const RoundInputs& in, const Changes& changes, std::uint64_t tags_version_before,
               std::vector<tags::PairCheck>& results);
     void start(std::int64_t now_ms, std::size_t plugins);

@@ -3,7 +3,9 @@
 // instead of built again whole.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -12,10 +14,11 @@ namespace halvex::fusion {
 
 // What following a list changed in its copy: the positions written again when the list kept its
 // length, in order, with the items that were there; `resized` when it did not (the copy was then
-// replaced whole).
+// replaced whole, or only added to when the list grew at its end).
 template <class T>
 struct ListChange {
     bool resized = false;
+    std::optional<std::size_t> appended_at;  // resized by items added at the end alone: where they begin
     std::vector<std::size_t> rewritten;
     std::vector<T> replaced;  // the item that was at each of `rewritten`
     bool any() const { return resized || !rewritten.empty(); }
@@ -27,8 +30,13 @@ template <class T>
 ListChange<T> follow_list(std::vector<T>& copy, std::span<const T> list) {
     ListChange<T> change;
     if (copy.size() != list.size()) {
-        copy.assign(list.begin(), list.end());
         change.resized = true;
+        if (copy.size() < list.size() && std::equal(copy.begin(), copy.end(), list.begin())) {
+            change.appended_at = copy.size();
+            copy.insert(copy.end(), list.begin() + std::ptrdiff_t(copy.size()), list.end());
+        } else {
+            copy.assign(list.begin(), list.end());
+        }
         return change;
     }
     for (std::size_t i = 0; i < list.size(); ++i) {

@@ -25,6 +25,10 @@ void TagRowCache::follow(std::span<const project::ProjectTag> tags, const Regist
     const ListChange<project::ProjectTag> changed = follow_list(tags_seen_, tags);
     if (same_connections && !changed.any()) return;
     if (same_connections && !changed.resized && mend(changed.rewritten, tags, registry)) return;
+    if (same_connections && changed.appended_at) {
+        append(*changed.appended_at, tags, registry);
+        return;
+    }
     built_ = true;
     connections_seen_ = std::move(connections);
     const std::vector<TagPlugin> listed = tag_plugins(registry, tags);
@@ -63,6 +67,20 @@ bool TagRowCache::mend(std::span<const std::size_t> rewritten, std::span<const p
     }
     if (protocol_changed) count_protocols();
     return true;
+}
+
+void TagRowCache::append(std::size_t from, std::span<const project::ProjectTag> tags, const Registry& registry) {
+    for (std::size_t tag = from; tag < tags.size(); ++tag) {
+        // The tags tag_plugins lists and tag_rows gives a row.
+        const std::optional<std::size_t> plugin = registry.index_of_connection(tags[tag].connection);
+        if (!plugin) continue;
+        TagValueRow row;
+        if (!assign_tag_row(row, registry, TagPlugin{&tags[tag], *plugin})) continue;
+        rows_.push_back(std::move(row));
+        tag_of_row_.push_back(tag);
+        plugin_of_row_.push_back(*plugin);
+    }
+    count_protocols();
 }
 
 void TagRowCache::count_protocols() {

@@ -98,9 +98,11 @@ protected:
             published["c" + n] = double(i % 7) + (i % 5 == 0 ? 1 : 0);
             project.pairs.push_back({"p" + n, "pair " + n, "s" + n, "c" + n, "gateway", std::nullopt});
         }
-        // A pair that waits for a tag the project does not have yet.
+        // Pairs that wait for tags the project does not have yet.
         project.pairs.push_back({"waiting", "waiting", "s3", "ghost", "", std::nullopt});
+        project.pairs.push_back({"waits-late", "waits late", "s4", "late", "", std::nullopt});
         published["ghost"] = 3;
+        published["late"] = 4;
     }
 
     const project::Project& project() { return shell.app->project(); }
@@ -186,8 +188,10 @@ TEST_F(TagsPageEdits, EveryEditLeavesWhatCheckingTheWholeProjectGives) {
         published["s17"] = 3;
         edits.push_back({"a tag moved to the other plug-in", act::CommitTag{"s17", tag}, false});
     }
-    edits.push_back({"a new tag", act::CommitTag{std::nullopt, project::ProjectTag{"extra", "extra", "linea", "", project::ModbusAddress{1, 4}}}, false});
-    edits.push_back({"a new pair", act::CommitPair{std::nullopt, project::ProjectPair{"p-extra", "extra", "extra", "c4", "", std::nullopt}}, false});
+    edits.push_back({"a new tag", act::CommitTag{std::nullopt, project::ProjectTag{"extra", "extra", "linea", "", project::ModbusAddress{1, 4}}}, true});
+    edits.push_back({"a new pair", act::CommitPair{std::nullopt, project::ProjectPair{"p-extra", "extra", "extra", "c4", "", std::nullopt}}, true});
+    edits.push_back({"a new pair whose tag is missing", act::CommitPair{std::nullopt, project::ProjectPair{"p-none", "none", "s2", "nobody", "", std::nullopt}}, true});
+    edits.push_back({"a new tag a waiting pair names", act::CommitTag{std::nullopt, project::ProjectTag{"late", "late", "mq", "", project::MqttAddress{"late", {}, {}}}}, false});
     edits.push_back({"a deleted pair", act::DeletePair{"p20"}, false});
     edits.push_back({"a deleted tag with its pair", act::DeleteTag{"c21"}, false});
 
