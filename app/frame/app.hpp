@@ -125,6 +125,7 @@ struct FusionState {
     void start_over() {
         tag_history.clear();
         pair_results.reset();
+        round.forget_whole();
         view = act::TagsView::Tags;
         selected.reset();
         selected_pair.reset();

@@ -111,7 +111,10 @@ bool PairRound::mend(const RoundInputs& in, const Changes& changes, std::uint64_
         }
         for (std::size_t tag = tags_edit->appended_at.value_or(in.tags.size()); tag < in.tags.size(); ++tag)
             ids.push_back(in.tags[tag].id);
-        const auto named = [&](const std::string& id) { return std::ranges::find(ids, id) != ids.end(); };
+        // Sorted, so that an edit of many tags (another project's of the same length) costs no more
+        // than a look-up for each pair's two ids.
+        std::ranges::sort(ids);
+        const auto named = [&](const std::string& id) { return std::ranges::binary_search(ids, std::string_view(id)); };
         again_where([&](const project::ProjectPair& pair, std::optional<std::size_t>) {
             return named(pair.source) || named(pair.published);
         });

@@ -63,6 +63,10 @@ public:
     // edit into them: the pairs the edit touched are then checked now, the others as they were.
     bool turn(const RoundInputs& in, std::vector<tags::PairCheck>& results);
 
+    // Another project replaced the one the last whole round was checked against, its source samples
+    // gone: its results are no ground to mend an edit into, and the next change runs a round whole.
+    void forget_whole() { whole_ = false; }
+
     // When the last round began; none before the first.
     std::optional<std::int64_t> started() const { return started_; }
     bool running() const { return running_; }

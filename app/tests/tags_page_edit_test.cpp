@@ -8,10 +8,15 @@
 #include "fusion/gateway.hpp"
 #include "fusion/page_rows.hpp"
 #include "fusion/value_text.hpp"
+#include "project/project_file.hpp"
+
+#include <hvx_test/support.hpp>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <string>
@@ -79,8 +84,10 @@ protected:
                 ++reads;
                 Reading r;
                 const auto address = std::get_if<project::ModbusAddress>(&tag.address);
-                // The source's value follows its register, so that an address edit changes a verdict.
-                r.value = address ? double(address->reg % 7) : published.at(tag.id);
+                // A source's value follows its register, so that an address edit changes a verdict,
+                // unless the test sets it.
+                const auto set = published.find(tag.id);
+                r.value = set != published.end() ? set->second : double(address->reg % 7);
                 r.read_at = std::int64_t(shell.wall_ms) - 500;
                 return r;
             });
@@ -210,6 +217,41 @@ TEST_F(TagsPageEdits, EveryEditLeavesWhatCheckingTheWholeProjectGives) {
         expect_as_if_checked_whole();
         act(act::OpenTags{std::nullopt, act::TagsView::Pairs});
     }
+}
+
+// A gateway lagging behind its source matches through the source's samples; a project opened in
+// place of the last starts without them, so its pairs are all checked again, also those that equal
+// the last project's.
+TEST_F(TagsPageEdits, AProjectOpenedInPlaceOfTheLastIsCheckedWhole) {
+    published["s9"] = 1;
+    published["c9"] = 1;
+    // A project file names only tags it has.
+    act(act::DeletePair{"waiting"});
+    act(act::DeletePair{"waits-late"});
+    published["s9"] = 2;  // the gateway still publishes the value before
+    shell.advance(std::chrono::milliseconds(250));
+    for (int turn = 0; turn < 8; ++turn) {
+        frames(1);
+        shell.advance(std::chrono::milliseconds(16));
+    }
+    const auto p9 = [&] { return *std::ranges::find(fusion().pair_checks, std::string("p9"), &fusion::tags::PairCheck::id); };
+    ASSERT_EQ(p9().status, fusion::tags::PairStatus::Match) << describe(p9());
+
+    ::hvx_test::TempDir dir;
+    const auto path = dir / "plant.hvx.yaml";
+    project::Project next = project();
+    next.pairs[7].tolerance = 0.5;
+    ::hvx_test::write_text(path, project::yaml::write(next));
+    const hvx_core::Result<project::Project> readable = project::Project::load(path);
+    ASSERT_TRUE(readable) << readable.error();
+    auto [tx, rx] = hvx_core::channel<frame::JobResult>();
+    halvex_test::AppProbe::file_dialog(*shell.app).start(frame::JobKind::OpenProject, std::move(rx));
+    tx.send(frame::JobResult{path});
+    frames();
+    ASSERT_EQ(project().pairs[7].tolerance, 0.5) << "the project was opened";
+    EXPECT_NE(p9().status, fusion::tags::PairStatus::Match) << "the source's earlier value went with the last project";
+    act(act::OpenTags{std::nullopt, act::TagsView::Tags});
+    expect_as_if_checked_whole();
 }
 
 }  // namespace
