@@ -46,14 +46,31 @@ std::optional<std::string> note_or(const Missing& missing, std::optional<std::st
 }  // namespace
 
 TagIndex::TagIndex(std::span<const project::ProjectTag> tags) {
-    by_id_.reserve(tags.size());
-    // emplace keeps the first tag of an id.
-    for (const auto& tag : tags) by_id_.emplace(tag.id, &tag);
+    std::size_t size = 1;
+    while (size < 2 * tags.size()) size *= 2;
+    slots_.resize(size);
+    mask_ = size - 1;
+    for (const project::ProjectTag& tag : tags) {
+        const std::size_t hash = TextHash{}(tag.id);
+        for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            Slot& slot = slots_[at];
+            if (!slot.tag) {
+                slot = Slot{hash, &tag};
+                break;
+            }
+            if (slot.hash == hash && slot.tag->id == tag.id) break;  // the first tag of an id stays
+        }
+    }
 }
 
 const project::ProjectTag* TagIndex::find(std::string_view id) const {
-    auto found = by_id_.find(id);
-    return found == by_id_.end() ? nullptr : found->second;
+    const std::size_t hash = TextHash{}(id);
+    // At most half full: an empty slot ends every search.
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+        const Slot& slot = slots_[at];
+        if (!slot.tag) return nullptr;
+        if (slot.hash == hash && slot.tag->id == id) return slot.tag;
+    }
 }
 
 namespace {

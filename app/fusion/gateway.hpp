@@ -30,6 +30,8 @@ constexpr std::int64_t sampling_period_ms = 250;
 
 // The project's tags by id, the first tag of each id, so that a round finds each pair's two tags
 // without scanning the tag list. Points into the list it was built from: rebuild it when that changes.
+// A table in one block (no node to allocate per tag), as the frame after an edit of the tags builds
+// it again.
 class TagIndex {
 public:
     explicit TagIndex(std::span<const project::ProjectTag> tags);
@@ -37,7 +39,14 @@ public:
     const project::ProjectTag* find(std::string_view id) const;
 
 private:
-    std::unordered_map<std::string_view, const project::ProjectTag*, TextHash, std::equal_to<>> by_id_;
+    // Open addressing, the table a power of two at most half full: each slot an id's hash and its
+    // first tag, or none when the slot is empty.
+    struct Slot {
+        std::size_t hash = 0;
+        const project::ProjectTag* tag = nullptr;
+    };
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
 };
 
 // One pair: both tags resolved (none when either id names no tag, its connection is in no plug-in's

@@ -5,6 +5,7 @@
 
 #include "fusion/gateway.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -229,6 +230,20 @@ TEST(GatewayTagIndex, FindsTheFirstTagOfAnId) {
     EXPECT_EQ(index.find("a"), &tags[0]);
     EXPECT_EQ(index.find("b"), &tags[1]);
     EXPECT_EQ(index.find("c"), nullptr);
+}
+
+// Lists of every size up to well past a table's doubling, each id twice (the second on another
+// connection) in a list of its own order: every id finds its first tag, and an id of no tag none.
+TEST(GatewayTagIndex, FindsTheFirstTagOfEveryIdAtEverySize) {
+    for (const std::size_t ids : {0u, 1u, 2u, 3u, 7u, 64u, 65u, 1000u}) {
+        std::vector<project::ProjectTag> tags;
+        for (std::size_t i = 0; i < ids; ++i) tags.push_back(tag(fmt::format("t{}", i * 7919 % 1009), "plc"));
+        for (std::size_t i = 0; i < ids; ++i) tags.push_back(tag(fmt::format("t{}", i * 7919 % 1009), "broker"));
+        const gateway::TagIndex index(tags);
+        for (std::size_t i = 0; i < ids; ++i) ASSERT_EQ(index.find(tags[i].id), &tags[i]) << ids << " ids, " << tags[i].id;
+        EXPECT_EQ(index.find("t-none"), nullptr) << ids << " ids";
+        EXPECT_EQ(index.find(""), nullptr) << ids << " ids";
+    }
 }
 
 // Rounds of the pump, each at a time the test gives: sample, then check.
