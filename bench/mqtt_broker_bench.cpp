@@ -15,7 +15,10 @@
 //   over the quiet one's.
 // Every client is a thread of this process, and the bench broker runs on a runtime thread of it
 // too; mosquitto is a child process. Run the whole bench pinned (`taskset -c 2,3`): the broker's
-// thread, mosquitto (which inherits the pinning) and the clients share those cores alike.
+// thread, mosquitto (which inherits the pinning) and the clients share those cores alike. For the
+// flood, give the brokers cores of their own apart from the clients, with HVX_BROKER_CPUS and
+// HVX_CLIENT_CPUS (say "2" and "3,4"): on shared cores the good client's worst round trip is the
+// scheduler's slice between it and the flood's threads, whichever broker serves it.
 // Compare the two brokers as ratios; the absolute figures depend on the machine's load.
 #include <mqtt_engine_testing/broker_fixture.hpp>
 
@@ -31,6 +34,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -39,6 +44,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <fstream>
 #include <malloc.h>
@@ -197,13 +204,40 @@ private:
     pid_t pid_ = -1;
 };
 
-broker_test::RunningBroker& ours() {
-    static broker_test::RunningBroker broker;
+// Pins the calling thread to the cores an environment variable lists ("2" or "3,4"); false when
+// it is not set.
+bool pin_this_thread(const char* variable) {
+    const char* list = std::getenv(variable);
+    if (list == nullptr || *list == 0) return false;
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    for (const char* at = list; *at != 0;) {
+        char* end = nullptr;
+        CPU_SET(static_cast<int>(std::strtol(at, &end, 10)), &cpus);
+        at = *end == ',' ? end + 1 : end + std::strlen(end);
+    }
+    return ::pthread_setaffinity_np(::pthread_self(), sizeof cpus, &cpus) == 0;
+}
+
+// Starts a broker on HVX_BROKER_CPUS (its runtime thread, or mosquitto, inherits the calling
+// thread's cores), then moves the calling thread, and so the clients it starts, to HVX_CLIENT_CPUS.
+template <class Broker>
+std::unique_ptr<Broker> start_on_broker_cpus() {
+    cpu_set_t before;
+    ::pthread_getaffinity_np(::pthread_self(), sizeof before, &before);
+    const bool pinned = pin_this_thread("HVX_BROKER_CPUS");
+    auto broker = std::make_unique<Broker>();
+    if (pinned && !pin_this_thread("HVX_CLIENT_CPUS")) ::pthread_setaffinity_np(::pthread_self(), sizeof before, &before);
     return broker;
 }
+
+broker_test::RunningBroker& ours() {
+    static const auto broker = start_on_broker_cpus<broker_test::RunningBroker>();
+    return *broker;
+}
 Mosquitto& theirs() {
-    static Mosquitto broker;
-    return broker;
+    static const auto broker = start_on_broker_cpus<Mosquitto>();
+    return *broker;
 }
 
 std::uint16_t port_of(int which) { return which == 0 ? ours().port() : theirs().port(); }
