@@ -28,10 +28,15 @@ constexpr std::size_t read_chunk = 16384;
 // keeps its socket full (one publisher's flood) takes its next share after every other ready
 // connection had its turn, instead of holding the runtime until it pauses. What it has not read yet
 // waits in the socket, so the kernel holds the client back as the broker falls behind.
-constexpr std::size_t read_budget = 4 * read_chunk;
+// The two shares are what a turn may hold the others for: with a flood of 16 KB messages beside a
+// client's round trips, shares of 32 KiB read and 128 KiB written cut that client's median round
+// trip by about a third against 64 / 256 KiB and still carry more of the flood than mosquitto
+// does; 16 / 64 KiB cut it further but carry a fifth less of the flood
+// (bench/mqtt_broker_bench.cpp, Flood).
+constexpr std::size_t read_budget = 2 * read_chunk;
 // What one connection writes in a turn: a subscriber with megabytes queued (a flood's) hands the
 // socket a share at a time, each behind the handlers ready by then.
-constexpr std::size_t write_budget = 256 * 1024;
+constexpr std::size_t write_budget = 128 * 1024;
 constexpr unsigned publish_type = 3;  // the packet type in a fixed header's high nibble
 
 // A packet that has begun to arrive and is not complete, with what it is charged in the broker's
