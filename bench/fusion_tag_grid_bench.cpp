@@ -135,28 +135,21 @@ private:
     const std::uint64_t& clock_;
 };
 
-ConnectionSummary connection(std::string id, std::string name, ProtocolKind kind) {
-    ConnectionSummary s;
-    s.id = std::move(id);
-    s.name = std::move(name);
-    s.color = "#3574F0";
-    s.kind = kind;
-    s.state = LinkState::Connected;
-    return s;
-}
-
 struct Plant {
     std::uint64_t clock = 1'700'000'000'000;
     std::unique_ptr<frame::App> app;
 
     Plant() {
         std::vector<PluginEntry> entries;
-        entries.push_back(PluginEntry{std::make_unique<BenchPlugin>(
-                                          ProtocolKind::Modbus, std::vector{connection("plc", "Press line PLC", ProtocolKind::Modbus)}, clock),
-                                      false});
-        entries.push_back(PluginEntry{std::make_unique<BenchPlugin>(
-                                          ProtocolKind::Mqtt, std::vector{connection("broker", "Plant broker", ProtocolKind::Mqtt)}, clock),
-                                      false});
+        using halvex_test::connected_summary;
+        entries.push_back(PluginEntry{
+            std::make_unique<BenchPlugin>(ProtocolKind::Modbus,
+                                          std::vector{connected_summary("plc", "Press line PLC", ProtocolKind::Modbus)}, clock),
+            false});
+        entries.push_back(PluginEntry{
+            std::make_unique<BenchPlugin>(ProtocolKind::Mqtt,
+                                          std::vector{connected_summary("broker", "Plant broker", ProtocolKind::Mqtt)}, clock),
+            false});
         project::Project project;
         project.name = "Plant";
         project.default_file_name = "plant.hvx.yaml";

@@ -31,16 +31,6 @@ namespace gateway = fusion::gateway;
 
 constexpr std::size_t pair_count = 300;
 
-ConnectionSummary summary(std::string id, std::string name, ProtocolKind kind) {
-    ConnectionSummary s;
-    s.id = std::move(id);
-    s.name = std::move(name);
-    s.color = "#3574F0";
-    s.kind = kind;
-    s.state = LinkState::Connected;
-    return s;
-}
-
 std::string optional_text(std::optional<double> v) { return v ? fmt::format("{}", *v) : "none"; }
 
 // Everything a result shows or hands on, as one line.
@@ -76,8 +66,8 @@ std::vector<std::string> described(std::span<const Item> items) {
 class TagsPageEdits : public ::testing::Test, public halvex_test::ShellDriver {
 protected:
     TagsPageEdits()
-        : ShellDriver({{ProtocolKind::Modbus, {summary("linea", "Line A", ProtocolKind::Modbus)}},
-                       {ProtocolKind::Mqtt, {summary("mq", "Plant broker", ProtocolKind::Mqtt)}}}) {
+        : ShellDriver({{ProtocolKind::Modbus, {halvex_test::connected_summary("linea", "Line A", ProtocolKind::Modbus)}},
+                       {ProtocolKind::Mqtt, {halvex_test::connected_summary("mq", "Plant broker", ProtocolKind::Mqtt)}}}) {
         shell.harness_options.display = {1600, 1000};
         for (auto* mock : shell.mocks) {
             ON_CALL(*mock, read_tag(_)).WillByDefault([this](const project::ProjectTag& tag) -> hvx_core::Result<Reading> {

@@ -16,13 +16,8 @@ using ::testing::_;
 namespace act = frame::act;
 
 ConnectionSummary summary(std::string id, std::string name, ProtocolKind kind) {
-    ConnectionSummary s;
-    s.id = std::move(id);
-    s.name = std::move(name);
+    ConnectionSummary s = halvex_test::connected_summary(std::move(id), std::move(name), kind);
     s.initials = "LA";
-    s.color = "#3574F0";
-    s.kind = kind;
-    s.state = LinkState::Connected;
     return s;
 }
 

@@ -1,6 +1,6 @@
 // A protocol plug-in for tests: the operations every plug-in must offer are mocked, the others keep
 // the contract's default answers. `connections()` and `kind()` answer from plain fields unless a
-// test sets expectations on them.
+// test sets expectations on them. Beside it, the summary of a connected connection as a plug-in lists it.
 #pragma once
 
 #include <halvex/plugin_ctx.hpp>
@@ -14,11 +14,23 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace halvex_test {
 
 using namespace halvex;
+
+// A connection of `kind` that is connected, named and coloured as the explorer shows it.
+inline ConnectionSummary connected_summary(std::string id, std::string name, ProtocolKind kind) {
+    ConnectionSummary s;
+    s.id = std::move(id);
+    s.name = std::move(name);
+    s.color = "#3574F0";
+    s.kind = kind;
+    s.state = LinkState::Connected;
+    return s;
+}
 
 class MockProtocol : public Protocol {
 public:
