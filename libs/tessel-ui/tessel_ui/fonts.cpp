@@ -1,6 +1,7 @@
 #include <tessel_ui/fonts.hpp>
 
 #include <tessel_ui/embedded_fonts.hpp>
+#include <tessel_ui/file_pages.hpp>
 #include <tessel_ui/font_builder.hpp>
 #include <tessel_ui/glyph_ranges.hpp>
 #include <tessel_ui/icons.hpp>
@@ -195,9 +196,18 @@ void Fonts::build() {
     atlas_->GetTexDataAsAlpha8(&pixels, &width, &height);
     coverage_.assign(pixels, pixels + std::size_t(width) * std::size_t(height));
     apply_gamma();
+    give_back_embedded_faces();
     dirty_ = false;
     ++generation_;
     HVX_DEBUG(fonts_log_target, "font atlas built", {"fonts", built_.size()}, {"width", width}, {"height", height});
+}
+
+void Fonts::give_back_embedded_faces() {
+    // The builder reads a face's bytes only while it builds (it opens the faces and closes them
+    // again), and a glyph or size that joins later comes through another build. Once read the
+    // built-in faces would stay resident for nothing (1.5 MiB at a start); given back, the next
+    // build, or the face table looking up a code point, reads their pages again from the file.
+    for (const embedded::Face& face : embedded::faces()) give_back_file_pages(face.bytes);
 }
 
 void Fonts::apply_gamma() {

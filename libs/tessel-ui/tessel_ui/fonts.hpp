@@ -122,6 +122,8 @@ public:
 private:
     ScaledFont resolve(FontId id);
     void apply_gamma();
+    // Drops the built-in faces' pages from resident memory once the atlas is built.
+    void give_back_embedded_faces();
 
     ImFontAtlas* atlas_;
     FontDefinitions definitions_;

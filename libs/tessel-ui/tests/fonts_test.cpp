@@ -1,4 +1,5 @@
 #include <tessel_ui/embedded_fonts.hpp>
+#include <tessel_ui/font_builder.hpp>
 #include <tessel_ui/fonts.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
@@ -12,7 +13,9 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -236,6 +239,83 @@ TEST(FontGlyphs, TheAtlasBorrowsTheEmbeddedFaces) {
         });
         EXPECT_TRUE(embedded_bytes) << config.Name;
         EXPECT_FALSE(config.FontDataOwnedByAtlas) << config.Name;
+    }
+}
+
+// The fonts and glyphs of one atlas, and its pixels.
+struct AtlasContents {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> alpha;
+    std::size_t glyphs = 0;
+};
+
+AtlasContents contents(ImFontAtlas& atlas) {
+    AtlasContents c;
+    unsigned char* pixels = nullptr;
+    atlas.GetTexDataAsAlpha8(&pixels, &c.width, &c.height);
+    c.alpha.assign(pixels, pixels + std::size_t(c.width) * std::size_t(c.height));
+    for (const ImFont* font : atlas.Fonts) c.glyphs += std::size_t(font->Glyphs.Size);
+    return c;
+}
+
+// Puts FreeType's builder in the place of the harness's cache (which reads no outline when it has
+// the atlas) while it lives.
+struct FreeTypeBuilds {
+    const ImFontBuilderIO* before = tessel_ui::font_builder();
+    FreeTypeBuilds() { tessel_ui::set_font_builder(nullptr); }
+    ~FreeTypeBuilds() { tessel_ui::set_font_builder(before); }
+    FreeTypeBuilds(const FreeTypeBuilds&) = delete;
+    FreeTypeBuilds& operator=(const FreeTypeBuilds&) = delete;
+};
+
+// After each build the embedded faces' pages are given back to the system, and the next build
+// reads them again from the program's file. Round by round, glyphs and sizes join an atlas over the
+// embedded faces and one over a copy of the faces in the heap: both come out the same, pixel for
+// pixel.
+TEST(FontGlyphs, ARebuildAfterTheFacesPagesWereGivenBackDrawsAsAFreshCopy) {
+    struct Round {
+        FontId font;
+        std::string text;
+    };
+    const Round rounds[] = {
+        {FontId::proportional(13), "Modbus"},
+        {FontId::proportional(13), "µs → Straße"},
+        {theme::semibold(15), "Σ ≤ ½"},
+        {FontId::monospace(12), "0x1F → ü"},
+        {theme::icons(14), std::string(tessel_ui::icons::activity) + std::string(tessel_ui::icons::arrow_down)},
+        {theme::medium(12), "Grüße"},
+    };
+    const tessel_ui::FontDefinitions embedded_set = built().ctx().fonts().definitions();
+    tessel_ui::FontDefinitions copied_set = embedded_set;
+    std::vector<std::vector<std::uint8_t>> copies;
+    copies.reserve(copied_set.faces.size());
+    for (auto& [name, bytes] : copied_set.faces) {
+        ASSERT_FALSE(embedded::face(name).empty()) << name << " is a face built into the program";
+        bytes = copies.emplace_back(bytes.begin(), bytes.end());
+    }
+
+    FreeTypeBuilds freetype;
+    ImFontAtlas embedded_atlas, copied_atlas;
+    tessel_ui::Fonts from_program(&embedded_atlas), from_copy(&copied_atlas);
+    from_program.set_definitions(embedded_set);
+    from_copy.set_definitions(copied_set);
+    std::size_t glyphs_before = 0;
+    for (const Round& round : rounds) {
+        for (tessel_ui::Fonts* fonts : {&from_program, &from_copy}) {
+            fonts->font(round.font);
+            fonts->need_glyphs(round.font, round.text);
+            ASSERT_TRUE(fonts->needs_build()) << round.text;
+            fonts->build();
+        }
+        const AtlasContents built_from_program = contents(embedded_atlas);
+        const AtlasContents built_from_copy = contents(copied_atlas);
+        EXPECT_GT(built_from_program.glyphs, glyphs_before) << round.text << ": the round adds glyphs";
+        glyphs_before = built_from_program.glyphs;
+        EXPECT_EQ(built_from_program.glyphs, built_from_copy.glyphs) << round.text;
+        ASSERT_EQ(built_from_program.width, built_from_copy.width) << round.text;
+        ASSERT_EQ(built_from_program.height, built_from_copy.height) << round.text;
+        EXPECT_TRUE(built_from_program.alpha == built_from_copy.alpha) << round.text << ": the atlases' pixels differ";
     }
 }
 
