@@ -355,15 +355,19 @@ private:
         // Where the file dialogs look for the desktop's session bus and display.
         hvx_core::EnvLookup dialog_env = hvx_core::process_env;
     };
-    // What the first frames do once: the start scene and the ready file.
+    // What the first frames do once: the start scene, the ready file and handing the start's freed
+    // heap back.
     struct StartUp {
         std::optional<std::filesystem::path> ready_file;
         std::optional<std::string> scene;
         bool scene_done = false;
+        bool heap_given_back = false;
     };
 
     // Writes the ready file once, after the first frame that is not laid out again.
     void write_ready(tessel_ui::Context& ctx);
+    // Gives the heap the start freed back to the system once, after that same frame.
+    void give_back_start_heap(tessel_ui::Context& ctx);
     // A close asked for from outside the window goes the close button's way (`may_close`); asked
     // again while the question before closing is up, the window closes without it.
     void take_quit_request(tessel_ui::Context& ctx);

@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -94,6 +96,7 @@ void App::update(tessel_ui::Context& ctx) {
         ctx.request_repaint_after(*after);
 
     write_ready(ctx);
+    give_back_start_heap(ctx);
 }
 
 void App::write_ready(tessel_ui::Context& ctx) {
@@ -105,6 +108,15 @@ void App::write_ready(tessel_ui::Context& ctx) {
     if (hvx_core::Status written = write_ready_file(*path); !written)
         HVX_WARN("halvex::ready", fmt::format("the ready file was not written: {}", written.error()),
                  {"path", path->string()});
+}
+
+void App::give_back_start_heap(tessel_ui::Context& ctx) {
+    if (start_up_.heap_given_back || ctx.discard_requested() || ctx.fonts().needs_build()) return;
+    start_up_.heap_given_back = true;
+    // The start frees much of what it allocated (the atlas's rasterising scratch, the settings and
+    // plug-ins' loading); the allocator keeps those pages for allocations an idle window does not
+    // make. Once the first frame is shown they go back, once, from the window's thread.
+    malloc_trim(0);
 }
 
 bool App::holds_plugin_edits() const {
