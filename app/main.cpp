@@ -6,6 +6,7 @@
 #include "log_file.hpp"
 #include "plugins.hpp"
 #include "quit_signals.hpp"
+#include "relocation_pages.hpp"
 #include "secrets/secrets.hpp"
 #include "settings.hpp"
 #include "frame/app.hpp"
@@ -39,6 +40,7 @@ halvex::frame::StartOptions start_options(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     hvx_core::set_current_thread_name("main");
+    halvex::give_back_relocation_pages();
 
     const auto& dirs = halvex::app_dirs();
     if (dirs) {
