@@ -91,7 +91,6 @@ void App::sample_gateway() {
                                           .history = fusion_.tag_history,
                                           .now_ms = std::int64_t(now_ms_),
                                           .sampled_ms = mono_ms_,
-                                          .mend_edits = true,
                                           .tags_change = &ctx_tags_change_};
     // The change check and the plug-ins see a round only once it is whole or an edit is mended into it.
     if (!fusion_.round.turn(in, fusion_.pair_checks)) return;

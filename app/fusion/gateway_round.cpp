@@ -180,7 +180,7 @@ bool PairRound::turn(const RoundInputs& in, std::vector<tags::PairCheck>& result
     const std::uint64_t tags_version_before = tags_version_;
     const Changes changes = follow(in);
     const bool changed = changes.any();
-    if (changed && in.mend_edits && mend(in, changes, tags_version_before, results)) {
+    if (changed && mend(in, changes, tags_version_before, results)) {
         // The round in progress may hold results of pairs as they were.
         if (running_) start(in.now_ms, in.registry.plugins().size());
         last_turn_ = in.now_ms;

@@ -24,11 +24,6 @@ struct RoundInputs {
     SourceHistory& history;
     std::int64_t now_ms = 0;
     std::int64_t sampled_ms = 0;  // the same moment on the monotonic clock, which times the history
-    // An edit that leaves every result where it was (the pairs are the same ones, or more of them
-    // at the end, and each pair checked again resolves as before, for the same plug-ins) is mended
-    // into the last whole round's results instead: only the pairs it touched are checked again, at
-    // once, and the results of pairs added at the end go after the others.
-    bool mend_edits = false;
     // How the tags changed from version `tags_version - 1`, when the caller knows: an edit of tags
     // in place, or tags added at the end, then checks again only the pairs that name them.
     const ListChange<project::ProjectTag>* tags_change = nullptr;
@@ -45,9 +40,11 @@ struct RoundInputs {
 // `least_per_turn` pairs (a small project's round is one turn) and at most one in `fewest_turns` of
 // them (a window drawing slowly stretches the round instead of its frames). When the pairs, the tags
 // or the connections change, the round begins again and runs whole in that turn, so that results
-// never outlive the project they were checked against; or, with `mend_edits`, the pairs an edit
-// touched are checked again into the last whole round's results and the round in progress begins
-// again in turns.
+// never outlive the project they were checked against. An edit that leaves every result where it
+// was (the pairs are the same ones, or more of them at the end, and each pair checked again
+// resolves as before, for the same plug-ins) is mended into the last whole round's results
+// instead: only the pairs it touched are checked again, at once, the results of pairs added at the
+// end go after the others, and the round in progress begins again in turns.
 class PairRound {
 public:
     // Half a second, as long as the tags page's results may lag: at 5,000 pairs a 60 Hz window then
