@@ -5,6 +5,8 @@
 #include <opc_ui/trust/pki_folder.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 
+#include <opc_engine/engine/engine.hpp>
+
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -14,9 +16,11 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,7 +31,6 @@ using opc_ui::simulator::bench_port;
 using opc_ui::simulator::bench_security;
 using opc_ui::simulator::bench_security_env;
 using opc_ui::simulator::certificate_host;
-using opc_ui::plugin::engine_inputs;
 using opc_ui::simulator::NodeName;
 using opc_ui::simulator::parse_bench_port;
 using opc_ui::simulator::parse_bench_security;
@@ -37,6 +40,14 @@ using opc_ui::simulator::read_node_name;
 using opc_ui::simulator::sim_port_env;
 using opc_ui::plugin::Started;
 using opc_ui::plugin::Starters;
+
+// The plug-in's engine inputs with the certificate job run here, as the engine's thread runs it.
+opc_engine::engine::StartInputs engine_inputs(const PkiFolder& pki, const NodeName& node, std::function<void()> wake) {
+    auto inputs = opc_ui::plugin::deferred_engine_inputs(pki, node, std::move(wake));
+    if (auto job = std::exchange(inputs.own_certificate_job, nullptr))
+        opc_engine::engine::take_own_certificate(inputs, job());
+    return inputs;
+}
 
 TEST(BenchEnvironment, ThePortIsADecimalSixteenBitNumberElse4841) {
     struct Case {

@@ -1,9 +1,9 @@
 // Building the plug-in and letting it go. The order matters: the settings and the saved
-// connections first, then the PKI folder, then the engine, which settles the own certificate before
-// its first command, and the bench simulator only when the engine runs; last the view state, the first recordings scan, the recent
-// watch lists and the first snapshot. Nothing here aborts: a failure is a notice of the store, the
-// start-up error or a log event. Below, the engine's inputs and the start of its and the bench's
-// threads (plugin/start_up.hpp).
+// connections first, then the PKI folder, then the engine, which settles the own certificate
+// before its first command, and the bench simulator only when the engine runs; last the view
+// state, the first recordings scan, the recent watch lists and the first snapshot. Nothing here
+// aborts: a failure is a notice of the store, the start-up error or a log event. Below, the
+// engine's inputs and the start of its and the bench's threads (plugin/start_up.hpp).
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/plugin/make_plugin.hpp>
@@ -92,12 +92,6 @@ engine::StartInputs deferred_engine_inputs(const trust::PkiFolder& pki, const si
                                   host = simulator::certificate_host(node)] {
         return opc_engine::pki::ensure_own_certificate(root, uri, host);
     };
-    return inputs;
-}
-
-engine::StartInputs engine_inputs(const trust::PkiFolder& pki, const simulator::NodeName& node, std::function<void()> wake) {
-    auto inputs = deferred_engine_inputs(pki, node, std::move(wake));
-    if (auto job = std::exchange(inputs.own_certificate_job, nullptr)) engine::take_own_certificate(inputs, job());
     return inputs;
 }
 

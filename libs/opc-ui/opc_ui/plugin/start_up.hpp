@@ -1,7 +1,8 @@
 // How the plug-in starts: the options it is built with (what tests change), and its threads as its
 // construction starts them: the engine ("opc-engine") on the PKI folder, which prepares the own
-// certificate before its first command, then, only when the engine runs, the bench simulator ("opc-sim") on the bench
-// port. Neither start aborts the plug-in: a failure becomes the one start-up error the views show.
+// certificate before its first command, then, only when the engine runs, the bench simulator
+// ("opc-sim") on the bench port. Neither start aborts the plug-in: a failure becomes the one
+// start-up error the views show.
 #pragma once
 
 #include <opc_ui/secrets/secrets.hpp>
@@ -45,9 +46,6 @@ struct Starters {
 // a thread of its own, so that a first start's key costs the window's thread nothing.
 opc_engine::engine::StartInputs deferred_engine_inputs(const trust::PkiFolder& pki, const simulator::NodeName& node,
                                                        std::function<void()> wake);
-// The same with the job run on the calling thread: the own certificate loaded or made (or why
-// there is none) is in the inputs it returns.
-opc_engine::engine::StartInputs engine_inputs(const trust::PkiFolder& pki, const simulator::NodeName& node, std::function<void()> wake);
 
 struct Started {
     std::optional<opc_engine::engine::EngineHandle> engine;
