@@ -344,3 +344,26 @@ TEST(TextAreaEditing, TheEndOfALongLineScrollsIntoViewNextToTheCaret) {
 }
 
 }  // namespace
+
+namespace {
+
+// The owner puts another text in place while the field is edited (a form loaded anew): the field
+// shows that text's lines, and typing goes on in it.
+TEST(TextAreaEditing, ATextItsOwnerReplacesWhileEditedIsShownAndTypedInto) {
+    EditingField f("one\ntwo\nthree\nfour\nfive\nsix");
+    f.frame();
+    f.click({3, 3});
+    ASSERT_TRUE(f.has_focus());
+    f.text = "first\nsecond";
+    f.frame();
+    EXPECT_EQ(f.caret(), std::optional(Spot{1, 6}));
+    const Rect field = f.harness().rect("area");
+    const float top = field.min.y + pad_y;
+    EXPECT_EQ(f.harness().text_lines_in(Rect({field.min.x, top - 1}, {field.max.x, top + 3 * f.line_height() - 1})),
+              (std::vector<std::string>{"first", "second"}));
+    f.type("!");
+    EXPECT_EQ(f.text, "first\nsecond!");
+    EXPECT_TRUE(f.has_focus());
+}
+
+}  // namespace

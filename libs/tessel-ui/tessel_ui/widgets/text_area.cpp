@@ -442,13 +442,18 @@ Response field(Ui& ui, std::string_view id, std::string& text, EditedText* edite
         // Not kept alive here: ImGui tells an item active in its group by its id coming alive there.
         const ImGuiID field = ImGui::GetCurrentWindow()->GetIDNoKeepAlive(field_label);
         KeptField& kept = ui.ctx().memory().get_or_insert(Id(outer.id).with("tessel-ui-text-area-lines"), KeptField{});
+        const std::optional<std::uint64_t> revision = edited ? std::optional(edited->revision()) : std::nullopt;
         if (GImGui->ActiveId != field) {
             settle_lines(text, field, kept);
-            const std::optional<std::uint64_t> revision = edited ? std::optional(edited->revision()) : std::nullopt;
             if (revision ? kept.revision != revision : !kept.editing.lines().made_of(text)) {
                 kept.editing.reset(text);
                 kept.revision = revision;
             }
+        } else if (revision ? kept.revision != revision : text.size() != kept.editing.lines().size()) {
+            // Its owner put another text in place while it is edited: the edit goes on over that one.
+            kept.editing.replace_text(text);
+            kept.lines_patched = false;
+            kept.revision = revision;
         }
         if (look.take_focus) ImGui::SetKeyboardFocusHere(0);
         r.changed = edit_field(ui.fonts(), font, field, outer.rect.size(), text, ui.enabled(), kept);

@@ -97,6 +97,14 @@ void TextEditing::reset(std::string_view text) {
     forget();
 }
 
+void TextEditing::replace_text(std::string_view text) {
+    lines_ = TextLines(text);
+    widths_.clear();
+    undo_.clear();
+    redo_.clear();
+    clamp(text);
+}
+
 void TextEditing::forget() {
     caret_ = anchor_ = 0;
     has_preferred_x_ = false;

@@ -23,6 +23,9 @@ class TextEditing {
 public:
     // A text to edit from its start: its lines found, nothing to undo.
     void reset(std::string_view text);
+    // A text its owner put in place of the one being edited: its lines found, the caret and the
+    // selection kept within it, nothing to undo.
+    void replace_text(std::string_view text);
     // The caret back at the start, nothing to undo (the lines kept).
     void forget();
     // The edit starts: the text it can go back to is taken.

@@ -22,6 +22,7 @@ public:
     // Whether `text` is the one these lines were found in (same size and 64-bit fingerprint).
     bool made_of(std::string_view text) const;
     std::size_t count() const { return count_; }
+    std::size_t size() const { return size_; }  // of the text they are the lines of
     // The shown part of `text`, the text they were made of, from the start of line `i` (below
     // `count()`) on: the line runs to the first line feed in it. Its end is not looked for, since
     // a line may be megabytes long.
