@@ -6,7 +6,9 @@
 #include <tessel_ui/widgets/detail/edit_text.hpp>
 #include <tessel_ui/widgets/detail/imgui_item.hpp>
 #include <tessel_ui/widgets/field_frame.hpp>
-#include <tessel_ui/widgets/text_editing.hpp>
+#include <tessel_ui/widgets/detail/text_field_drawing.hpp>
+#include <tessel_ui/widgets/detail/text_field_keys.hpp>
+#include <tessel_ui/widgets/detail/text_field_state.hpp>
 
 #include <imgui_internal.h>
 
@@ -19,34 +21,14 @@
 namespace tessel_ui::widgets {
 
 namespace {
+
+using detail::TextFieldState;
+using detail::KeyOutcome;
+using detail::TextPlace;
 constexpr float pad_x = 10;
 constexpr float pad_y = 8;
 constexpr float text_size = 12.5f;
 constexpr const char* field_label = "##tessel-ui-text-area";
-// The caret blinks as ImGui's does: shown 0.8 s of every 1.2 s, and steadily for 0.3 s after it moved.
-constexpr float blink_period = 1.2f;
-constexpr float blink_shown = 0.8f;
-constexpr float blink_rest = -0.3f;
-
-// What a field keeps between frames: its editing (the text's lines, caret, selection, undo), the
-// text's revision where it has one, and the child window its text scrolls in.
-struct KeptField {
-    TextEditing editing;
-    std::optional<std::uint64_t> revision;
-    ImGuiID child = 0;
-    bool editor_keeps = true;  // whether the text may be changed; decided as an edit starts
-    bool edited_before = false;  // releasing the scroll bar of a field edited before goes on editing it
-    bool lines_patched = false;  // by edits since the text's fingerprint was taken
-    bool all_selected_by_mouse = false;  // a double click selected all: the press drags nothing until released
-    bool follow_caret = false;  // the view scrolls to the caret at the end of the frame
-    float blink = blink_rest;
-    double scroll_x = 0;  // while edited, points of a long line scrolled out on the left
-    // The font the widths were measured in: another one (or the atlas built again) measures anew.
-    const ImFont* font = nullptr;
-    float font_size = 0;
-    std::uint64_t font_generation = 0;
-};
-
 // A string grows by copying all of it (some milliseconds for megabytes); room for a long stretch
 // of typing is made as the edit starts instead.
 void make_room_for_typing(std::string& text) {
@@ -54,130 +36,18 @@ void make_room_for_typing(std::string& text) {
     if (text.capacity() < room) text.reserve(room);
 }
 
-// The advances of the current font at its current size, as `draw_line` moves the pen.
-GlyphAdvances current_advances() {
-    const ImFont* font = GImGui->Font;
-    const float scale = GImGui->FontSize / font->FontSize;
-    return GlyphAdvances([font, scale](char32_t c) {
-        if (c == '\r' || c == '\n') return 0.0f;
-        const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(c > 0xFFFF ? 0xFFFD : c));
-        return glyph ? glyph->AdvanceX * scale : 0.0f;
-    });
-}
-
-void measure_in_current_font(Fonts& fonts, KeptField& kept) {
+void measure_in_current_font(Fonts& fonts, TextFieldState& kept) {
     const ImGuiContext& g = *GImGui;
     if (kept.font == g.Font && kept.font_size == g.FontSize && kept.font_generation == fonts.generation()) return;
     kept.font = g.Font;
     kept.font_size = g.FontSize;
     kept.font_generation = fonts.generation();
-    kept.editing.widths().set_advances(current_advances());
-}
-
-// Draws the line that `from` starts with (up to its first line feed) as ImGui's field draws its
-// text, from the left end `x` at the height `y`: every glyph but blanks whose box meets the clip
-// rectangle horizontally, the walk ending past its right. ImGui rounds only where its whole text
-// starts, so the lines below keep their fraction of a pixel. Returns the part walked.
-std::string_view draw_line(ImDrawList& list, std::string_view from, float x, float y, ImU32 colour) {
-    const ImGuiContext& g = *GImGui;
-    const ImFont& font = *g.Font;
-    const float scale = g.FontSize / font.FontSize;
-    const ImVec4 clip = list._CmdHeader.ClipRect;
-    const ImU32 untinted = colour | ~IM_COL32_A_MASK;
-    const char* s = from.data();
-    const char* end = s + from.size();
-    while (s < end && *s != '\n' && x <= clip.z) {
-        unsigned int c = static_cast<unsigned char>(*s);
-        s += c < 0x80 ? 1 : ImTextCharFromUtf8(&c, s, end);
-        if (c == '\r') continue;
-        const ImFontGlyph* glyph = font.FindGlyph(static_cast<ImWchar>(c));
-        if (!glyph) continue;
-        if (c != ' ' && c != '\t') {
-            const float x1 = x + glyph->X0 * scale;
-            const float x2 = x + glyph->X1 * scale;
-            if (x1 <= clip.z && x2 >= clip.x) {
-                list.PrimReserve(6, 4);
-                list.PrimRectUV(ImVec2(x1, y + glyph->Y0 * scale), ImVec2(x2, y + glyph->Y1 * scale), ImVec2(glyph->U0, glyph->V0),
-                                ImVec2(glyph->U1, glyph->V1), glyph->Colored ? untinted : colour);
-            }
-        }
-        x += glyph->AdvanceX * scale;
-    }
-    return from.substr(0, std::size_t(s - from.data()));
-}
-
-// Where the text is drawn this frame: the pen's left end and the top of line 0 (rounded as
-// ImGui rounds its text), the unrounded top the selection is drawn from, and the lines shown.
-struct TextPlace {
-    float left;
-    float top;
-    float unrounded_top;
-    float line_height;
-    std::size_t lines;
-};
-
-// The selection's band on each line in view, behind the text: to the line's end on all but its
-// last line, half a space wide where it takes no character of a line.
-void draw_selection(ImDrawList& list, std::string_view text, KeptField& kept, const TextPlace& at, std::size_t first,
-                    std::size_t last) {
-    TextEditing& editing = kept.editing;
-    const TextLines& lines = editing.lines();
-    LineWidths& widths = editing.widths();
-    const std::size_t from = editing.selection_start();
-    const std::size_t to = editing.selection_end();
-    const std::size_t selection_line = lines.line_of(text, from);
-    const std::size_t from_line = std::max(first, selection_line);
-    const std::size_t to_line = std::min(last == 0 ? 0 : last - 1, lines.line_of(text, to));
-    const float empty = std::floor(widths.advances().of(U' ') * 0.5f);
-    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
-    for (std::size_t line = from_line; line <= to_line && line < last; ++line) {
-        const std::size_t start = lines.start_of(text, line);
-        // A selection that ends with a line feed takes nothing of the line after it.
-        if (line > selection_line && start >= to) break;
-        const std::size_t end = line < lines.line_feeds() ? lines.start_of(text, line + 1) - 1 : text.size();
-        const std::size_t a = std::max(from, start);
-        const std::size_t b = std::min(to, end);
-        const double x0 = widths.x_of(text, start, a);
-        double x1 = widths.x_of(text, start, b);
-        if (x1 <= x0) x1 = x0 + empty;
-        const float y = at.unrounded_top + float(line) * at.line_height;
-        list.AddRectFilled(ImVec2(at.left + float(x0), y), ImVec2(at.left + float(x1), y + at.line_height), colour);
-    }
-}
-
-// The lines in view, each drawn from the last checkpoint left of the view when scrolled sideways.
-void draw_lines(Fonts& fonts, FontId font, ImDrawList& list, std::string_view text, KeptField& kept, const TextPlace& at,
-                std::size_t first, std::size_t last, bool scrolled) {
-    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
-    if ((colour & IM_COL32_A_MASK) == 0) return;
-    const TextLines& lines = kept.editing.lines();
-    const float clip_left = list._CmdHeader.ClipRect.x;
-    for (std::size_t i = first; i < last; ++i) {
-        const std::size_t start = lines.start_of(text, i);
-        // A glyph may reach a little left of its pen: drawing starts a character early.
-        const LineWidths::Place from = scrolled ? kept.editing.widths().place_before(text, start, double(clip_left - at.left) - 64)
-                                                : LineWidths::Place{start, 0.0};
-        const std::string_view shown = lines.from_line(text, i).substr(from.offset - start);
-        fonts.need_glyphs(font, draw_line(list, shown, at.left + float(from.x), at.top + float(i) * at.line_height, colour));
-    }
-}
-
-void draw_caret(ImDrawList& list, std::string_view text, KeptField& kept, const TextPlace& at) {
-    const ImGuiContext& g = *GImGui;
-    kept.blink += g.IO.DeltaTime;
-    const bool shown = !g.IO.ConfigInputTextCursorBlink || kept.blink <= 0.0f || std::fmod(kept.blink, blink_period) <= blink_shown;
-    const double x = kept.editing.caret_x(text);
-    const float bottom = at.unrounded_top + float(kept.editing.caret_line(text) + 1) * at.line_height;
-    const ImVec2 pos(std::floor(at.left + float(x)), std::floor(bottom));
-    const ImRect caret(pos.x, pos.y - g.FontSize + 0.5f, pos.x + 1.0f, pos.y - 1.5f);
-    const ImVec4 clip = list._CmdHeader.ClipRect;
-    if (shown && caret.Overlaps(ImRect(clip.x, clip.y, clip.z, clip.w))) list.AddLine(caret.Min, caret.GetBL(), ImGui::GetColorU32(ImGuiCol_Text));
-    if (kept.editor_keeps) GImGui->PlatformImePos = ImVec2(pos.x - 1.0f, pos.y - g.FontSize);
+    kept.editing.widths().set_advances(detail::current_advances());
 }
 
 // Scrolls the field so that the caret is in view, as ImGui's field does: sideways by a quarter of
 // its width when the caret leaves it, down or up by as far as it takes.
-void follow_caret(std::string_view text, KeptField& kept, ImGuiWindow& child, ImVec2 size, float scroll_y, TextPlace& at) {
+void follow_caret(std::string_view text, TextFieldState& kept, ImGuiWindow& child, ImVec2 size, float scroll_y, TextPlace& at) {
     const ImGuiContext& g = *GImGui;
     const ImGuiStyle& style = g.Style;
     const double x = kept.editing.caret_x(text);
@@ -200,87 +70,11 @@ void follow_caret(std::string_view text, KeptField& kept, ImGuiWindow& child, Im
     kept.follow_caret = false;
 }
 
-// What the keys of a frame did to the field being edited: changed its text, or ended the edit.
-struct KeyOutcome {
-    bool changed = false;
-    bool leave = false;
-};
-
-bool key(ImGuiKey k) { return ImGui::IsKeyPressed(GImGui->IO.KeyMap[k]); }
-
-// The keys as ImGui's multi-line field takes them (Linux shortcuts): the caret moves, the text
-// changes, the field is left. Page Up and Down scroll `scroll_y` by the page they move.
-KeyOutcome take_keys(std::string& text, KeptField& kept, bool editable, ImGuiWindow& child, ImVec2 size, float& scroll_y) {
-    ImGuiContext& g = *GImGui;
-    const ImGuiIO& io = g.IO;
-    TextEditing& e = kept.editing;
-    KeyOutcome out;
-    const auto rows = std::size_t(std::max(int((size.y - g.Style.FramePadding.y) / g.FontSize), 1));
-    const bool shift = io.KeyShift;
-    const bool ctrl = io.KeyCtrl;
-    const bool shortcut = io.KeyMods == ImGuiKeyModFlags_Ctrl;
-    const bool shift_only = io.KeyMods == ImGuiKeyModFlags_Shift;
-    const bool is_cut = ((shortcut && key(ImGuiKey_X)) || (shift_only && key(ImGuiKey_Delete))) && editable && e.has_selection();
-    const bool is_copy = ((shortcut && key(ImGuiKey_C)) || (shortcut && key(ImGuiKey_Insert))) && e.has_selection();
-    const bool is_paste = ((shortcut && key(ImGuiKey_V)) || (shift_only && key(ImGuiKey_Insert))) && editable;
-    const bool is_undo = shortcut && key(ImGuiKey_Z) && editable;
-    const bool is_redo = ((shortcut && key(ImGuiKey_Y)) || (io.KeyMods == (ImGuiKeyModFlags_Ctrl | ImGuiKeyModFlags_Shift) && key(ImGuiKey_Z))) && editable;
-    bool acted = true;
-    if (key(ImGuiKey_LeftArrow)) e.move(text, ctrl ? CaretMove::WordLeft : CaretMove::Left, shift);
-    else if (key(ImGuiKey_RightArrow)) e.move(text, ctrl ? CaretMove::WordRight : CaretMove::Right, shift);
-    else if (key(ImGuiKey_UpArrow) && ctrl) {
-        ImGui::SetScrollY(&child, std::max(child.Scroll.y - g.FontSize, 0.0f));
-        acted = false;
-    } else if (key(ImGuiKey_UpArrow)) e.move(text, CaretMove::Up, shift);
-    else if (key(ImGuiKey_DownArrow) && ctrl) {
-        ImGui::SetScrollY(&child, std::min(child.Scroll.y + g.FontSize, child.ScrollMax.y));
-        acted = false;
-    } else if (key(ImGuiKey_DownArrow)) e.move(text, CaretMove::Down, shift);
-    else if (key(ImGuiKey_PageUp)) {
-        e.move(text, CaretMove::Up, shift, rows);
-        scroll_y -= float(rows) * g.FontSize;
-    } else if (key(ImGuiKey_PageDown)) {
-        e.move(text, CaretMove::Down, shift, rows);
-        scroll_y += float(rows) * g.FontSize;
-    } else if (key(ImGuiKey_Home)) e.move(text, ctrl ? CaretMove::TextStart : CaretMove::LineStart, shift);
-    else if (key(ImGuiKey_End)) e.move(text, ctrl ? CaretMove::TextEnd : CaretMove::LineEnd, shift);
-    else if (key(ImGuiKey_Delete) && editable) out.changed = e.erase(text, true, ctrl);
-    else if (key(ImGuiKey_Backspace) && editable) out.changed = e.erase(text, false, ctrl);
-    else if (key(ImGuiKey_Enter) || key(ImGuiKey_KeyPadEnter)) {
-        // Ctrl+Enter ends the edit; Enter starts a new line.
-        if (ctrl) out.leave = true;
-        else if (editable) out.changed = e.type(text, U"\n");
-    } else if (key(ImGuiKey_Escape)) {
-        out.leave = true;
-        if (editable) out.changed = e.revert(text);
-    } else if (is_undo || is_redo) {
-        out.changed = is_undo ? e.undo(text) : e.redo(text);
-        e.clear_selection();
-    } else if (shortcut && key(ImGuiKey_A)) e.select_all(text);
-    else if (is_cut || is_copy) {
-        ImGui::SetClipboardText(std::string(e.selected(text)).c_str());
-        if (is_cut) out.changed = e.cut(text);
-    } else if (is_paste) {
-        if (const char* pasted = ImGui::GetClipboardText()) out.changed = e.paste(text, pasted);
-    } else acted = false;
-    if (acted) {
-        kept.follow_caret = true;
-        kept.blink = blink_rest;
-    }
-    return out;
-}
-
-// The characters typed this frame, as ImGui queued them.
-std::u32string typed_characters() {
-    const ImVector<ImWchar>& queue = GImGui->IO.InputQueueCharacters;
-    return std::u32string(queue.begin(), queue.end());
-}
-
 // The field, laid out as ImGui's multi-line field lays itself out (group, item, child window,
 // content size), so that hovering, tabbing, focus and scrolling stay its own; only the lines in
 // view are drawn, each only as far as the field shows it, with the caret and selection over them
 // while it is edited. Returns whether the text changed.
-bool edit_field(Fonts& fonts, FontId font, ImGuiID id, ImVec2 size, std::string& text, bool enabled, KeptField& kept) {
+bool edit_field(Fonts& fonts, FontId font, ImGuiID id, ImVec2 size, std::string& text, bool enabled, TextFieldState& kept) {
     ImGuiContext& g = *GImGui;
     ImGuiIO& io = g.IO;
     const ImGuiStyle& style = g.Style;
@@ -333,7 +127,7 @@ bool edit_field(Fonts& fonts, FontId font, ImGuiID id, ImVec2 size, std::string&
             kept.scroll_x = 0;
         }
         kept.editing.begin(text);
-        kept.blink = blink_rest;
+        kept.blink = detail::blink_rest;
         kept.edited_before = true;
         ImGui::SetActiveID(id, window);
         ImGui::SetFocusID(id, window);
@@ -363,25 +157,25 @@ bool edit_field(Fonts& fonts, FontId font, ImGuiID id, ImVec2 size, std::string&
         } else if (io.MouseClicked[0] && !kept.all_selected_by_mouse) {
             if (hovered) {
                 e.press(text, mouse_y < 0 ? -1 : line, mouse_x, io.KeyShift);
-                kept.blink = blink_rest;
+                kept.blink = detail::blink_rest;
             }
         } else if (io.MouseDown[0] && !kept.all_selected_by_mouse && (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f)) {
             e.press(text, mouse_y < 0 ? -1 : line, mouse_x, true);
-            kept.blink = blink_rest;
+            kept.blink = detail::blink_rest;
             kept.follow_caret = true;
         }
         if (kept.all_selected_by_mouse && !io.MouseDown[0]) kept.all_selected_by_mouse = false;
         if (!io.InputQueueCharacters.empty()) {
             // Ctrl takes the keys for shortcuts, but Ctrl+Alt (AltGr) types on some keyboards.
-            if (!(io.KeyCtrl && !io.KeyAlt) && editable && !by_nav && e.type(text, typed_characters())) {
+            if (!(io.KeyCtrl && !io.KeyAlt) && editable && !by_nav && e.type(text, detail::typed_characters())) {
                 changed = true;
                 kept.follow_caret = true;
-                kept.blink = blink_rest;
+                kept.blink = detail::blink_rest;
             }
             io.InputQueueCharacters.resize(0);
         }
         if (!g.ActiveIdIsJustActivated && !leave) {
-            const KeyOutcome keys = take_keys(text, kept, editable, *child, size, scroll_y);
+            const KeyOutcome keys = detail::take_keys(text, kept, editable, *child, size, scroll_y);
             changed |= keys.changed;
             leave |= keys.leave;
         }
@@ -395,9 +189,9 @@ bool edit_field(Fonts& fonts, FontId font, ImGuiID id, ImVec2 size, std::string&
     // The lines that reach into the clip rectangle.
     const auto first = std::size_t(std::max(0.0f, std::floor((clip.y - at.top) / at.line_height)));
     const auto last = std::min(lines, std::size_t(std::max(0.0f, std::floor((clip.w - at.top) / at.line_height) + 1)));
-    if (editing_view && e.has_selection()) draw_selection(*child->DrawList, text, kept, at, first, last);
-    draw_lines(fonts, font, *child->DrawList, text, kept, at, first, last, editing_view && kept.scroll_x > 0);
-    if (editing_view) draw_caret(*child->DrawList, text, kept, at);
+    if (editing_view && e.has_selection()) detail::draw_selection(*child->DrawList, text, kept, at, first, last);
+    detail::draw_lines(fonts, font, *child->DrawList, text, kept, at, first, last, editing_view && kept.scroll_x > 0);
+    if (editing_view) detail::draw_caret(*child->DrawList, text, kept, at);
     const float inner_width = size.x - child->ScrollbarSizes.x;
     ImGui::Dummy(ImVec2(inner_width, float(lines) * g.FontSize + style.FramePadding.y));
     ImGui::EndChild();
@@ -409,7 +203,7 @@ bool edit_field(Fonts& fonts, FontId font, ImGuiID id, ImVec2 size, std::string&
 
 // Once an edit ends, the lines patched through it know their text again (a field without a
 // revision finds out whether its text changed by that).
-void settle_lines(std::string_view text, ImGuiID field, KeptField& kept) {
+void settle_lines(std::string_view text, ImGuiID field, TextFieldState& kept) {
     if (GImGui->ActiveId == field || !kept.lines_patched) return;
     kept.editing.lines().adopt(text);
     kept.lines_patched = false;
@@ -441,7 +235,7 @@ Response field(Ui& ui, std::string_view id, std::string& text, EditedText* edite
         ImGui::SetCursorScreenPos(outer.rect.min);
         // Not kept alive here: ImGui tells an item active in its group by its id coming alive there.
         const ImGuiID field = ImGui::GetCurrentWindow()->GetIDNoKeepAlive(field_label);
-        KeptField& kept = ui.ctx().memory().get_or_insert(Id(outer.id).with("tessel-ui-text-area-lines"), KeptField{});
+        TextFieldState& kept = ui.ctx().memory().get_or_insert(Id(outer.id).with("tessel-ui-text-area-lines"), TextFieldState{});
         const std::optional<std::uint64_t> revision = edited ? std::optional(edited->revision()) : std::nullopt;
         if (GImGui->ActiveId != field) {
             settle_lines(text, field, kept);
