@@ -44,7 +44,7 @@ void LineWidths::extend(std::string_view text, Line& line, std::size_t offset, d
         std::size_t at = last.offset;
         double pen = last.x;
         const std::size_t stop = std::min(text.size(), last.offset + checkpoint_bytes);
-        while (at < stop && text[at] != '\n') pen += advances_.of(decode_at(text, at));
+        while (at < stop && text[at] != '\n') pen += advances_.at(text, at);
         last = {at, pen};
         if (at >= text.size() || text[at] == '\n') line.ended = true;
         if (last.offset != line.points.back().offset) line.points.push_back(last);
@@ -55,7 +55,7 @@ double LineWidths::x_of(std::string_view text, std::size_t line_start, std::size
     const Place from = place_at_or_before(text, line_start, offset);
     std::size_t at = from.offset;
     double pen = from.x;
-    while (at < offset && at < text.size() && text[at] != '\n') pen += advances_.of(decode_at(text, at));
+    while (at < offset && at < text.size() && text[at] != '\n') pen += advances_.at(text, at);
     return pen;
 }
 
@@ -80,7 +80,7 @@ std::size_t LineWidths::offset_at(std::string_view text, std::size_t line_start,
     double pen = from.x;
     while (at < text.size() && text[at] != '\n') {
         std::size_t next = at;
-        const double width = advances_.of(decode_at(text, next));
+        const double width = advances_.at(text, next);
         if (x < pen + width)
             return landing == Landing::Nearest && x >= pen + width / 2 ? next : at;
         pen += width;

@@ -23,6 +23,16 @@ public:
     GlyphAdvances() = default;
     explicit GlyphAdvances(std::function<float(char32_t)> advance);
     float of(char32_t c) const { return c < ascii_.size() ? ascii_[c] : advance_ ? advance_(c) : 0.0f; }
+    // The advance of the character at byte `offset` of `text`, moving `offset` to the next one:
+    // ASCII without decoding, for lines of megabytes.
+    float at(std::string_view text, std::size_t& offset) const {
+        const auto byte = static_cast<unsigned char>(text[offset]);
+        if (byte < 0x80) {
+            ++offset;
+            return ascii_[byte];
+        }
+        return of(decode_at(text, offset));
+    }
 
 private:
     std::function<float(char32_t)> advance_;
