@@ -5,10 +5,10 @@
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/detail/edit_text.hpp>
 #include <tessel_ui/widgets/detail/imgui_item.hpp>
-#include <tessel_ui/widgets/field_frame.hpp>
 #include <tessel_ui/widgets/detail/text_field_drawing.hpp>
 #include <tessel_ui/widgets/detail/text_field_keys.hpp>
 #include <tessel_ui/widgets/detail/text_field_state.hpp>
+#include <tessel_ui/widgets/field_frame.hpp>
 
 #include <imgui_internal.h>
 
@@ -22,13 +22,15 @@ namespace tessel_ui::widgets {
 
 namespace {
 
-using detail::TextFieldState;
 using detail::KeyOutcome;
+using detail::TextFieldState;
 using detail::TextPlace;
+
 constexpr float pad_x = 10;
 constexpr float pad_y = 8;
 constexpr float text_size = 12.5f;
 constexpr const char* field_label = "##tessel-ui-text-area";
+
 // A string grows by copying all of it (some milliseconds for megabytes); room for a long stretch
 // of typing is made as the edit starts instead.
 void make_room_for_typing(std::string& text) {
@@ -36,6 +38,7 @@ void make_room_for_typing(std::string& text) {
     if (text.capacity() < room) text.reserve(room);
 }
 
+// Widths measured in another font, or before the atlas was built again, are measured anew.
 void measure_in_current_font(Fonts& fonts, TextFieldState& kept) {
     const ImGuiContext& g = *GImGui;
     if (kept.font == g.Font && kept.font_size == g.FontSize && kept.font_generation == fonts.generation()) return;
@@ -70,6 +73,55 @@ void follow_caret(std::string_view text, TextFieldState& kept, ImGuiWindow& chil
     kept.follow_caret = false;
 }
 
+// The edit starts, as ImGui's field starts one: it takes the keys its caret moves by from the
+// window's navigation. What the field may change is decided here and holds through the edit: a
+// text the editor would not give back as it was stays read-only, and a long text is read once.
+void start_edit(std::string& text, bool enabled, TextFieldState& kept, ImGuiID id, ImGuiWindow* window) {
+    ImGuiContext& g = *GImGui;
+    kept.editor_keeps = detail::editor_keeps(text);
+    if (enabled && kept.editor_keeps) make_room_for_typing(text);
+    kept.editing.clamp(text);
+    if (!kept.edited_before) {
+        kept.editing.forget();
+        kept.scroll_x = 0;
+    }
+    kept.editing.begin(text);
+    kept.blink = detail::blink_rest;
+    kept.edited_before = true;
+    ImGui::SetActiveID(id, window);
+    ImGui::SetFocusID(id, window);
+    ImGui::FocusWindow(window);
+    g.ActiveIdUsingNavDirMask |= (1 << ImGuiDir_Left) | (1 << ImGuiDir_Right) | (1 << ImGuiDir_Up) | (1 << ImGuiDir_Down);
+    g.ActiveIdUsingNavInputMask |= 1 << ImGuiNavInput_Cancel;
+    g.ActiveIdUsingKeyInputMask |= (ImU64(1) << ImGuiKey_Home) | (ImU64(1) << ImGuiKey_End) | (ImU64(1) << ImGuiKey_PageUp) |
+                                   (ImU64(1) << ImGuiKey_PageDown);
+}
+
+// A press places the caret (with Shift, the selection reaches there), a drag selects, a double
+// click selects everything, and the drag after it leaves that selection be until the release.
+void take_pointer(std::string_view text, TextFieldState& kept, const ImRect& frame, const ImGuiWindow& child, bool hovered) {
+    const ImGuiContext& g = *GImGui;
+    const ImGuiIO& io = g.IO;
+    TextEditing& e = kept.editing;
+    const double mouse_x = double(io.MousePos.x - frame.Min.x - g.Style.FramePadding.x) + kept.scroll_x;
+    const float mouse_y = io.MousePos.y - child.DC.CursorPos.y;
+    const auto line = std::ptrdiff_t(std::floor(mouse_y / g.FontSize));
+    if (hovered && io.MouseDoubleClicked[0]) {
+        e.select_all(text);
+        kept.all_selected_by_mouse = true;
+    } else if (io.MouseClicked[0] && !kept.all_selected_by_mouse) {
+        if (hovered) {
+            e.press(text, mouse_y < 0 ? -1 : line, mouse_x, io.KeyShift);
+            kept.blink = detail::blink_rest;
+        }
+    } else if (io.MouseDown[0] && !kept.all_selected_by_mouse && (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f)) {
+        e.press(text, mouse_y < 0 ? -1 : line, mouse_x, true);
+        kept.blink = detail::blink_rest;
+        kept.follow_caret = true;
+    }
+    if (kept.all_selected_by_mouse && !io.MouseDown[0]) kept.all_selected_by_mouse = false;
+}
+
 // The field, laid out as ImGui's multi-line field lays itself out (group, item, child window,
 // content size), so that hovering, tabbing, focus and scrolling stay its own; only the lines in
 // view are drawn, each only as far as the field shows it, with the caret and selection over them
@@ -98,7 +150,6 @@ bool edit_field(Fonts& fonts, FontId font, ImGuiID id, ImVec2 size, std::string&
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
     ImGuiWindow* child = g.CurrentWindow;
-    kept.child = child->ID;
     if (!shown) {
         ImGui::EndChild();
         ImGui::EndGroup();
@@ -117,25 +168,7 @@ bool edit_field(Fonts& fonts, FontId font, ImGuiID id, ImVec2 size, std::string&
     const bool scrolling = kept.edited_before && g.ActiveId == bar;
     const bool activates = clicked || scroll_ended || by_nav || tabbed_in;
     if (activates && g.ActiveId != id) {
-        // What the field may change is decided as the edit starts and holds through it: a text the
-        // editor would not give back as it was stays read-only, and a long text is read once.
-        kept.editor_keeps = detail::editor_keeps(text);
-        if (enabled && kept.editor_keeps) make_room_for_typing(text);
-        kept.editing.clamp(text);
-        if (!kept.edited_before) {
-            kept.editing.forget();
-            kept.scroll_x = 0;
-        }
-        kept.editing.begin(text);
-        kept.blink = detail::blink_rest;
-        kept.edited_before = true;
-        ImGui::SetActiveID(id, window);
-        ImGui::SetFocusID(id, window);
-        ImGui::FocusWindow(window);
-        g.ActiveIdUsingNavDirMask |= (1 << ImGuiDir_Left) | (1 << ImGuiDir_Right) | (1 << ImGuiDir_Up) | (1 << ImGuiDir_Down);
-        g.ActiveIdUsingNavInputMask |= 1 << ImGuiNavInput_Cancel;
-        g.ActiveIdUsingKeyInputMask |= (ImU64(1) << ImGuiKey_Home) | (ImU64(1) << ImGuiKey_End) | (ImU64(1) << ImGuiKey_PageUp) |
-                                       (ImU64(1) << ImGuiKey_PageDown);
+        start_edit(text, enabled, kept, id, window);
     }
     bool leave = g.ActiveId == id && io.MouseClicked[0] && !activates;  // a press outside ends the edit
     const bool editing_view = g.ActiveId == id || scrolling;
@@ -148,23 +181,7 @@ bool edit_field(Fonts& fonts, FontId font, ImGuiID id, ImVec2 size, std::string&
         e.clamp(text);
         g.ActiveIdAllowOverlap = !io.MouseDown[0];
         g.WantTextInputNextFrame = 1;
-        const double mouse_x = double(io.MousePos.x - frame.Min.x - style.FramePadding.x) + kept.scroll_x;
-        const float mouse_y = io.MousePos.y - child->DC.CursorPos.y;
-        const auto line = std::ptrdiff_t(std::floor(mouse_y / g.FontSize));
-        if (hovered && io.MouseDoubleClicked[0]) {
-            e.select_all(text);
-            kept.all_selected_by_mouse = true;
-        } else if (io.MouseClicked[0] && !kept.all_selected_by_mouse) {
-            if (hovered) {
-                e.press(text, mouse_y < 0 ? -1 : line, mouse_x, io.KeyShift);
-                kept.blink = detail::blink_rest;
-            }
-        } else if (io.MouseDown[0] && !kept.all_selected_by_mouse && (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f)) {
-            e.press(text, mouse_y < 0 ? -1 : line, mouse_x, true);
-            kept.blink = detail::blink_rest;
-            kept.follow_caret = true;
-        }
-        if (kept.all_selected_by_mouse && !io.MouseDown[0]) kept.all_selected_by_mouse = false;
+        take_pointer(text, kept, frame, *child, hovered);
         if (!io.InputQueueCharacters.empty()) {
             // Ctrl takes the keys for shortcuts, but Ctrl+Alt (AltGr) types on some keyboards.
             if (!(io.KeyCtrl && !io.KeyAlt) && editable && !by_nav && e.type(text, detail::typed_characters())) {

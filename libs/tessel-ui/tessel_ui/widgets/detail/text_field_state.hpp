@@ -19,11 +19,10 @@ inline constexpr float blink_shown = 0.8f;
 inline constexpr float blink_rest = -0.3f;
 
 // What a field keeps between frames: its editing (the text's lines, caret, selection, undo), the
-// text's revision where it has one, and the child window its text scrolls in.
+// text's revision where it has one, the caret's blink and the sideways scroll.
 struct TextFieldState {
     TextEditing editing;
     std::optional<std::uint64_t> revision;
-    ImGuiID child = 0;
     bool editor_keeps = true;  // whether the text may be changed; decided as an edit starts
     bool edited_before = false;  // releasing the scroll bar of a field edited before goes on editing it
     bool lines_patched = false;  // by edits since the text's fingerprint was taken
