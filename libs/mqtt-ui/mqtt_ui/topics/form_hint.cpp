@@ -62,6 +62,9 @@ void FormHints::follow(Kept& kept, std::string_view payload) {
     const TextEdit edit = edit_between(kept.payload, payload);
     kept.utf8 = kept.utf8 ? still_utf8(payload, edit) : mqtt_core::text::valid_utf8(bytes_of(payload));
     if (kept.json) kept.json->update(payload, edit);
+    // The copy grows with the payload as it is typed into: room is made ahead, so that a key does
+    // not copy megabytes into a larger buffer.
+    if (kept.payload.capacity() < payload.size()) kept.payload.reserve(payload.size() + payload.size() / 32);
     kept.payload.replace(edit.start, edit.removed, payload.substr(edit.start, edit.inserted));
     const bool json = kept.utf8 && starts_like_json(payload);
     if (json && !kept.json) kept.json.emplace(payload);

@@ -1,8 +1,8 @@
 // A multi-line text field for pasted text (hex dumps, payloads): the caller's text edited in place,
-// a hint while it is empty, the field frame of the single-line fields. ImGui's own field edits it;
-// at rest (not being edited, and no press, keyboard activation or focus move that may start an
-// edit this frame) the toolkit draws it in ImGui's look, scroll and child window, only the lines in
-// view, from `TextLines` found once per text.
+// a hint while it is empty, the field frame of the single-line fields. The toolkit edits and draws
+// it in ImGui's look, scroll and child window, at rest and while edited alike: only the lines in
+// view are drawn, and a key reads only the text around the caret, so a text of megabytes types as
+// fast as a short one.
 #pragma once
 
 #include <tessel_ui/colour.hpp>
