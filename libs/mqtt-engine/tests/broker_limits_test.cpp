@@ -298,6 +298,52 @@ TEST(BrokerHostile, AFloodingPublisherIsReadInSharesWhileAnotherClientIsAnswered
     }
 }
 
+// A client whose socket is backed up, so that the broker holds bytes for it unsent behind a write
+// under way, sends a packet the broker answers at once: the answer comes behind everything queued
+// for the client before it, never in between.
+TEST(BrokerHostile, AnAnswerComesBehindWhatItsClientHasQueued) {
+    struct Case {
+        const char* name;
+        Packet ask;
+        std::uint8_t answer;  // its packet type
+    };
+    const std::vector<Case> cases{
+        {"ping", PingReq{}, 13},
+        {"subscribe", Subscribe{7, {}, {filter("elsewhere", 1)}}, 9},
+        {"unsubscribe", Unsubscribe{8, {}, {"elsewhere"}}, 11},
+        {"QoS 1 publish", message("elsewhere", "x", 1, 9), 4},
+        {"QoS 2 publish", message("elsewhere", "x", 2, 10), 5},
+    };
+    // 10 MB: more than the sockets' buffers take, within what the broker queues for one client.
+    constexpr std::size_t count = 600;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningBroker broker;
+        SinkAndPublisher clients(broker.port(), 0);
+        ASSERT_TRUE(clients.connected);
+        publish_numbered(clients.pub, count, 16384, 0);
+        ASSERT_GT(unsent_bytes(broker), 0u) << "the sink's socket took everything";
+        ASSERT_TRUE(clients.sink.send(c.ask));
+        std::size_t before = 0;
+        long last = -1;
+        std::optional<std::uint8_t> answer;
+        while (auto p = clients.sink.receive(5000)) {
+            if (const auto* copy = std::get_if<Publish>(&*p)) {
+                const long number = std::stol(text(copy->payload));
+                EXPECT_GT(number, last) << "out of order";
+                last = number;
+                ++before;
+                continue;
+            }
+            answer = packet_type(*p);
+            break;
+        }
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(before, count) << "the answer overtook messages queued before it";
+        EXPECT_EQ(dropped(broker), 0u);
+    }
+}
+
 TEST(BrokerHostile, AClientWhoseSocketNeverDrainsIsClosedAfterTheLimit) {
     SimConfig config = RunningBroker::quiet_config();
     config.max_queued_bytes = 256 << 10;

@@ -1,6 +1,7 @@
 #include <mqtt_engine/sim/broker_stream.hpp>
 
 #include <mqtt_engine/sim/broker_connection.hpp>
+#include <mqtt_engine/sim/broker_turn.hpp>
 #include <mqtt_engine/sim/on_demand.hpp>
 
 #include <asio/post.hpp>
@@ -60,7 +61,7 @@ struct Outbox {
 };
 
 template <class Stream>
-class Wire final : public ConnectionIo {
+class Wire final : public TurnWriter {
     static constexpr bool tls = std::is_same_v<Stream, TlsSocket>;
 
 public:
@@ -107,10 +108,12 @@ public:
         out.pending.insert(out.pending.end(), bytes.begin(), bytes.end());
         if (!bytes.empty() && (bytes[0] >> 4) == publish_type) ++out.pending_messages;
         count_unsent();
-        if (flush_posted_ || write_in_flight_) return;
-        // The write starts once the handler running now is done, so that everything routed to this
-        // client meanwhile (many publishers' messages, say) leaves in one write.
-        flush_posted_ = true;
+        if (flush_due_ || write_in_flight_) return;
+        // The write starts once the turn under way is done, or outside a turn once the handler
+        // running now is, so that everything routed to this client meanwhile (many publishers'
+        // messages, say) leaves in one write.
+        flush_due_ = true;
+        if (Turn::defer(me())) return;
         asio::post(stream_.get_executor(), [self = me()] { self->flush(); });
     }
 
@@ -160,6 +163,7 @@ private:
         if constexpr (tls) {
             if (!tls_in_) tls_in_ = std::make_unique<std::array<std::uint8_t, 4096>>();
             stream_.async_read_some(asio::buffer(*tls_in_), [self = me()](std::error_code ec, std::size_t n) {
+                const Turn turn;
                 if (self->ending_) return;
                 if (n > 0 && !self->take(std::span(self->tls_in_->data(), n))) return;
                 if (ec) return self->end();
@@ -175,6 +179,7 @@ private:
     // was. With the budget spent the rest is read in a turn posted behind the handlers ready now:
     // waiting for readiness again would not do, as no new data may come to signal it.
     void on_readable(std::error_code ec) {
+        const Turn turn;
         if (ending_) return;
         if (ec) return end();
         std::array<std::uint8_t, read_chunk> chunk;
@@ -289,11 +294,11 @@ private:
         return false;
     }
 
-    void flush() {
+    void flush() override {
         Outbox* out = nullptr;
         {
             std::lock_guard lock(mutex());
-            flush_posted_ = false;
+            flush_due_ = false;
             out = outbox_.find();
             if (write_in_flight_ || closed_ || !out || out->pending.empty()) return;
             out->writing.swap(out->pending);
@@ -312,6 +317,7 @@ private:
     }
 
     void on_written(std::error_code ec) {
+        const Turn turn;
         Outbox* more = nullptr;
         {
             std::lock_guard lock(mutex());
@@ -405,7 +411,7 @@ private:
     OnDemand<Incoming> incoming_;
     OnDemand<Outbox> outbox_;  // with the broker's mutex
     [[no_unique_address]] std::conditional_t<tls, std::unique_ptr<std::array<std::uint8_t, 4096>>, std::monostate> tls_in_;
-    bool flush_posted_ = false;     // with the broker's mutex
+    bool flush_due_ = false;        // a flush is posted or due at the turn's end; with the broker's mutex
     bool write_in_flight_ = false;  // with the broker's mutex
     bool closed_ = false;           // with the broker's mutex
     bool handshaken_ = !tls;
