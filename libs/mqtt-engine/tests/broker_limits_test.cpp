@@ -344,6 +344,70 @@ TEST(BrokerHostile, AnAnswerComesBehindWhatItsClientHasQueued) {
     }
 }
 
+// Packets that arrive in pieces, cut inside the Remaining Length, right after the fixed header,
+// inside the body and one byte before the end, with whole packets between the cuts: each is handled
+// once, whole and in order. A piece goes once the subscriber has every message before its cut, so
+// that the broker has read up to there and holds the cut packet's beginning.
+TEST(BrokerHostile, PacketsCutAcrossReadsAreHandledWholeAndInOrder) {
+    const std::vector<std::size_t> sizes{300, 20'000, 5, 20'000, 300};  // 20,000: a 3-byte Remaining Length
+    std::vector<std::uint8_t> stream;
+    std::vector<std::size_t> starts, ends;
+    std::vector<std::string> payloads;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        payloads.push_back(std::to_string(i));
+        payloads.back().resize(sizes[i], '.');
+        const auto bytes = *encode_packet(message("pieces", payloads.back()), Version::V311);
+        starts.push_back(stream.size());
+        stream.insert(stream.end(), bytes.begin(), bytes.end());
+        ends.push_back(stream.size());
+    }
+    struct Cut {
+        std::size_t packet, offset;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Cut> cuts;
+    };
+    const std::vector<Case> cases{
+        {"inside the Remaining Length", {{1, 2}}},
+        {"right after the fixed header", {{1, 4}}},
+        {"inside the body", {{1, 10'000}}},
+        {"one byte before the end", {{3, ends[3] - starts[3] - 1}}},
+        {"in four packets", {{1, 2}, {2, 1}, {3, 15'000}, {4, 100}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningBroker broker;
+        TestClient sub(broker.port(), Version::V311);
+        TestClient pub(broker.port(), Version::V311);
+        ASSERT_TRUE(sub.connect(make_connect("sub", Version::V311)));
+        ASSERT_TRUE(pub.connect(make_connect("pub", Version::V311)));
+        ASSERT_TRUE(sub.subscribe(1, {filter("pieces", 0)}));
+        std::size_t sent = 0;
+        std::size_t received = 0;
+        const auto receive_before = [&](std::size_t at) {
+            while (received < sizes.size() && ends[received] <= at) {
+                auto p = sub.receive_publish();
+                ASSERT_TRUE(p) << "message " << received;
+                EXPECT_EQ(text(p->payload), payloads[received]) << "message " << received;
+                ++received;
+            }
+        };
+        for (const Cut& cut : c.cuts) {
+            const std::size_t at = starts[cut.packet] + cut.offset;
+            ASSERT_TRUE(pub.send_bytes(std::span(stream).subspan(sent, at - sent)));
+            sent = at;
+            receive_before(at);
+        }
+        ASSERT_TRUE(pub.send_bytes(std::span(stream).subspan(sent)));
+        receive_before(stream.size());
+        EXPECT_EQ(received, sizes.size());
+        EXPECT_FALSE(sub.receive(300)) << "a packet was handled twice";
+        ASSERT_TRUE(pub.send(PingReq{}));
+        EXPECT_TRUE(is_ping_response(pub.receive()));
+    }
+}
+
 TEST(BrokerHostile, AClientWhoseSocketNeverDrainsIsClosedAfterTheLimit) {
     SimConfig config = RunningBroker::quiet_config();
     config.max_queued_bytes = 256 << 10;

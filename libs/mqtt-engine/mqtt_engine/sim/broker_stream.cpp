@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -200,31 +201,29 @@ private:
     }
 
     // Handles every whole packet of the received bytes and keeps the rest; false once the
-    // connection ended.
+    // connection ended. A packet begun earlier takes only what it lacks of them (all of them while
+    // its length is not known yet), so that the rest is handled where it arrived and only its own
+    // incomplete end is copied: a flood of large packets that straddle the reads costs no copy of
+    // every read into the held part.
     bool take(std::span<const std::uint8_t> arrived) {
-        Incoming* held = incoming_.find();
-        std::span<const std::uint8_t> bytes = arrived;
-        if (held) {
-            held->bytes.insert(held->bytes.end(), arrived.begin(), arrived.end());
-            bytes = held->bytes;
-        }
-        std::size_t used = 0;
         bool whole = false;
-        for (;;) {
-            const FrameTake frame = take_frame(bytes.subspan(used));
-            if (frame.kind == FrameTake::Failure) {
-                end();
-                return false;
-            }
-            if (frame.kind == FrameTake::Incomplete) break;
-            if (!on_packet(bytes.subspan(used, frame.length))) return false;
-            used += frame.length;
-            whole = true;
+        Incoming* held = incoming_.find();
+        if (held && !held->bytes.empty()) {
+            const std::size_t lacking = frame_lacking(held->bytes);
+            const std::size_t taken = lacking == 0 ? arrived.size() : std::min(lacking, arrived.size());
+            held->bytes.insert(held->bytes.end(), arrived.begin(), arrived.begin() + static_cast<std::ptrdiff_t>(taken));
+            arrived = arrived.subspan(taken);
+            const std::optional<std::size_t> used = handle_packets(held->bytes, whole);
+            if (!used) return false;
+            held->bytes.erase(held->bytes.begin(), held->bytes.begin() + static_cast<std::ptrdiff_t>(*used));
         }
-        if (held)
-            held->bytes.erase(held->bytes.begin(), held->bytes.begin() + static_cast<std::ptrdiff_t>(used));
-        else if (used < bytes.size())
-            incoming_.get().bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(used), bytes.end());
+        // Bytes are left over only once the held part is done with: what it did not take came after it.
+        if (!arrived.empty()) {
+            const std::optional<std::size_t> used = handle_packets(arrived, whole);
+            if (!used) return false;
+            if (*used < arrived.size())
+                incoming_.get().bytes.assign(arrived.begin() + static_cast<std::ptrdiff_t>(*used), arrived.end());
+        }
         if (!hold_incomplete()) {
             end();
             return false;
@@ -237,6 +236,23 @@ private:
                                       : Clock::time_point::max();
         }
         return true;
+    }
+
+    // Handles every whole packet at the front of `bytes`: the bytes they took, none once the
+    // connection ended. `whole` is set when there was one.
+    std::optional<std::size_t> handle_packets(std::span<const std::uint8_t> bytes, bool& whole) {
+        std::size_t used = 0;
+        for (;;) {
+            const FrameTake frame = take_frame(bytes.subspan(used));
+            if (frame.kind == FrameTake::Failure) {
+                end();
+                return std::nullopt;
+            }
+            if (frame.kind == FrameTake::Incomplete) return used;
+            if (!on_packet(bytes.subspan(used, frame.length))) return std::nullopt;
+            used += frame.length;
+            whole = true;
+        }
     }
 
     // Charges what the incomplete packet's buffer holds to the broker's total; false when that would
