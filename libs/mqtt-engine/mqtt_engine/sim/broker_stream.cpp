@@ -31,11 +31,11 @@ constexpr std::size_t read_chunk = 16384;
 // connection had its turn, instead of holding the runtime until it pauses. What it has not read yet
 // waits in the socket, so the kernel holds the client back as the broker falls behind.
 // The two shares are what a turn may hold the others for: with a flood of 16 KB messages beside a
-// client's round trips, shares of 32 KiB read and 128 KiB written cut that client's median round
-// trip by about a third against 64 / 256 KiB and still carry more of the flood than mosquitto
-// does; 16 / 64 KiB cut it further but carry a fifth less of the flood
+// client's round trips, a read share of 16 KiB against 32 KiB cuts that client's median round trip
+// from 0.10-0.13 to 0.08-0.11 ms and its worst from 0.5-1.1 to 0.2-0.3 ms, and still carries more
+// of the flood than mosquitto does, as a turn copies little of what it reads
 // (bench/mqtt_broker_bench.cpp, Flood).
-constexpr std::size_t read_budget = 2 * read_chunk;
+constexpr std::size_t read_budget = read_chunk;
 // What one connection writes in a turn: a subscriber with megabytes queued (a flood's) hands the
 // socket a share at a time, each behind the handlers ready by then.
 constexpr std::size_t write_budget = 128 * 1024;
