@@ -164,11 +164,7 @@ private:
         if constexpr (tls) {
             if (!tls_in_) tls_in_ = std::make_unique<std::array<std::uint8_t, 4096>>();
             stream_.async_read_some(asio::buffer(*tls_in_), [self = me()](std::error_code ec, std::size_t n) {
-                const Turn turn;
-                if (self->ending_) return;
-                if (n > 0 && !self->take(std::span(self->tls_in_->data(), n))) return;
-                if (ec) return self->end();
-                self->read_next();
+                if (self->tls_read_turn(ec, n)) self->read_next();
             });
         } else {
             stream_.async_wait(asio::socket_base::wait_read, [self = me()](std::error_code ec) { self->on_readable(ec); });
@@ -180,24 +176,49 @@ private:
     // was. With the budget spent the rest is read in a turn posted behind the handlers ready now:
     // waiting for readiness again would not do, as no new data may come to signal it.
     void on_readable(std::error_code ec) {
+        if (read_turn(ec)) read_next();
+    }
+
+    // The turn of `on_readable`: true when the socket has no more for now. It ends, and what it
+    // queued is written, before the next wait is armed: the wait then takes the memory asio's
+    // handler cache holds of the last wait, not the larger one of a write, and an idle client keeps
+    // 80 heap bytes less (bench/mqtt_broker_bench.cpp, IdleClientMemory).
+    bool read_turn(std::error_code ec) {
         const Turn turn;
-        if (ending_) return;
-        if (ec) return end();
+        if (ending_) return false;
+        if (ec) {
+            end();
+            return false;
+        }
         std::array<std::uint8_t, read_chunk> chunk;
         for (std::size_t spent = 0;;) {
             std::error_code read_ec;
             const std::size_t n = stream_.read_some(asio::buffer(chunk), read_ec);
-            if (read_ec == asio::error::would_block || read_ec == asio::error::try_again) break;
-            if (n > 0 && !take(std::span(chunk.data(), n))) return;
-            if (read_ec) return end();
-            if (n < chunk.size()) break;
+            if (read_ec == asio::error::would_block || read_ec == asio::error::try_again) return true;
+            if (n > 0 && !take(std::span(chunk.data(), n))) return false;
+            if (read_ec) {
+                end();
+                return false;
+            }
+            if (n < chunk.size()) return true;
             spent += n;
             if (spent >= read_budget) {
                 asio::post(stream_.get_executor(), [self = me()] { self->on_readable({}); });
-                return;
+                return false;
             }
         }
-        read_next();
+    }
+
+    // The turn of a TLS read of `n` bytes, as `read_turn`: true when the next read is due.
+    bool tls_read_turn(std::error_code ec, std::size_t n) {
+        const Turn turn;
+        if (ending_) return false;
+        if (n > 0 && !take(std::span(tls_in_->data(), n))) return false;
+        if (ec) {
+            end();
+            return false;
+        }
+        return true;
     }
 
     // Handles every whole packet of the received bytes and keeps the rest; false once the
