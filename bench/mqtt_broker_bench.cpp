@@ -18,7 +18,10 @@
 // thread, mosquitto (which inherits the pinning) and the clients share those cores alike. For the
 // flood, give the brokers cores of their own apart from the clients, with HVX_BROKER_CPUS and
 // HVX_CLIENT_CPUS (say "2" and "3,4"): on shared cores the good client's worst round trip is the
-// scheduler's slice between it and the flood's threads, whichever broker serves it.
+// scheduler's slice between it and the flood's threads, whichever broker serves it. For the same
+// reason, when HVX_CLIENT_CPUS lists more than one core, the good client runs alone on the first
+// (in the quiet part too) and the flood's publisher and sink share the others, for both brokers
+// alike.
 // Compare the two brokers as ratios; the absolute figures depend on the machine's load.
 #include <mqtt_engine_testing/broker_fixture.hpp>
 
@@ -50,7 +53,9 @@
 #include <fstream>
 #include <malloc.h>
 #include <memory>
+#include <span>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -204,19 +209,42 @@ private:
     pid_t pid_ = -1;
 };
 
-// Pins the calling thread to the cores an environment variable lists ("2" or "3,4"); false when
-// it is not set.
-bool pin_this_thread(const char* variable) {
+// The cores an environment variable lists ("2" or "3,4"), in its order; empty when it is not set.
+std::vector<int> cores_listed(const char* variable) {
+    std::vector<int> cores;
     const char* list = std::getenv(variable);
-    if (list == nullptr || *list == 0) return false;
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
+    if (list == nullptr) return cores;
     for (const char* at = list; *at != 0;) {
         char* end = nullptr;
-        CPU_SET(static_cast<int>(std::strtol(at, &end, 10)), &cpus);
+        cores.push_back(static_cast<int>(std::strtol(at, &end, 10)));
         at = *end == ',' ? end + 1 : end + std::strlen(end);
     }
+    return cores;
+}
+
+// Pins the calling thread (and so the threads it starts from now on) to `cores`; false when there
+// are none.
+bool pin_this_thread(std::span<const int> cores) {
+    if (cores.empty()) return false;
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    for (int core : cores) CPU_SET(core, &cpus);
     return ::pthread_setaffinity_np(::pthread_self(), sizeof cpus, &cpus) == 0;
+}
+
+bool pin_this_thread(const char* variable) { return pin_this_thread(cores_listed(variable)); }
+
+// Where the flood's clients run: the good client on the first of HVX_CLIENT_CPUS, the publisher and
+// the sink on the rest; all of them on the calling thread's cores when fewer than two are listed.
+struct FloodCores {
+    std::vector<int> good;
+    std::vector<int> flood;
+};
+
+FloodCores flood_cores() {
+    const std::vector<int> listed = cores_listed("HVX_CLIENT_CPUS");
+    if (listed.size() < 2) return {};
+    return {{listed.front()}, {listed.begin() + 1, listed.end()}};
 }
 
 // Starts a broker on HVX_BROKER_CPUS (its runtime thread, or mosquitto, inherits the calling
@@ -405,7 +433,11 @@ void Flood(benchmark::State& state) {
     constexpr std::size_t payload = 16 * 1024;
     constexpr std::uint64_t messages = 600'000'000 / payload;
     const std::uint16_t port = port_of(which);
+    const FloodCores cores = flood_cores();
+    cpu_set_t client_cpus;
+    ::pthread_getaffinity_np(::pthread_self(), sizeof client_cpus, &client_cpus);
     for (auto _ : state) {
+        pin_this_thread(cores.good);
         const int good = mqtt_client(port, "flood-good");
         subscribe(good, "good/rtt");
         const auto quiet_until = std::chrono::steady_clock::now() + 1s;
@@ -414,6 +446,8 @@ void Flood(benchmark::State& state) {
         const int sink_fd = mqtt_client(port, "flood-sink");
         subscribe(sink_fd, "flood/data", sink_qos);
         const int source_fd = mqtt_client(port, "flood-source");
+        // The flood's threads take the cores they are started on.
+        pin_this_thread(cores.flood);
         auto sink = std::make_unique<Counter>(sink_fd, publish_type, sink_qos == QoS::AtLeastOnce);
         auto acks = std::make_unique<Counter>(source_fd, puback_type);
         Publish p;
@@ -433,6 +467,7 @@ void Flood(benchmark::State& state) {
                 write_all(source_fd, frame);
             }
         });
+        pin_this_thread(cores.good);
         std::chrono::steady_clock::time_point acked{};
         const auto give_up = start + 60s;
         const Spread flood = spread(round_trips(good, [&] {
@@ -451,6 +486,7 @@ void Flood(benchmark::State& state) {
         sink.reset();
         acks.reset();
         for (int fd : {good, sink_fd, source_fd}) ::close(fd);
+        ::pthread_setaffinity_np(::pthread_self(), sizeof client_cpus, &client_cpus);
 
         if (quiet.worst == 0 || flood.worst == 0 || acknowledged < messages) {
             state.SkipWithError("a round trip or the flood did not finish");

@@ -298,6 +298,116 @@ TEST(BrokerHostile, AFloodingPublisherIsReadInSharesWhileAnotherClientIsAnswered
     }
 }
 
+// A client whose socket is backed up, so that the broker holds bytes for it unsent behind a write
+// under way, sends a packet the broker answers at once: the answer comes behind everything queued
+// for the client before it, never in between.
+TEST(BrokerHostile, AnAnswerComesBehindWhatItsClientHasQueued) {
+    struct Case {
+        const char* name;
+        Packet ask;
+        std::uint8_t answer;  // its packet type
+    };
+    const std::vector<Case> cases{
+        {"ping", PingReq{}, 13},
+        {"subscribe", Subscribe{7, {}, {filter("elsewhere", 1)}}, 9},
+        {"unsubscribe", Unsubscribe{8, {}, {"elsewhere"}}, 11},
+        {"QoS 1 publish", message("elsewhere", "x", 1, 9), 4},
+        {"QoS 2 publish", message("elsewhere", "x", 2, 10), 5},
+    };
+    // 10 MB: more than the sockets' buffers take, within what the broker queues for one client.
+    constexpr std::size_t count = 600;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningBroker broker;
+        SinkAndPublisher clients(broker.port(), 0);
+        ASSERT_TRUE(clients.connected);
+        publish_numbered(clients.pub, count, 16384, 0);
+        ASSERT_GT(unsent_bytes(broker), 0u) << "the sink's socket took everything";
+        ASSERT_TRUE(clients.sink.send(c.ask));
+        std::size_t before = 0;
+        long last = -1;
+        std::optional<std::uint8_t> answer;
+        while (auto p = clients.sink.receive(5000)) {
+            if (const auto* copy = std::get_if<Publish>(&*p)) {
+                const long number = std::stol(text(copy->payload));
+                EXPECT_GT(number, last) << "out of order";
+                last = number;
+                ++before;
+                continue;
+            }
+            answer = packet_type(*p);
+            break;
+        }
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(before, count) << "the answer overtook messages queued before it";
+        EXPECT_EQ(dropped(broker), 0u);
+    }
+}
+
+// Packets that arrive in pieces, cut inside the Remaining Length, right after the fixed header,
+// inside the body and one byte before the end, with whole packets between the cuts: each is handled
+// once, whole and in order. A piece goes once the subscriber has every message before its cut, so
+// that the broker has read up to there and holds the cut packet's beginning.
+TEST(BrokerHostile, PacketsCutAcrossReadsAreHandledWholeAndInOrder) {
+    const std::vector<std::size_t> sizes{300, 20'000, 5, 20'000, 300};  // 20,000: a 3-byte Remaining Length
+    std::vector<std::uint8_t> stream;
+    std::vector<std::size_t> starts, ends;
+    std::vector<std::string> payloads;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        payloads.push_back(std::to_string(i));
+        payloads.back().resize(sizes[i], '.');
+        const auto bytes = *encode_packet(message("pieces", payloads.back()), Version::V311);
+        starts.push_back(stream.size());
+        stream.insert(stream.end(), bytes.begin(), bytes.end());
+        ends.push_back(stream.size());
+    }
+    struct Cut {
+        std::size_t packet, offset;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Cut> cuts;
+    };
+    const std::vector<Case> cases{
+        {"inside the Remaining Length", {{1, 2}}},
+        {"right after the fixed header", {{1, 4}}},
+        {"inside the body", {{1, 10'000}}},
+        {"one byte before the end", {{3, ends[3] - starts[3] - 1}}},
+        {"in four packets", {{1, 2}, {2, 1}, {3, 15'000}, {4, 100}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningBroker broker;
+        TestClient sub(broker.port(), Version::V311);
+        TestClient pub(broker.port(), Version::V311);
+        ASSERT_TRUE(sub.connect(make_connect("sub", Version::V311)));
+        ASSERT_TRUE(pub.connect(make_connect("pub", Version::V311)));
+        ASSERT_TRUE(sub.subscribe(1, {filter("pieces", 0)}));
+        std::size_t sent = 0;
+        std::size_t received = 0;
+        const auto receive_before = [&](std::size_t at) {
+            while (received < sizes.size() && ends[received] <= at) {
+                auto p = sub.receive_publish();
+                ASSERT_TRUE(p) << "message " << received;
+                EXPECT_EQ(text(p->payload), payloads[received]) << "message " << received;
+                ++received;
+            }
+        };
+        for (const Cut& cut : c.cuts) {
+            const std::size_t at = starts[cut.packet] + cut.offset;
+            ASSERT_TRUE(pub.send_bytes(std::span(stream).subspan(sent, at - sent)));
+            sent = at;
+            receive_before(at);
+        }
+        ASSERT_TRUE(pub.send_bytes(std::span(stream).subspan(sent)));
+        receive_before(stream.size());
+        EXPECT_EQ(received, sizes.size());
+        EXPECT_FALSE(sub.receive(300)) << "a packet was handled twice";
+        ASSERT_TRUE(pub.send(PingReq{}));
+        EXPECT_TRUE(is_ping_response(pub.receive()));
+    }
+}
+
 TEST(BrokerHostile, AClientWhoseSocketNeverDrainsIsClosedAfterTheLimit) {
     SimConfig config = RunningBroker::quiet_config();
     config.max_queued_bytes = 256 << 10;

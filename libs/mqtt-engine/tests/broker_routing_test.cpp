@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,44 @@ TEST(BrokerRouting, SharedGroupAlternatesBetweenOnlineMembers) {
         merged.push_back(second[i]);
     }
     EXPECT_EQ(merged, (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
+}
+
+// One message to several sessions at once, plain and shared subscriptions of both versions, and to
+// the retained store: every copy carries the whole payload, whichever is delivered last.
+TEST(BrokerRouting, EveryCopyOfAMessageCarriesItsPayload) {
+    struct Subscriber {
+        const char* id;
+        Version version;
+        const char* filter;
+    };
+    const std::vector<Subscriber> subscribers{
+        {"plain-5", Version::V5, "copies/#"},
+        {"plain-311", Version::V311, "copies/one"},
+        {"shared-5", Version::V5, "$share/g/copies/#"},
+        {"plain-5-late", Version::V5, "copies/+"},
+    };
+    RunningBroker broker;
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (const auto& s : subscribers) {
+        clients.push_back(std::make_unique<TestClient>(broker.port(), s.version));
+        ASSERT_TRUE(clients.back()->connect(make_connect(s.id, s.version))) << s.id;
+        ASSERT_TRUE(clients.back()->subscribe(1, {filter(s.filter, 1)})) << s.id;
+    }
+    TestClient pub(broker.port(), Version::V5);
+    ASSERT_TRUE(pub.connect(make_connect("pub", Version::V5)));
+    const std::string payload(20'000, 'p');
+    ASSERT_TRUE(pub.publish(message("copies/one", payload, 1, 1, true)));
+    for (std::size_t i = 0; i < subscribers.size(); ++i) {
+        auto got = clients[i]->receive_publish();
+        ASSERT_TRUE(got) << subscribers[i].id;
+        EXPECT_EQ(text(got->payload), payload) << subscribers[i].id;
+    }
+    TestClient later(broker.port(), Version::V311);
+    ASSERT_TRUE(later.connect(make_connect("later", Version::V311)));
+    ASSERT_TRUE(later.subscribe(1, {filter("copies/one", 0)}));
+    auto kept = later.receive_publish();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(text(kept->payload), payload) << "the retained copy";
 }
 
 TEST(BrokerRouting, SharedSubscriptionsSwitchedOffAreRefusedPerVersion) {

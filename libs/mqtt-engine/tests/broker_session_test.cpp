@@ -492,6 +492,53 @@ TEST(BrokerSessions, ADisconnectCannotGiveAnExpiryToASessionThatHadNone) {
     }
 }
 
+// Copies in flight that went out with a Topic Alias, new or known, come back on a resumed session
+// with their topic in full and no alias: the new connection knows none of the old one's.
+TEST(BrokerSessions, CopiesResentOnAResumedSessionNameTheirTopicInFull) {
+    struct Sent {
+        const char* topic;
+        std::uint8_t qos;
+        std::optional<std::uint16_t> alias;  // on the first delivery
+        const char* topic_on_wire;
+    };
+    const std::vector<Sent> sent{
+        {"q/a", 1, 1, "q/a"},
+        {"q/a", 1, 1, ""},
+        {"q/b", 2, 2, "q/b"},
+        {"q/b", 2, 2, ""},
+    };
+    RunningBroker broker;
+    {
+        TestClient sub(broker.port(), Version::V5);
+        Connect c = persistent_connect("aliased", 300, true);
+        c.props.push_back(TopicAliasMaximum{4});
+        ASSERT_TRUE(sub.connect(c));
+        ASSERT_TRUE(sub.subscribe(1, {filter("q/#", 2)}));
+        TestClient pub(broker.port(), Version::V5);
+        ASSERT_TRUE(pub.connect(make_connect("pub", Version::V5)));
+        for (std::size_t i = 0; i < sent.size(); ++i)
+            ASSERT_TRUE(pub.publish(message(sent[i].topic, std::to_string(i), sent[i].qos, static_cast<std::uint16_t>(i + 1))));
+        for (const auto& s : sent) {
+            auto first = sub.receive_publish();  // in flight, never acknowledged
+            ASSERT_TRUE(first);
+            EXPECT_EQ(first->topic, s.topic_on_wire);
+            EXPECT_EQ(first->props.first<TopicAlias>(), s.alias);
+        }
+    }
+    TestClient back(broker.port(), Version::V5);
+    auto ack = back.connect(persistent_connect("aliased"));
+    ASSERT_TRUE(ack && ack->session_present);
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        auto again = back.receive_publish();
+        ASSERT_TRUE(again) << i;
+        EXPECT_TRUE(again->dup) << i;
+        EXPECT_EQ(again->topic, sent[i].topic) << i;
+        EXPECT_FALSE(again->props.first<TopicAlias>()) << i;
+        EXPECT_EQ(text(again->payload), std::to_string(i)) << i;
+        EXPECT_EQ(static_cast<std::uint8_t>(again->qos), sent[i].qos) << i;
+    }
+}
+
 TEST(BrokerSessions, OutboundAliasesWithinTheClientsMaximum) {
     RunningBroker broker;
     TestClient sub(broker.port(), Version::V5);

@@ -402,7 +402,10 @@ void Connection::finish(const asio::any_io_executor& executor) {
     if (will) core_->handle(std::move(*will));
 }
 
-FrameTake take_frame(std::span<const std::uint8_t> bytes) {
+namespace {
+
+// As `take_frame`, but an incomplete packet whose fixed header is complete comes with its length.
+FrameTake frame_at(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 2) return {};
     std::size_t remaining = 0;
     std::size_t length_bytes = 0;
@@ -416,8 +419,20 @@ FrameTake take_frame(std::span<const std::uint8_t> bytes) {
     }
     const std::size_t length = 1 + length_bytes + remaining;
     if (length > max_frame_size) return {FrameTake::Failure, 0};
-    if (bytes.size() < length) return {};
-    return {FrameTake::Packet, length};
+    return {bytes.size() < length ? FrameTake::Incomplete : FrameTake::Packet, length};
+}
+
+}  // namespace
+
+FrameTake take_frame(std::span<const std::uint8_t> bytes) {
+    const FrameTake frame = frame_at(bytes);
+    if (frame.kind == FrameTake::Incomplete) return {};
+    return frame;
+}
+
+std::size_t frame_lacking(std::span<const std::uint8_t> bytes) {
+    const FrameTake frame = frame_at(bytes);
+    return frame.kind == FrameTake::Incomplete ? frame.length - std::min(frame.length, bytes.size()) : 0;
 }
 
 asio::awaitable<void> session_timer(std::shared_ptr<BrokerCore> core, std::string client_id,

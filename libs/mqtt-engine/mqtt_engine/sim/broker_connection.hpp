@@ -24,6 +24,9 @@ struct FrameTake {
     std::size_t length = 0;  // of the packet, when kind is Packet
 };
 FrameTake take_frame(std::span<const std::uint8_t> bytes);
+// What the incomplete packet at the front of received bytes still lacks; 0 while its length is not
+// known yet (or when it is no incomplete packet).
+std::size_t frame_lacking(std::span<const std::uint8_t> bytes);
 
 class Connection {
 public:

@@ -16,6 +16,12 @@ struct SharedCandidate {
     const BrokerSubscription* subscription;
 };
 
+// A copy of a message and the session it goes to.
+struct Delivery {
+    BrokerSession* session;
+    BrokerMessage copy;
+};
+
 bool is_forwardable(const mqtt_core::Property& p) {
     return p.get_if<mqtt_core::PayloadFormatIndicator>() || p.get_if<mqtt_core::MessageExpiryInterval>() ||
            p.get_if<mqtt_core::ContentType>() || p.get_if<mqtt_core::ResponseTopic>() ||
@@ -71,6 +77,8 @@ void BrokerCore::handle(BrokerMessage message) {
 
     const mqtt_core::Properties base = forwardable(message.props);
     std::map<std::string, std::vector<SharedCandidate>> shared;
+    // Every copy is made without the payload; the last one delivered takes the message's own.
+    std::vector<Delivery> deliveries;
 
     for (auto& [id, session] : state.sessions) {
         bool counted = false;
@@ -91,13 +99,13 @@ void BrokerCore::handle(BrokerMessage message) {
             if (sub.id) ids.push_back(*sub.id);
         }
         if (!counted) continue;
-        BrokerMessage copy{message.topic, message.payload, {}, message.from, message.expires_at,
+        BrokerMessage copy{message.topic, {}, {}, message.from, message.expires_at,
                            message.retain && retain_as_published, qos};
         if (session.version == Version::V5) {
             copy.props = base;
             for (std::uint32_t sid : ids) copy.props.push_back(mqtt_core::SubscriptionIdentifier{sid});
         }
-        if (!session.deliver(std::move(copy), config.outbound_aliases)) ++state.dropped;
+        deliveries.push_back({&session, std::move(copy)});
     }
 
     for (auto& [key, candidates] : shared) {
@@ -107,13 +115,22 @@ void BrokerCore::handle(BrokerMessage message) {
         if (eligible.empty()) eligible = candidates;
         const std::uint64_t cursor = ++state.shared_cursors[key];
         const SharedCandidate& chosen = eligible[cursor % eligible.size()];
-        BrokerMessage copy{message.topic, message.payload, {}, message.from, message.expires_at, false,
+        BrokerMessage copy{message.topic, {}, {}, message.from, message.expires_at, false,
                            std::min(chosen.subscription->qos, message.qos)};
         if (chosen.session->version == Version::V5) {
             copy.props = base;
             if (chosen.subscription->id) copy.props.push_back(mqtt_core::SubscriptionIdentifier{*chosen.subscription->id});
         }
-        if (!chosen.session->deliver(std::move(copy), config.outbound_aliases)) ++state.dropped;
+        deliveries.push_back({chosen.session, std::move(copy)});
+    }
+
+    for (std::size_t i = 0; i < deliveries.size(); ++i) {
+        auto& [session, copy] = deliveries[i];
+        if (i + 1 < deliveries.size())
+            copy.payload = message.payload;
+        else
+            copy.payload = std::move(message.payload);
+        if (!session->deliver(std::move(copy), config.outbound_aliases)) ++state.dropped;
     }
 }
 

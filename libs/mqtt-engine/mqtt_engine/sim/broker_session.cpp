@@ -144,40 +144,50 @@ bool BrokerSession::deliver(BrokerMessage copy, bool outbound_aliases) {
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> BrokerSession::encode_publish(const mqtt_core::Publish& publish) const {
+std::optional<std::vector<std::uint8_t>> BrokerSession::encode_publish(const mqtt_core::Packet& publish) const {
     auto bytes = mqtt_core::encode_packet(publish, version);
     if (!bytes || (client_maximum_packet_size && bytes->size() > *client_maximum_packet_size)) return std::nullopt;
     return std::move(*bytes);
 }
 
+// The PUBLISH is built inside the packet it is encoded from, so that its payload is copied once into
+// it and once into the bytes: the Topic Alias it may go out with is taken off again before it is kept
+// in flight, as a resent copy names its topic in full.
 SendOutcome BrokerSession::send_publish(const BrokerMessage& copy, std::optional<std::uint16_t> pid, bool outbound_aliases) {
-    mqtt_core::Publish publish;
+    mqtt_core::Packet packet{std::in_place_type<mqtt_core::Publish>};
+    auto& publish = std::get<mqtt_core::Publish>(packet);
     publish.qos = static_cast<QoS>(copy.qos);
     publish.retain = copy.retain;
     publish.topic = copy.topic;
     publish.props = copy.props;
     publish.payload = copy.payload;
     publish.pid = pid.value_or(0);
-    mqtt_core::Publish on_wire = publish;
+    bool aliased = false;
     bool new_alias = false;
     if (outbound_aliases && version == Version::V5 && client_topic_alias_maximum > 0) {
         const SessionFlows* f = flows.find();
         const std::uint16_t assigned = f ? f->aliases_assigned : 0;
         if (auto known = known_alias(f, copy.topic)) {
-            on_wire.props.push_back(mqtt_core::TopicAlias{*known});
-            on_wire.topic.clear();
+            aliased = true;
+            publish.props.push_back(mqtt_core::TopicAlias{*known});
+            publish.topic.clear();
         } else if (assigned < client_topic_alias_maximum) {
-            new_alias = true;
-            on_wire.props.push_back(mqtt_core::TopicAlias{static_cast<std::uint16_t>(assigned + 1)});
+            aliased = new_alias = true;
+            publish.props.push_back(mqtt_core::TopicAlias{static_cast<std::uint16_t>(assigned + 1)});
         }
     }
-    auto bytes = encode_publish(on_wire);
+    const auto drop_alias = [&] {
+        publish.props.items.pop_back();
+        if (publish.topic.empty()) publish.topic = copy.topic;
+        aliased = false;
+    };
+    auto bytes = encode_publish(packet);
     if (!bytes && new_alias) {
         // A new alias goes out beside the full topic: a copy that fits only without it goes without
         // one, and the topic takes its alias on a later copy.
         new_alias = false;
-        on_wire = publish;
-        bytes = encode_publish(on_wire);
+        drop_alias();
+        bytes = encode_publish(packet);
     }
     // A client never sees a packet above its Maximum Packet Size: the message is dropped as if it had
     // been delivered, so it neither holds a place in the in-flight window nor takes an alias the client
@@ -188,8 +198,10 @@ SendOutcome BrokerSession::send_publish(const BrokerMessage& copy, std::optional
         SessionFlows& f = flows.get();
         f.alias_by_topic.emplace(copy.topic, ++f.aliases_assigned);
     }
-    if (pid)
+    if (pid) {
+        if (aliased) drop_alias();
         flows.get().in_flight[*pid] = InFlight{std::move(publish), copy.qos == 1 ? InFlight::AwaitPuback : InFlight::AwaitPubrec};
+    }
     if (link) link->send(*bytes);
     return SendOutcome::Sent;
 }
@@ -237,8 +249,8 @@ void BrokerSession::resend_in_flight(bool outbound_aliases) {
             ++it;
             continue;
         }
-        mqtt_core::Publish again = entry.publish;
-        again.dup = true;
+        mqtt_core::Packet again{entry.publish};
+        std::get<mqtt_core::Publish>(again).dup = true;
         // The client may have come back with a smaller Maximum Packet Size than before.
         auto bytes = encode_publish(again);
         if (!bytes) {

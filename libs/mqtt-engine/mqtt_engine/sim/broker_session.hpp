@@ -181,8 +181,9 @@ struct BrokerSession {
     // Encodes the packet for the session's version into the outbox of the attached connection;
     // nothing without one.
     void send(const mqtt_core::Packet& packet) const;
-    // Encodes a PUBLISH; none when it does not encode or is larger than the client takes.
-    std::optional<std::vector<std::uint8_t>> encode_publish(const mqtt_core::Publish& publish) const;
+    // Encodes a packet that holds a PUBLISH; none when it does not encode or is larger than the
+    // client takes.
+    std::optional<std::vector<std::uint8_t>> encode_publish(const mqtt_core::Packet& publish) const;
     // Sends one copy now, queues it for the in-flight window and the connection's room, or drops it
     // (expired, QoS 0 offline, larger than the client takes, no room). False when it was dropped
     // for want of room: QoS 0 past what the connection holds unsent, QoS 1 and 2 past the queue.

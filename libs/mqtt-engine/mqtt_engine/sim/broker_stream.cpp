@@ -1,6 +1,7 @@
 #include <mqtt_engine/sim/broker_stream.hpp>
 
 #include <mqtt_engine/sim/broker_connection.hpp>
+#include <mqtt_engine/sim/broker_turn.hpp>
 #include <mqtt_engine/sim/on_demand.hpp>
 
 #include <asio/post.hpp>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -29,11 +31,11 @@ constexpr std::size_t read_chunk = 16384;
 // connection had its turn, instead of holding the runtime until it pauses. What it has not read yet
 // waits in the socket, so the kernel holds the client back as the broker falls behind.
 // The two shares are what a turn may hold the others for: with a flood of 16 KB messages beside a
-// client's round trips, shares of 32 KiB read and 128 KiB written cut that client's median round
-// trip by about a third against 64 / 256 KiB and still carry more of the flood than mosquitto
-// does; 16 / 64 KiB cut it further but carry a fifth less of the flood
+// client's round trips, a read share of 16 KiB against 32 KiB cuts that client's median round trip
+// from 0.10-0.13 to 0.08-0.11 ms and its worst from 0.5-1.1 to 0.2-0.3 ms, and still carries more
+// of the flood than mosquitto does, as a turn copies little of what it reads
 // (bench/mqtt_broker_bench.cpp, Flood).
-constexpr std::size_t read_budget = 2 * read_chunk;
+constexpr std::size_t read_budget = read_chunk;
 // What one connection writes in a turn: a subscriber with megabytes queued (a flood's) hands the
 // socket a share at a time, each behind the handlers ready by then.
 constexpr std::size_t write_budget = 128 * 1024;
@@ -60,7 +62,7 @@ struct Outbox {
 };
 
 template <class Stream>
-class Wire final : public ConnectionIo {
+class Wire final : public TurnWriter {
     static constexpr bool tls = std::is_same_v<Stream, TlsSocket>;
 
 public:
@@ -107,10 +109,12 @@ public:
         out.pending.insert(out.pending.end(), bytes.begin(), bytes.end());
         if (!bytes.empty() && (bytes[0] >> 4) == publish_type) ++out.pending_messages;
         count_unsent();
-        if (flush_posted_ || write_in_flight_) return;
-        // The write starts once the handler running now is done, so that everything routed to this
-        // client meanwhile (many publishers' messages, say) leaves in one write.
-        flush_posted_ = true;
+        if (flush_due_ || write_in_flight_) return;
+        // The write starts once the turn under way is done, or outside a turn once the handler
+        // running now is, so that everything routed to this client meanwhile (many publishers'
+        // messages, say) leaves in one write.
+        flush_due_ = true;
+        if (Turn::defer(me())) return;
         asio::post(stream_.get_executor(), [self = me()] { self->flush(); });
     }
 
@@ -160,10 +164,7 @@ private:
         if constexpr (tls) {
             if (!tls_in_) tls_in_ = std::make_unique<std::array<std::uint8_t, 4096>>();
             stream_.async_read_some(asio::buffer(*tls_in_), [self = me()](std::error_code ec, std::size_t n) {
-                if (self->ending_) return;
-                if (n > 0 && !self->take(std::span(self->tls_in_->data(), n))) return;
-                if (ec) return self->end();
-                self->read_next();
+                if (self->tls_read_turn(ec, n)) self->read_next();
             });
         } else {
             stream_.async_wait(asio::socket_base::wait_read, [self = me()](std::error_code ec) { self->on_readable(ec); });
@@ -175,51 +176,75 @@ private:
     // was. With the budget spent the rest is read in a turn posted behind the handlers ready now:
     // waiting for readiness again would not do, as no new data may come to signal it.
     void on_readable(std::error_code ec) {
-        if (ending_) return;
-        if (ec) return end();
+        if (read_turn(ec)) read_next();
+    }
+
+    // The turn of `on_readable`: true when the socket has no more for now. It ends, and what it
+    // queued is written, before the next wait is armed: the wait then takes the memory asio's
+    // handler cache holds of the last wait, not the larger one of a write, and an idle client keeps
+    // 80 heap bytes less (bench/mqtt_broker_bench.cpp, IdleClientMemory).
+    bool read_turn(std::error_code ec) {
+        const Turn turn;
+        if (ending_) return false;
+        if (ec) {
+            end();
+            return false;
+        }
         std::array<std::uint8_t, read_chunk> chunk;
         for (std::size_t spent = 0;;) {
             std::error_code read_ec;
             const std::size_t n = stream_.read_some(asio::buffer(chunk), read_ec);
-            if (read_ec == asio::error::would_block || read_ec == asio::error::try_again) break;
-            if (n > 0 && !take(std::span(chunk.data(), n))) return;
-            if (read_ec) return end();
-            if (n < chunk.size()) break;
-            spent += n;
-            if (spent >= read_budget) {
-                asio::post(stream_.get_executor(), [self = me()] { self->on_readable({}); });
-                return;
-            }
-        }
-        read_next();
-    }
-
-    // Handles every whole packet of the received bytes and keeps the rest; false once the
-    // connection ended.
-    bool take(std::span<const std::uint8_t> arrived) {
-        Incoming* held = incoming_.find();
-        std::span<const std::uint8_t> bytes = arrived;
-        if (held) {
-            held->bytes.insert(held->bytes.end(), arrived.begin(), arrived.end());
-            bytes = held->bytes;
-        }
-        std::size_t used = 0;
-        bool whole = false;
-        for (;;) {
-            const FrameTake frame = take_frame(bytes.subspan(used));
-            if (frame.kind == FrameTake::Failure) {
+            if (read_ec == asio::error::would_block || read_ec == asio::error::try_again) return true;
+            if (n > 0 && !take(std::span(chunk.data(), n))) return false;
+            if (read_ec) {
                 end();
                 return false;
             }
-            if (frame.kind == FrameTake::Incomplete) break;
-            if (!on_packet(bytes.subspan(used, frame.length))) return false;
-            used += frame.length;
-            whole = true;
+            if (n < chunk.size()) return true;
+            spent += n;
+            if (spent >= read_budget) {
+                asio::post(stream_.get_executor(), [self = me()] { self->on_readable({}); });
+                return false;
+            }
         }
-        if (held)
-            held->bytes.erase(held->bytes.begin(), held->bytes.begin() + static_cast<std::ptrdiff_t>(used));
-        else if (used < bytes.size())
-            incoming_.get().bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(used), bytes.end());
+    }
+
+    // The turn of a TLS read of `n` bytes, as `read_turn`: true when the next read is due.
+    bool tls_read_turn(std::error_code ec, std::size_t n) {
+        const Turn turn;
+        if (ending_) return false;
+        if (n > 0 && !take(std::span(tls_in_->data(), n))) return false;
+        if (ec) {
+            end();
+            return false;
+        }
+        return true;
+    }
+
+    // Handles every whole packet of the received bytes and keeps the rest; false once the
+    // connection ended. A packet begun earlier takes only what it lacks of them (all of them while
+    // its length is not known yet), so that the rest is handled where it arrived and only its own
+    // incomplete end is copied: a flood of large packets that straddle the reads costs no copy of
+    // every read into the held part.
+    bool take(std::span<const std::uint8_t> arrived) {
+        bool whole = false;
+        Incoming* held = incoming_.find();
+        if (held && !held->bytes.empty()) {
+            const std::size_t lacking = frame_lacking(held->bytes);
+            const std::size_t taken = lacking == 0 ? arrived.size() : std::min(lacking, arrived.size());
+            held->bytes.insert(held->bytes.end(), arrived.begin(), arrived.begin() + static_cast<std::ptrdiff_t>(taken));
+            arrived = arrived.subspan(taken);
+            const std::optional<std::size_t> used = handle_packets(held->bytes, whole);
+            if (!used) return false;
+            held->bytes.erase(held->bytes.begin(), held->bytes.begin() + static_cast<std::ptrdiff_t>(*used));
+        }
+        // Bytes are left over only once the held part is done with: what it did not take came after it.
+        if (!arrived.empty()) {
+            const std::optional<std::size_t> used = handle_packets(arrived, whole);
+            if (!used) return false;
+            if (*used < arrived.size())
+                incoming_.get().bytes.assign(arrived.begin() + static_cast<std::ptrdiff_t>(*used), arrived.end());
+        }
         if (!hold_incomplete()) {
             end();
             return false;
@@ -232,6 +257,23 @@ private:
                                       : Clock::time_point::max();
         }
         return true;
+    }
+
+    // Handles every whole packet at the front of `bytes`: the bytes they took, none once the
+    // connection ended. `whole` is set when there was one.
+    std::optional<std::size_t> handle_packets(std::span<const std::uint8_t> bytes, bool& whole) {
+        std::size_t used = 0;
+        for (;;) {
+            const FrameTake frame = take_frame(bytes.subspan(used));
+            if (frame.kind == FrameTake::Failure) {
+                end();
+                return std::nullopt;
+            }
+            if (frame.kind == FrameTake::Incomplete) return used;
+            if (!on_packet(bytes.subspan(used, frame.length))) return std::nullopt;
+            used += frame.length;
+            whole = true;
+        }
     }
 
     // Charges what the incomplete packet's buffer holds to the broker's total; false when that would
@@ -289,11 +331,11 @@ private:
         return false;
     }
 
-    void flush() {
+    void flush() override {
         Outbox* out = nullptr;
         {
             std::lock_guard lock(mutex());
-            flush_posted_ = false;
+            flush_due_ = false;
             out = outbox_.find();
             if (write_in_flight_ || closed_ || !out || out->pending.empty()) return;
             out->writing.swap(out->pending);
@@ -312,6 +354,7 @@ private:
     }
 
     void on_written(std::error_code ec) {
+        const Turn turn;
         Outbox* more = nullptr;
         {
             std::lock_guard lock(mutex());
@@ -405,7 +448,7 @@ private:
     OnDemand<Incoming> incoming_;
     OnDemand<Outbox> outbox_;  // with the broker's mutex
     [[no_unique_address]] std::conditional_t<tls, std::unique_ptr<std::array<std::uint8_t, 4096>>, std::monostate> tls_in_;
-    bool flush_posted_ = false;     // with the broker's mutex
+    bool flush_due_ = false;        // a flush is posted or due at the turn's end; with the broker's mutex
     bool write_in_flight_ = false;  // with the broker's mutex
     bool closed_ = false;           // with the broker's mutex
     bool handshaken_ = !tls;

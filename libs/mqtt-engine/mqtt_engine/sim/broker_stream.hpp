@@ -2,7 +2,8 @@
 // 10 s. It runs on completion handlers, not on a task: an idle client costs its socket, one small
 // object with the pending read and keep-alive wait, and its session. Received bytes are kept only
 // while a packet is incomplete; sent packets queue in one buffer that a write chain, started when
-// the first bytes arrive, drains in as few writes as the socket takes.
+// the turn that queued the first bytes ends (broker_turn.hpp), drains in as few writes as the socket
+// takes.
 //
 // The caller has counted the stream in the broker's `connections`; the driver gives the count back
 // once the stream is closed and the last completion handler has run.
