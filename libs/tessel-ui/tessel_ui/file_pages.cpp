@@ -15,7 +15,7 @@ void give_back_file_pages(std::span<const std::uint8_t> file_bytes) {
     const std::uintptr_t first = (begin + page - 1) / page * page;
     const std::uintptr_t last = end / page * page;
     if (last <= first) return;
-    // The pages belong to a private mapping of the program's file that nothing writes, so dropping
+    // The pages belong to a private mapping of a file that nothing writes, so dropping
     // them loses nothing; the advice failing only leaves them resident.
     madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }

@@ -1,7 +1,8 @@
 // The font atlas in OpenGL at one byte a pixel. ImGui's OpenGL back end uploads the atlas as RGBA
 // (white, the coverage as alpha): four bytes a pixel, and an RGBA copy of the atlas to upload from.
 // Here the atlas's own alpha pixels go up as a one-channel texture whose swizzle reads it as
-// (1, 1, 1, coverage), so the back end's shader samples what it sampled from its RGBA texture.
+// (1, 1, 1, coverage), so the back end's shader samples what it sampled from its RGBA texture. The
+// coverage goes up through the fonts' gamma: the atlas itself holds it as rasterised.
 #pragma once
 
 struct ImFontAtlas;
@@ -22,9 +23,10 @@ public:
     FontTexture(const FontTexture&) = delete;
     FontTexture& operator=(const FontTexture&) = delete;
 
-    // Uploads the atlas's alpha pixels (building the atlas if it was not), deletes the texture it
-    // replaces and names the new one the atlas's texture. Makes no RGBA copy.
-    void upload(ImFontAtlas& atlas);
+    // Uploads the atlas's alpha pixels (building the atlas if it was not), each coverage c as
+    // 255 * (c / 255)^coverage_gamma, deletes the texture it replaces and names the new one the
+    // atlas's texture. Makes no RGBA copy; the atlas's pixels stay as they are.
+    void upload(ImFontAtlas& atlas, float coverage_gamma = 1);
 
     unsigned name() const { return name_; }
 

@@ -127,7 +127,7 @@ void Fonts::set_coverage_gamma(float gamma) {
     if (!(gamma > 0)) gamma = 1;
     if (gamma == gamma_) return;
     gamma_ = gamma;
-    if (!coverage_.empty()) apply_gamma();
+    if (generation_ > 0) texture_changed_ = true;
 }
 
 bool Fonts::needs_build() const { return installed_ && dirty_; }
@@ -194,8 +194,7 @@ void Fonts::build() {
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     atlas_->GetTexDataAsAlpha8(&pixels, &width, &height);
-    coverage_.assign(pixels, pixels + std::size_t(width) * std::size_t(height));
-    apply_gamma();
+    texture_changed_ = true;
     give_back_embedded_faces();
     dirty_ = false;
     ++generation_;
@@ -208,20 +207,6 @@ void Fonts::give_back_embedded_faces() {
     // built-in faces would stay resident for nothing (1.5 MiB at a start); given back, the next
     // build, or the face table looking up a code point, reads their pages again from the file.
     for (const embedded::Face& face : embedded::faces()) give_back_file_pages(face.bytes);
-}
-
-void Fonts::apply_gamma() {
-    if (!atlas_->TexPixelsAlpha8 || coverage_.empty()) return;
-    std::uint8_t lut[256];
-    for (int i = 0; i < 256; ++i)
-        lut[i] = std::uint8_t(std::lround(255.0 * std::pow(double(i) / 255.0, double(gamma_))));
-    for (std::size_t i = 0; i < coverage_.size(); ++i) atlas_->TexPixelsAlpha8[i] = lut[coverage_[i]];
-    // The RGBA copy the renderer uploads is derived from the alpha pixels on its next request.
-    if (atlas_->TexPixelsRGBA32) {
-        IM_FREE(atlas_->TexPixelsRGBA32);
-        atlas_->TexPixelsRGBA32 = nullptr;
-    }
-    texture_changed_ = true;
 }
 
 ImWchar ScaledFont::atlas_code_point(char32_t code_point) const {

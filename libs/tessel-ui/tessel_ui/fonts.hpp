@@ -75,9 +75,13 @@ public:
     void set_pixels_per_point(float pixels_per_point);
     float pixels_per_point() const { return pixels_per_point_; }
 
-    // Glyph coverage becomes alpha through this gamma (1: unchanged). Changing it re-derives the
-    // atlas texture from the kept coverage without rasterising again.
+    // Glyph coverage becomes alpha through this gamma (1: unchanged). The atlas keeps the coverage
+    // as rasterised and its texture takes the gamma as it goes up (FontTexture::upload), so a change
+    // asks for the texture again without rasterising, and no second copy of the atlas is kept.
     void set_coverage_gamma(float gamma);
+    // The gamma the atlas's texture takes as it goes up: the one set, once this set's atlas is built
+    // (until then ImGui's own font goes up as it is).
+    float texture_gamma() const { return generation_ > 0 ? gamma_ : 1; }
 
     // True when the atlas must be built again (new definitions, scale or sizes).
     bool needs_build() const;
@@ -121,7 +125,6 @@ public:
 
 private:
     ScaledFont resolve(FontId id);
-    void apply_gamma();
     // Drops the built-in faces' pages from resident memory once the atlas is built.
     void give_back_embedded_faces();
 
@@ -142,7 +145,6 @@ private:
     FontId last_id_{-1, FontFamily::Proportional};  // the last lookup, as most calls repeat it
     ScaledFont last_;
     FaceTable faces_;
-    std::vector<std::uint8_t> coverage_;             // the atlas alpha before the gamma
     struct CacheEntry {
         GalleyRef galley;
         bool used = false;

@@ -279,7 +279,7 @@ hvx_core::Status run_window(const WindowOptions& options, const CreateApp& creat
         if (events.scale_changed) HVX_INFO(runner_log_target, "the window's content scale changed",
                                            {"pixels_per_point", double(viewport.pixels_per_point)});
         events.scale_changed = false;
-        const auto upload_font_texture = [&] { session.font_texture->upload(*io.Fonts); };
+        const auto upload_font_texture = [&] { session.font_texture->upload(*io.Fonts, ctx.fonts().texture_gamma()); };
         if (ctx.prepare_frame(viewport)) upload_font_texture();
         ctx.keys().set(std::move(events.keys));
         events.keys.clear();

@@ -3,7 +3,8 @@
 // own RGBA texture does (scaled up and down, at positions off the pixel grid, from an atlas whose
 // rows are an odd number of bytes); the back end then neither makes a font texture on its first
 // frame nor deletes or clears ours when it shuts down; no RGBA copy of the atlas is made; a texture
-// that is replaced, or whose owner goes, is deleted.
+// that is replaced, or whose owner goes, is deleted; the coverage goes up through the gamma it is
+// given, and the atlas's pixels stay as rasterised.
 // Exits non-zero with a line on stderr for every check that fails.
 //   tessel_ui_font_texture <TrueType font>
 #include <tessel_ui/font_texture.hpp>
@@ -15,6 +16,7 @@
 #include <imgui_impl_opengl3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +103,38 @@ GLint internal_format(GLuint texture) {
     return format;
 }
 
+// The one-byte texture's pixels, read back.
+std::vector<unsigned char> texture_pixels(GLuint texture, int width, int height) {
+    std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height));
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    return pixels;
+}
+
+// Each gamma's texture holds 255 * (c / 255)^gamma for the atlas's coverage c, and no upload
+// changes the atlas's own pixels.
+void check_gamma_uploads(tessel_ui::FontTexture& texture, ImFontAtlas& atlas) {
+    const std::size_t size = std::size_t(atlas.TexWidth) * std::size_t(atlas.TexHeight);
+    const std::vector<unsigned char> coverage(atlas.TexPixelsAlpha8, atlas.TexPixelsAlpha8 + size);
+    expect(std::count_if(coverage.begin(), coverage.end(), [](unsigned char c) { return c > 0 && c < 255; }) > 500,
+           "the atlas has too few partly covered pixels for a gamma to show");
+    for (float gamma : {1.15f, 1.2f, 0.8f, 1.0f}) {
+        texture.upload(atlas, gamma);
+        const std::vector<unsigned char> uploaded = texture_pixels(texture.name(), atlas.TexWidth, atlas.TexHeight);
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            if (long(uploaded[i]) != std::lround(255.0 * std::pow(coverage[i] / 255.0, double(gamma)))) ++off;
+        expect(off == 0, std::to_string(off) + " texture pixels are not the coverage through the gamma " +
+                             std::to_string(gamma));
+        expect(std::equal(coverage.begin(), coverage.end(), atlas.TexPixelsAlpha8),
+               "uploading at the gamma " + std::to_string(gamma) + " changed the atlas's pixels");
+    }
+}
+
 void run(GLFWwindow* window, const char* font_path) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
@@ -142,6 +176,9 @@ void run(GLFWwindow* window, const char* font_path) {
         // OpenGL may give the freed name out again, but never a name still in use.
         expect(texture.name() == first || glIsTexture(first) == GL_FALSE, "the replaced texture was not deleted");
         expect(texture.name() != 0 && atlas_texture() == texture.name(), "the atlas does not name the new texture");
+        compare(draw_text(window), rgba);
+
+        check_gamma_uploads(texture, *io.Fonts);
         compare(draw_text(window), rgba);
 
         const GLuint ours = texture.name();

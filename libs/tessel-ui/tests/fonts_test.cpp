@@ -319,6 +319,42 @@ TEST(FontGlyphs, ARebuildAfterTheFacesPagesWereGivenBackDrawsAsAFreshCopy) {
     }
 }
 
+// The atlas keeps the coverage as rasterised: a gamma change (a theme change) asks for the texture
+// again, which takes the gamma as it goes up, and leaves the atlas's pixels as the build made them.
+TEST(FontGlyphs, AGammaChangeAsksForTheTextureAgainAndLeavesTheAtlasAsRasterised) {
+    ImFontAtlas atlas;
+    tessel_ui::Fonts fonts(&atlas);
+    fonts.set_definitions(built().ctx().fonts().definitions());
+    fonts.set_coverage_gamma(1.15f);
+    EXPECT_FALSE(fonts.take_texture_changed()) << "nothing is built yet";
+    EXPECT_FLOAT_EQ(fonts.texture_gamma(), 1) << "until the set is built, ImGui's own font goes up as it is";
+    fonts.build();
+    EXPECT_TRUE(fonts.take_texture_changed());
+    EXPECT_FLOAT_EQ(fonts.texture_gamma(), 1.15f);
+    const AtlasContents rasterised = contents(atlas);
+
+    struct Change {
+        float gamma;
+        bool asks_for_the_texture;
+        float goes_up_with;
+    };
+    const Change changes[] = {
+        {1.2f, true, 1.2f},  // dark to light
+        {1.2f, false, 1.2f},
+        {1, true, 1},
+        {0, false, 1},  // not a gamma: taken as 1
+        {1.15f, true, 1.15f},
+    };
+    for (const Change& change : changes) {
+        fonts.set_coverage_gamma(change.gamma);
+        EXPECT_EQ(fonts.take_texture_changed(), change.asks_for_the_texture) << change.gamma;
+        EXPECT_FALSE(fonts.take_texture_changed()) << change.gamma << ": asked for once";
+        EXPECT_FLOAT_EQ(fonts.texture_gamma(), change.goes_up_with) << change.gamma;
+        EXPECT_FALSE(fonts.needs_build()) << change.gamma << ": nothing is rasterised again";
+        EXPECT_TRUE(contents(atlas).alpha == rasterised.alpha) << change.gamma << ": the atlas's pixels changed";
+    }
+}
+
 TEST(FontMetrics, HiDpiRasterisesAtThePixelSize) {
     Harness h({.display = {800, 600}, .pixels_per_point = 2});
     h.frame([](tessel_ui::Ui&) {});
