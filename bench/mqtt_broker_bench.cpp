@@ -10,9 +10,10 @@
 // - flood: one publisher sends 600 MB of 16 KB QoS 1 messages as fast as its socket takes them (a
 //   reader thread takes its PUBACKs) to a subscriber that sinks them at QoS 1 (answering every
 //   PUBLISH with its PUBACK) or QoS 0, while a good client publishes QoS 0 to a topic of its own that
-//   it subscribes to, about every millisecond, and times each copy's return. The same client first
-//   does so on the quiet broker: the row gives both, and worst_ratio is the flood's worst round trip
-//   over the quiet one's.
+//   it subscribes to, about every millisecond, and times each copy's return. Once the flood is
+//   delivered, the same client does as many round trips on the quiet broker: the row gives both,
+//   and worst_ratio is the flood's worst round trip over the quiet one's, each the worst of the same
+//   number of samples.
 // Every client is a thread of this process, and the bench broker runs on a runtime thread of it
 // too; mosquitto is a child process. Run the whole bench pinned (`taskset -c 2,3`): the broker's
 // thread, mosquitto (which inherits the pinning) and the clients share those cores alike. For the
@@ -440,8 +441,6 @@ void Flood(benchmark::State& state) {
         pin_this_thread(cores.good);
         const int good = mqtt_client(port, "flood-good");
         subscribe(good, "good/rtt");
-        const auto quiet_until = std::chrono::steady_clock::now() + 1s;
-        const Spread quiet = spread(round_trips(good, [&] { return std::chrono::steady_clock::now() >= quiet_until; }));
 
         const int sink_fd = mqtt_client(port, "flood-sink");
         subscribe(sink_fd, "flood/data", sink_qos);
@@ -470,12 +469,13 @@ void Flood(benchmark::State& state) {
         pin_this_thread(cores.good);
         std::chrono::steady_clock::time_point acked{};
         const auto give_up = start + 60s;
-        const Spread flood = spread(round_trips(good, [&] {
+        const std::vector<double> flooded = round_trips(good, [&] {
             const auto now = std::chrono::steady_clock::now();
             if (acks->count() < messages && now < give_up) return false;
             acked = now;
             return true;
-        }));
+        });
+        const Spread flood = spread(flooded);
         source.join();
         const auto delivered_by = std::chrono::steady_clock::now() + 10s;
         while (sink_qos == QoS::AtLeastOnce && sink->count() < messages && std::chrono::steady_clock::now() < delivered_by)
@@ -483,6 +483,10 @@ void Flood(benchmark::State& state) {
         std::this_thread::sleep_for(100ms);
         const std::uint64_t delivered = sink->count();
         const std::uint64_t acknowledged = acks->count();
+        // The quiet broker, once the flood is all delivered, for as many round trips as the flood
+        // had: the worst of either is then taken over the same number of samples.
+        std::size_t quiet_count = 0;
+        const Spread quiet = spread(round_trips(good, [&] { return quiet_count++ >= flooded.size(); }));
         sink.reset();
         acks.reset();
         for (int fd : {good, sink_fd, source_fd}) ::close(fd);
