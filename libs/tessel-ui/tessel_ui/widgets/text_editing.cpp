@@ -1,5 +1,7 @@
 #include <tessel_ui/widgets/text_editing.hpp>
 
+#include <hvx_core/utf8.hpp>
+
 #include <algorithm>
 
 namespace tessel_ui::widgets {
@@ -57,34 +59,17 @@ std::size_t word_right(std::string_view text, std::size_t at) {
     return at;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | c >> 12);
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | c >> 18);
-        out += char(0x80 | (c >> 12 & 0x3F));
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-// What the field takes of a pasted text: its characters as it holds them (16 bits: others become
-// U+FFFD), control characters but the line feed dropped.
+// What the field takes of a pasted text: its characters as it holds them (16 bits, and bytes that
+// are not UTF-8, become U+FFFD), control characters but the line feed dropped.
 std::string pastable(std::string_view pasted) {
     std::string out;
     out.reserve(pasted.size());
     for (std::size_t at = 0; at < pasted.size();) {
-        char32_t c = decode_at(pasted, at);
-        if (c > 0xFFFF) c = U'\uFFFD';
+        const hvx_core::utf8::Scalar step = hvx_core::utf8::scalar_at(pasted, at);
+        at += step.length;
+        const char32_t c = step.valid && step.value <= 0xFFFF ? step.value : U'\uFFFD';
         if ((c < 0x20 && c != '\n') || c == 0x7F) continue;
-        append_utf8(out, c);
+        hvx_core::utf8::append(out, c);
     }
     return out;
 }
@@ -238,7 +223,7 @@ bool TextEditing::type(std::string& text, std::u32string_view characters) {
         // (where some platforms send keys that are no characters).
         if ((c < 0x20 && c != '\n') || c == 0x7F || (c >= 0xE000 && c <= 0xF8FF)) continue;
         std::string bytes;
-        append_utf8(bytes, c > 0xFFFF ? U'\uFFFD' : c);
+        hvx_core::utf8::append(bytes, c > 0xFFFF ? U'\uFFFD' : c);
         changed |= delete_selection(text);
         changed |= insert(text, bytes);
     }
