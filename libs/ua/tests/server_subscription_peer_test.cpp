@@ -144,17 +144,17 @@ public:
     }
 };
 
-// Every 10 ms: the next counter value unless `hold` says to wait; once an event item exists,
-// the alarm. Runs until `stop`.
+// Every 10 ms: the next counter value unless `hold` says to wait with it; once an event item
+// exists, the alarm. Runs until `stop`.
 struct TestTick {
     asio::steady_timer timer;
     ServiceSet& services;
     TestAlarms& alarms;
-    std::function<bool()> hold;
+    std::function<bool(double next)> hold;
     double value = 0;
     bool raised = false;
     bool stopped = false;
-    TestTick(asio::io_context& io, ServiceSet& s, TestAlarms& a, std::function<bool()> h)
+    TestTick(asio::io_context& io, ServiceSet& s, TestAlarms& a, std::function<bool(double)> h)
         : timer(io), services(s), alarms(a), hold(std::move(h)) {
         arm();
     }
@@ -169,7 +169,7 @@ struct TestTick {
         timer.async_wait([this](std::error_code ec) {
             if (ec || stopped) return;
             const std::pair<NodeId, opc_core::DataValue> next{counter, {Value(Variant(value + 1)), {}, {}, {}, {}, {}}};
-            if (!hold()) {
+            if (!hold(value + 1)) {
                 value += 1;
                 services.push_values(std::span(&next, 1));
             }
@@ -192,7 +192,7 @@ struct PeerRun {
 
 // Our server with `services` on loopback, ticking, while `script` runs against it.
 PeerRun run_against(const char* script, ua::server::ServerConfig config, ServiceSet& services, TestAlarms& alarms,
-                    std::function<bool()> hold) {
+                    std::function<bool(double)> hold) {
     ua_test::Loopback loop(std::move(config));
     TestTick tick(loop.io, services, alarms, std::move(hold));
     std::thread thread([&] { loop.io.run(); });
@@ -219,6 +219,20 @@ testing::AssertionResult answered(const PeerRun& run, json& out) {
     return testing::AssertionSuccess();
 }
 
+// Whether a Publish response carries `value` among its data changes.
+bool carries(const wire::PublishResponse& response, double value) {
+    for (const auto& data : response.notification_message.notification_data) {
+        const auto changes = wire::from_extension_as<wire::DataChangeNotification>(data);
+        if (!changes) continue;
+        for (const auto& item : changes->monitored_items) {
+            const auto* scalar = item.value.value ? item.value.value->scalar() : nullptr;
+            const auto* number = scalar ? std::get_if<double>(scalar) : nullptr;
+            if (number && *number == value) return true;
+        }
+    }
+    return false;
+}
+
 struct PeerServer {
     std::shared_ptr<TestAlarms> alarms = std::make_shared<TestAlarms>();
     ua::server::ServerConfig config = ua_test::Loopback::make_config();
@@ -236,23 +250,35 @@ TEST(NodeOpcuaClientOurSubscriptions, ValuesEventsConditionMethodsAndRepublish) 
     PeerServer server;
     auto& services = server.services;
     auto& alarms = server.alarms;
-    // The fourth data message after the client has made all its items (while it waits, so that
-    // no other request of it is lost) is withheld and its connection dropped.
+    // node-opcua republishes from the last sequence number it saw: a message it received on the
+    // new channel before its Republish (a Publish it sent again after the break would fetch one)
+    // would hide the gap from it. So the message withheld is the one that carries the last value
+    // before a pause, and the values wait from that value until the message was republished (the
+    // subscription's keep-alive, in the script, is far off). A value pushed before the message
+    // but sampled after it would be such a message. The pause begins at the third data message
+    // after the client has made all its items, while it waits, so that no other request of it is
+    // lost when the connection drops.
     int data_messages = 0;
+    bool pausing = false;
+    std::optional<double> last_before_pause;
     std::uint32_t withheld = 0;
     services->subscriptions().set_delivery_hook([&](const wire::PublishResponse& r) {
-        if (r.subscription_id != 1 || !alarms->serial || ++data_messages != 4) return SubscriptionEngine::Delivery::Send;
+        if (r.subscription_id != 1 || !alarms->serial) return SubscriptionEngine::Delivery::Send;
+        if (++data_messages == 3) pausing = true;
+        if (!last_before_pause || !carries(r, *last_before_pause)) return SubscriptionEngine::Delivery::Send;
         withheld = r.notification_message.sequence_number;
         return SubscriptionEngine::Delivery::WithholdAndClose;
     });
-    // node-opcua republishes from the last sequence number it saw: a message it received on the
-    // new channel before its Republish would hide the gap from it. So the values wait from the
-    // withheld message until it was republished (the subscription's keep-alive, in the script, is
-    // far off).
-    const PeerRun run = run_against("server_subscription_client.js", server.config, *services, *alarms, [&] {
-        auto* sub = services->subscriptions().find(1);
-        return withheld != 0 && sub && sub->republished() == 0;
-    });
+    const PeerRun run = run_against("server_subscription_client.js", server.config, *services, *alarms,
+                                    [&](double next) {
+                                        if (withheld != 0) {
+                                            const auto* sub = services->subscriptions().find(1);
+                                            return sub && sub->republished() == 0;
+                                        }
+                                        if (last_before_pause) return true;
+                                        if (pausing) last_before_pause = next;
+                                        return false;
+                                    });
     json out;
     ASSERT_TRUE(answered(run, out));
 
@@ -309,7 +335,7 @@ TEST(NodeOpcuaClientOurSubscriptions, AnAlarmClientSelectsTheFieldsItFindsByBrow
     if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
     PeerServer server;
     const PeerRun run = run_against("event_type_fields_client.js", server.config, *server.services, *server.alarms,
-                                    [] { return false; });
+                                    [](double) { return false; });
     json out;
     ASSERT_TRUE(answered(run, out));
 
