@@ -23,6 +23,11 @@ function(hvx_target_defaults target)
     # ("-Wmaybe-uninitialized"), which clang does not have.
     target_compile_options(${target} PRIVATE -Wno-unknown-warning-option)
   endif()
+  if((HVX_SANITIZE OR HVX_SANITIZE_THREADS) AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    # The sanitizers' own advice: -O1 compiles an instrumented library batch about a quarter faster
+    # than -O2 and keeps every check; test code goes on to -Og (hvx_test_optimization).
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
   if(HVX_SANITIZE OR HVX_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
@@ -171,7 +176,8 @@ function(hvx_library name)
 endfunction()
 
 # Test code is compiled for the compiler's sake more than the processor's: -Og takes about a third less
-# compile time than -O2 on a test file, with the same warnings; the libraries under test stay at -O2.
+# compile time than -O2 on a test file, with the same warnings; the libraries under test stay at -O2
+# (-O1 under a sanitizer).
 function(hvx_test_optimization target)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${target} PRIVATE -Og)
