@@ -6,6 +6,7 @@
 // by browsing the event and condition types.
 #include "loopback.hpp"
 #include "peer_process.hpp"
+#include "subscription_fixture.hpp"
 
 #include <ua/server/service_set.hpp>
 #include <ua/wire/numeric_range.hpp>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -221,16 +223,11 @@ testing::AssertionResult answered(const PeerRun& run, json& out) {
 
 // Whether a Publish response carries `value` among its data changes.
 bool carries(const wire::PublishResponse& response, double value) {
-    for (const auto& data : response.notification_message.notification_data) {
-        const auto changes = wire::from_extension_as<wire::DataChangeNotification>(data);
-        if (!changes) continue;
-        for (const auto& item : changes->monitored_items) {
-            const auto* scalar = item.value.value ? item.value.value->scalar() : nullptr;
-            const auto* number = scalar ? std::get_if<double>(scalar) : nullptr;
-            if (number && *number == value) return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(ua_test::values_of(response.notification_message), [&](const opc_core::DataValue& v) {
+        const auto* scalar = v.value ? v.value->scalar() : nullptr;
+        const auto* number = scalar ? std::get_if<double>(scalar) : nullptr;
+        return number && *number == value;
+    });
 }
 
 struct PeerServer {
