@@ -1,8 +1,14 @@
 // Notification messages into a subscription's records: values, chart history, overflow and
-// rate counters, stale republished copies and the message log's window.
+// rate counters, copies of the sample an item holds, stale republished copies, the rows a running
+// recording gets and the message log's window.
 #include <opc_engine/engine/sub/delivery.hpp>
+#include <opc_engine/recording/sink.hpp>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -27,6 +33,13 @@ DataValue value(Variant x, std::optional<std::int64_t> server_ms = std::nullopt,
     out.value = Value{std::move(x)};
     out.status = status;
     if (server_ms) out.server_timestamp = ticks_1970 + *server_ms * 10'000;
+    return out;
+}
+
+DataValue stamped(double x, std::optional<std::int64_t> source_ms, std::optional<std::int64_t> server_ms,
+                  std::optional<std::uint32_t> status = {}) {
+    auto out = value(Variant{x}, server_ms, status);
+    if (source_ms) out.source_timestamp = ticks_1970 + *source_ms * 10'000;
     return out;
 }
 
@@ -141,5 +154,63 @@ TEST_P(DeliveryAfterAStepBack, TheRateCountsTheLastMinute) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, DeliveryAfterAStepBack,
                          ::testing::Values(std::chrono::seconds(-3600), std::chrono::seconds(-5)));
+
+
+// The item holds a sample and a live message brings another. The very same sample, value, status
+// and both timestamps, is a copy the server sent again: it is neither charted, counted nor
+// recorded, though its message is logged. Anything that differs is a sample of its own, and so is
+// a value without timestamps, which nothing tells apart from a counter repeating itself.
+struct CopyCase {
+    const char* name;
+    DataValue held;
+    DataValue next;
+    bool stored;
+};
+void PrintTo(const CopyCase& c, std::ostream* out) { *out << c.name; }
+
+class DeliveryOfTheHeldSample : public Delivery, public ::testing::WithParamInterface<CopyCase> {
+protected:
+    // A running recording of the connection, read straight from its queue.
+    std::size_t recorded_rows() {
+        std::vector<recording::RecorderMsg> messages;
+        queue_->take(messages, recording::recorder_queue_capacity);
+        std::size_t rows = 0;
+        for (const auto& message : messages)
+            if (const auto* values = std::get_if<recording::msg::Values>(&message)) rows += values->values.size();
+        return rows;
+    }
+    void SetUp() override {
+        Delivery::SetUp();
+        ASSERT_TRUE(shared_.recordings.add(
+            delivery_conn, {queue_, std::make_shared<recording::RecordingStatus>("copies", 0), hvx_core::WorkerThread{}}));
+    }
+
+    std::shared_ptr<recording::RecorderQueue> queue_ =
+        std::make_shared<recording::RecorderQueue>(hvx_core::QueueLimits{recording::recorder_queue_capacity});
+};
+
+TEST_P(DeliveryOfTheHeldSample, IsStoredOnlyWhenItIsAnotherSample) {
+    const auto& c = GetParam();
+    deliver({{item_a, c.held}});
+    deliver({{item_a, c.next}});
+    const auto s = subscription();
+    const std::size_t stored = c.stored ? 2 : 1;
+    EXPECT_EQ(s.items[0].history.size(), stored);
+    EXPECT_EQ(s.items[0].update_count, stored);
+    EXPECT_EQ(recorded_rows(), stored);
+    EXPECT_EQ(s.items[0].value, c.next);
+    EXPECT_EQ(s.message_log.size(), 2u) << "the message is received either way";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeliveryOfTheHeldSample,
+    ::testing::Values(CopyCase{"AllEqual", stamped(4, 3'000, 4'000), stamped(4, 3'000, 4'000), false},
+                      CopyCase{"OnlyAServerTimestampEqual", stamped(4, {}, 4'000), stamped(4, {}, 4'000), false},
+                      CopyCase{"ServerTimestampDiffers", stamped(4, 3'000, 4'000), stamped(4, 3'000, 4'250), true},
+                      CopyCase{"SourceTimestampDiffers", stamped(4, 3'000, 4'000), stamped(4, 3'250, 4'000), true},
+                      CopyCase{"StatusDiffers", stamped(4, 3'000, 4'000), stamped(4, 3'000, 4'000, 0x40000000u), true},
+                      CopyCase{"ValueDiffers", stamped(4, 3'000, 4'000), stamped(5, 3'000, 4'000), true},
+                      CopyCase{"NoTimestamps", stamped(4, {}, {}), stamped(4, {}, {}), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

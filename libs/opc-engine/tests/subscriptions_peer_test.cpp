@@ -3,11 +3,14 @@
 // publishing mode changes, deletion; an event subscription with all its fields on the Server
 // object, the tank's alarm in the condition table, Acknowledge, Confirm and ConditionRefresh, and
 // the table resynchronised after a server restart; charts that hold each value once over twenty
-// dropped channels.
+// dropped channels, whether the server withholds the last message or sends each item's last value
+// again after the reactivation.
 #include "peer_road.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -93,17 +96,26 @@ protected:
     std::uint16_t ns_ = 0;
 };
 
-// Ten values that the server steps together only when told, in a message it withholds before it
-// drops the connection: the session is reactivated on a new channel, node-opcua sends every
-// value once more in the next message, and the lost one comes back by Republish.
+// Ten values that the server steps together, each item's value <step> + <handle> / 1000 (0 before
+// the first step), and drops the connection when told, keeping the session, which the engine
+// activates again on a new channel. By default ("stepped") the values step only when told, in a
+// message the server withholds before the drop: node-opcua sends every value once more in the
+// next message, and the lost one comes back by Republish.
 class DroppedChannelsPeer : public SubscriptionsPeer {
 protected:
     static constexpr std::uint32_t values = 10;
 
+    explicit DroppedChannelsPeer(std::string mode = "stepped") : mode_(std::move(mode)) {}
     void SetUp() override {
-        server_options_ = {std::to_string(values), "stepped"};
+        server_options_ = {std::to_string(values), mode_};
         reconnect_ms_ = 100;
         SubscriptionsPeer::SetUp();
+    }
+    std::vector<ItemRequest> value_items(double sampling_ms) const {
+        std::vector<ItemRequest> items;
+        for (std::uint32_t i = 0; i < values; ++i)
+            items.push_back({ItemHandle{i}, NodeId{ns_, "Fast." + std::to_string(i)}, std::nullopt, sampling_ms, 10});
+        return items;
     }
     static double value_at(std::uint32_t step, std::uint32_t handle) { return step + handle / 1000.0; }
     // Each item's chart holds the value of `step`.
@@ -113,6 +125,25 @@ protected:
                        return point.value == value_at(step, item.handle.value);
                    });
                });
+    }
+
+    const std::string mode_;
+};
+
+// The values step every 250 ms; the server sends a message with values before it drops the
+// connection and holds the values still until the session is active again, so that node-opcua,
+// finding nothing queued, sends each item's last value once more: a copy of the sample the item
+// holds, in the first live message after the reactivation.
+class ResentValuesPeer : public DroppedChannelsPeer {
+protected:
+    ResentValuesPeer() : DroppedChannelsPeer("ticking") {}
+
+    // The steps of an item's chart, in order.
+    static std::vector<long> charted_steps(const shared::ItemState& item) {
+        std::vector<long> steps;
+        for (const auto& point : item.history)
+            steps.push_back(point.value == 0 ? 0 : std::lround(point.value - item.handle.value / 1000.0));
+        return steps;
     }
 };
 
@@ -297,10 +328,7 @@ TEST_F(SubscriptionsPeer, AlarmEventsAcknowledgeConfirmAndRefresh) {
 TEST_F(DroppedChannelsPeer, ChartsHoldEachValueOnceOverTwentyDroppedChannels) {
     constexpr std::uint32_t drops = 20;
     const SubId sub{7};
-    std::vector<ItemRequest> items;
-    for (std::uint32_t i = 0; i < values; ++i)
-        items.push_back({ItemHandle{i}, NodeId{ns_, "Fast." + std::to_string(i)}, std::nullopt, 0, 10});
-    engine_->send(CreateSubscription{conn_, sub, 50.0, std::move(items), std::nullopt, std::nullopt});
+    engine_->send(CreateSubscription{conn_, sub, 50.0, value_items(0), std::nullopt, std::nullopt});
     ASSERT_TRUE(wait_for([&](const State& s) {
         const auto* r = subscription(s, sub);
         return r && r->items.size() == values &&
@@ -325,6 +353,44 @@ TEST_F(DroppedChannelsPeer, ChartsHoldEachValueOnceOverTwentyDroppedChannels) {
         std::vector<double> got;
         for (const auto& point : item.history) got.push_back(point.value);
         EXPECT_EQ(got, every) << "item " << item.handle.value;
+    }
+    EXPECT_EQ(r.state, shared::RecordState::Active);
+}
+
+// Twenty drops while the values tick, each followed by a copy of every item's last sample: each
+// item's chart holds every step once, in order, none missing.
+TEST_F(ResentValuesPeer, EachSampleIsStoredOnceOverTwentyDroppedChannels) {
+    constexpr int drops = 20;
+    const SubId sub{8};
+    engine_->send(CreateSubscription{conn_, sub, 100.0, value_items(100), std::nullopt, std::nullopt});
+    ASSERT_TRUE(wait_for([&](const State& s) {
+        const auto* r = subscription(s, sub);
+        return r && r->items.size() == values &&
+               std::ranges::all_of(r->items, [](const auto& item) { return !item.history.empty(); });
+    })) << ::testing::PrintToString(errors());
+
+    std::uint32_t held = 0;
+    for (int drop = 1; drop <= drops; ++drop) {
+        SCOPED_TRACE(drop);
+        server_->signal(SIGHUP);
+        const auto line = server_->wait_line("dropped", 30'000);
+        ASSERT_NE(line, "");
+        held = static_cast<std::uint32_t>(std::stoul(line.substr(line.rfind(' ') + 1)));
+        // The values move on only once the session is active again and the copies are out.
+        ASSERT_TRUE(wait_for([&](const State& s) { return charted(*subscription(s, sub), held + 1); }))
+            << ::testing::PrintToString(errors());
+    }
+
+    const auto r = engine_->shared()->read([&](const State& s) { return *subscription(s, sub); });
+    for (const auto& item : r.items) {
+        SCOPED_TRACE(item.handle.value);
+        const auto steps = charted_steps(item);
+        ASSERT_FALSE(steps.empty());
+        std::vector<long> every(steps.size());
+        std::iota(every.begin(), every.end(), steps.front());
+        EXPECT_EQ(steps, every) << "each step once, none missing";
+        EXPECT_GE(steps.back(), static_cast<long>(held) + 1);
+        EXPECT_EQ(item.update_count, steps.size()) << "every value stored is charted";
     }
     EXPECT_EQ(r.state, shared::RecordState::Active);
 }

@@ -1,12 +1,12 @@
 // A node-opcua server for the subscription tests and the subscription benchmark of our client.
-// Usage: node subscription_server.js <port> <pkiRoot> [fastCount] [stepped]
+// Usage: node subscription_server.js <port> <pkiRoot> [fastCount] [stepped|ticking]
 // Endpoint None at opc.tcp://127.0.0.1:<port>/peer, anonymous users. Namespace
 // "urn:halvex:peer:subscriptions" (index 1) holds:
 //   "ns=1;s=Counter"   Int32, +1 every 100 ms (MinimumSamplingInterval 100)
 //   "ns=1;s=Fast.<i>"  fastCount Doubles (default 0), all changed every 50 ms (MinimumSamplingInterval
-//                      50), or with "stepped" only on SIGHUP (MinimumSamplingInterval 0, so that items
-//                      sampling at 0 take every step at once); 0 at first, <step> + <i>/1000 from
-//                      the first step on
+//                      50), with "ticking" every 250 ms, or with "stepped" only on SIGHUP
+//                      (MinimumSamplingInterval 0, so that items sampling at 0 take every step at
+//                      once); 0 at first, <step> + <i>/1000 from the first step on
 //   "ns=1;s=Tank"      an object that notifies the Server object, with "ns=1;s=Tank.Level" (Double)
 //                      and the ExclusiveLimitAlarm "ns=1;s=Tank.LevelAlarm" on it (high 80, low 20)
 // SIGUSR1 raises a plain BaseEventType event on the tank ("plain"), then sets the level to 85
@@ -14,7 +14,10 @@
 // carries notifications; prints "withheld <subscriptionId> <sequenceNumber>" when it does.
 // SIGHUP (with "stepped") steps the Fast values, withholds the PublishResponse that carries them
 // and then drops the connection it was for, keeping the session; prints "dropped <subscriptionId>
-// <sequenceNumber>" when it has.
+// <sequenceNumber>" when it has. SIGHUP with "ticking" sends the next PublishResponse that carries
+// notifications and then drops its connection, keeping the session; the values hold still until
+// the session is activated again, so that node-opcua, finding nothing queued, sends each item's
+// last value once more; prints "dropped <subscriptionId> <sequenceNumber> <step>" when it has.
 // Prints "ready <port>" once it listens, with the port it got when <port> is 0; runs until killed.
 "use strict";
 const path = require("path");
@@ -24,9 +27,23 @@ const {
 
 let withholdNext = false;
 let dropNext = false;  // withhold it and drop its connection
+let dropAfterNext = false;  // send it, then drop its connection
+let ticking = null;  // the "ticking" values: { step, held }
 const originalSend = ServerSecureChannelLayer.prototype.send_response;
 ServerSecureChannelLayer.prototype.send_response = function (msgType, response, message, callback) {
     const notification = response && response.notificationMessage;
+    if (ticking && response.constructor.name === "ActivateSessionResponse") ticking.held = false;
+    if (dropAfterNext && response.constructor.name === "PublishResponse" && notification &&
+        notification.notificationData && notification.notificationData.length > 0) {
+        dropAfterNext = false;
+        ticking.held = true;
+        const channel = this;
+        return originalSend.call(this, msgType, response, message, (...args) => {
+            channel.abruptlyInterrupt();
+            process.stdout.write(`dropped ${response.subscriptionId} ${notification.sequenceNumber} ${ticking.step}\n`);
+            if (callback) callback(...args);
+        });
+    }
     if ((withholdNext || dropNext) && response.constructor.name === "PublishResponse" && notification &&
         notification.notificationData && notification.notificationData.length > 0) {
         const said = dropNext ? "dropped" : "withheld";
@@ -39,7 +56,8 @@ ServerSecureChannelLayer.prototype.send_response = function (msgType, response, 
     return originalSend.call(this, msgType, response, message, callback);
 };
 
-function build(server, fastCount, stepped) {
+function build(server, fastCount, mode) {
+    const stepped = mode === "stepped";
     const addressSpace = server.engine.addressSpace;
     addressSpace.installAlarmsAndConditionsService();  // binds ConditionRefresh, Acknowledge, ...
     const ns = addressSpace.registerNamespace("urn:halvex:peer:subscriptions");
@@ -62,6 +80,7 @@ function build(server, fastCount, stepped) {
     let tick = 0;
     const step = () => {
         ++tick;
+        if (ticking) ticking.step = tick;
         for (let i = 0; i < fast.length; ++i) fast[i].setValueFromSource({ dataType: DataType.Double, value: tick + i / 1000 });
     };
     if (stepped) {
@@ -69,6 +88,10 @@ function build(server, fastCount, stepped) {
             dropNext = true;
             step();
         });
+    } else if (mode === "ticking") {
+        ticking = { step: 0, held: false };
+        setInterval(() => { if (!ticking.held) step(); }, 250);
+        process.on("SIGHUP", () => { dropAfterNext = true; });
     } else if (fastCount > 0) {
         setInterval(step, 50);
     }
@@ -100,7 +123,7 @@ async function main() {
     const port = Number(process.argv[2]);
     const root = process.argv[3];
     const fastCount = Number(process.argv[4] || 0);
-    const stepped = process.argv[5] === "stepped";
+    const mode = process.argv[5] || "";
     const server = new OPCUAServer({
         port,
         hostname: "127.0.0.1",
@@ -112,7 +135,7 @@ async function main() {
         serverInfo: { applicationUri: "urn:halvex:peer:subscriptions", productUri: "urn:halvex:peer" },
     });
     await server.initialize();
-    build(server, fastCount, stepped);
+    build(server, fastCount, mode);
     await server.start();
     process.stdout.write(`ready ${server.endpoints[0].port}\n`);
     process.on("SIGUSR2", () => { withholdNext = true; });

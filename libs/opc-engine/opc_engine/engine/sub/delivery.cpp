@@ -15,14 +15,26 @@ std::optional<std::int64_t> time_of(const opc_core::DataValue& value) {
     return value.server_timestamp ? value.server_timestamp : value.source_timestamp;
 }
 
-// A stale copy: a republished value older than what the item holds already, or the very sample it
-// holds, timestamps and all. A server may send an item's last value again in a later message (node-
-// opcua does after every ActivateSession), so after a broken channel the message fetched again can
-// bring the sample the item got from that later one.
-bool stale(const opc_core::DataValue& stored, const opc_core::DataValue& fresh) {
+// The very sample the item holds, value, status and timestamps: a copy, whether live or
+// republished. A server may send an item's last value again in a later message: node-opcua does
+// after every ActivateSession when nothing new is queued for the item, so after a dropped channel
+// the first live message brings the sample the item got before the drop, and the message fetched
+// again can bring the one the item got from that later message. A value without timestamps is
+// never a copy: a counter may repeat a value, and nothing else tells the two apart.
+bool same_sample(const opc_core::DataValue& stored, const opc_core::DataValue& fresh) {
+    return (fresh.source_timestamp || fresh.server_timestamp) && fresh == stored;
+}
+
+// A republished value older than what the item holds: the item moved on while it was missing.
+bool older(const opc_core::DataValue& stored, const opc_core::DataValue& fresh) {
     const auto fresh_time = time_of(fresh);
     const auto stored_time = time_of(stored);
-    return fresh_time && stored_time && (*fresh_time < *stored_time || fresh == stored);
+    return fresh_time && stored_time && *fresh_time < *stored_time;
+}
+
+// A value the item has had already, which is neither stored nor recorded again.
+bool already_held(const opc_core::DataValue& stored, const opc_core::DataValue& fresh, bool republished) {
+    return same_sample(stored, fresh) || (republished && older(stored, fresh));
 }
 
 // The numeric scalar a chart shows; Boolean and the other kinds are not charted.
@@ -101,7 +113,7 @@ void deliver(shared::Shared& shared, ConnId conn, SubId sub, const PublishedMess
             auto* item = subscription->item(item_value.handle);
             if (!item) continue;
             const auto& value = item_value.value;
-            if (message.republished && stale(item->value, value)) continue;
+            if (already_held(item->value, value, message.republished)) continue;
             if (const auto number = chart_value(value)) {
                 if (item->history.size() >= item->history_limit && !item->history.empty()) item->history.pop_front();
                 item->history.push_back({chart_time(value, clock.now_ms), *number});
