@@ -2,7 +2,7 @@
 // comparison): every visible row's nine cells, the value texts, quality glyphs, ages and the actions
 // buttons. Only the rows in view are drawn, so both should cost about the same. Then the whole tags
 // page, alone and in the shell's frame, over 10,000 tags and 5,000 pairs whose values keep changing,
-// and the frame after an edit of one of them.
+// and the frame after an edit or a delete of one of them.
 #include "frame/app.hpp"
 #include "tests/app_probe.hpp"
 #include "fusion/grid_rows.hpp"
@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -236,31 +237,20 @@ BENCHMARK(BM_TagsPageFrame)
     ->Args({1, 100})
     ->Unit(benchmark::kMillisecond);
 
-// The frame after an edit made through the page's own dialogs, at the plant's scale: each iteration
-// commits one change the way the tag or the pair editor's Save does (CommitTag, CommitPair), then
-// times the shell applying it where the dialog's frame ends (drain_actions) and drawing the next
-// whole frame, pump and gateway round included. Segment 0 (Tags) renames the tag "plc.2500", segment
-// 1 (Gateway check) sets the tolerance of "pair.2500", each between two values so that every commit
-// changes the project; a commit opens the segment it belongs to.
-void BM_TagsPageFrameAfterEdit(benchmark::State& state) {
+// Each iteration applies the action `next(k)` (k = 0, 1, …) where the frame of the dialog that
+// queued it ends (drain_actions) and draws the next whole frame, pump and gateway round included, all
+// of it timed, the tags page open on the Tags segment or, with `pairs`, on the Gateway check.
+void frames_after_actions(benchmark::State& state, bool pairs, const std::function<AppAction(std::size_t)>& next) {
     tessel_ui::testing::Harness h(tessel_ui::testing::HarnessOptions{.display = {1600, 1000}});
     Plant plant;
-    const bool pair_edit = state.range(0) == 1;
-    plant.app->queue(frame::act::OpenTags{std::nullopt, pair_edit ? frame::act::TagsView::Pairs : frame::act::TagsView::Tags});
+    plant.app->queue(frame::act::OpenTags{std::nullopt, pairs ? frame::act::TagsView::Pairs : frame::act::TagsView::Tags});
     plant.app->drain_actions();
     h.move_mouse({600, 400});
     for (int i = 0; i < 3; ++i) h.frame_raw([&](tessel_ui::Context& ctx) { plant.app->update(ctx); });
-    const auto edit = [&](bool second) -> AppAction {
-        if (pair_edit)
-            return frame::act::CommitPair{"pair.2500", {"pair.2500", "pump 2500", "plc.2500", "gw.2500", "edge gateway",
-                                                        second ? 0.02 : 0.01}};
-        return frame::act::CommitTag{"plc.2500", {"plc.2500", second ? "line.pump2500.spare" : "line.pump2500.speed", "plc",
-                                                  "rpm", halvex::project::ModbusAddress{1, 2500}}};
-    };
     std::chrono::steady_clock::duration slowest{};
-    std::size_t edits = 0;
+    std::size_t actions = 0;
     for (auto _ : state) {
-        plant.app->queue(edit(++edits % 2 == 1));
+        plant.app->queue(next(actions++));
         plant.clock += 16;
         const auto start = std::chrono::steady_clock::now();
         plant.app->drain_actions();
@@ -269,7 +259,38 @@ void BM_TagsPageFrameAfterEdit(benchmark::State& state) {
     }
     state.counters["max_ms"] = std::chrono::duration<double, std::milli>(slowest).count();
 }
+
+// The frame after an edit made through the page's own dialogs, at the plant's scale: each iteration
+// commits one change the way the tag or the pair editor's Save does (CommitTag, CommitPair).
+// Segment 0 (Tags) renames the tag "plc.2500", segment 1 (Gateway check) sets the tolerance of
+// "pair.2500", each between two values so that every commit changes the project; a commit opens the
+// segment it belongs to.
+void BM_TagsPageFrameAfterEdit(benchmark::State& state) {
+    const bool pair_edit = state.range(0) == 1;
+    frames_after_actions(state, pair_edit, [&](std::size_t k) -> AppAction {
+        const bool second = k % 2 == 0;
+        if (pair_edit)
+            return frame::act::CommitPair{"pair.2500", {"pair.2500", "pump 2500", "plc.2500", "gw.2500", "edge gateway",
+                                                        second ? 0.02 : 0.01}};
+        return frame::act::CommitTag{"plc.2500", {"plc.2500", second ? "line.pump2500.spare" : "line.pump2500.speed", "plc",
+                                                  "rpm", halvex::project::ModbusAddress{1, 2500}}};
+    });
+}
 BENCHMARK(BM_TagsPageFrameAfterEdit)->ArgNames({"segment"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The frame after a delete confirmed through the page's own prompt, at the plant's scale: each
+// iteration applies the prompt's action (DeleteTag, DeletePair). Segment 0 (Tags) deletes the tag
+// "plc.{2500 + k}" and with it the pair that uses it, segment 1 (Gateway check) the pair
+// "pair.{2500 + k}": a hundred deletes one after another from the middle of the lists.
+void BM_TagsPageFrameAfterDelete(benchmark::State& state) {
+    const bool pair_delete = state.range(0) == 1;
+    frames_after_actions(state, pair_delete, [&](std::size_t k) -> AppAction {
+        const std::string n = std::to_string(2500 + k);
+        if (pair_delete) return frame::act::DeletePair{"pair." + n};
+        return frame::act::DeleteTag{"plc." + n};
+    });
+}
+BENCHMARK(BM_TagsPageFrameAfterDelete)->ArgNames({"segment"})->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace fusion_page
 

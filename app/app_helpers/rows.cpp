@@ -28,7 +28,7 @@ std::vector<SiteGroup> site_groups(std::span<const std::string> site_ids,
     std::vector<SiteGroup> out;
     for (const auto& id : site_ids) {
         const bool project_site = project::site_index(project_sites, id).has_value();
-        SiteGroup group{id, std::string(project::site_name(project_sites, id)), {}};
+        SiteGroup group{id, std::string(project::group_name(project_sites, id)), {}};
         const bool site_matched = !search.empty() && model::contains_ascii_lowered(group.name, search);
         for (const auto& connection : connections)
             if (connection.site == id && passes(connection, site_matched)) group.connections.push_back(connection);

@@ -32,7 +32,7 @@ std::vector<std::pair<std::size_t, ProtocolAction>> simulator_actions(const Regi
 // One site row of the explorer.
 struct SiteGroup {
     std::string site;  // the site id
-    std::string name;  // the project site's name, or the id when the project has no such site
+    std::string name;  // project::group_name
     std::vector<ConnectionSummary> connections;
 };
 

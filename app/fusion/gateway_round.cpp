@@ -179,7 +179,10 @@ bool PairRound::mend(const RoundInputs& in, const Changes& changes, std::uint64_
 bool PairRound::turn(const RoundInputs& in, std::vector<tags::PairCheck>& results) {
     const std::uint64_t tags_version_before = tags_version_;
     const Changes changes = follow(in);
-    const bool changed = changes.any();
+    bool changed = changes.any();
+    // A delete leaves the round to go on as though nothing changed.
+    const bool dropped = changed && drop_removed(in, changes, tags_version_before, results);
+    if (dropped) changed = false;
     if (changed && mend(in, changes, tags_version_before, results)) {
         // The round in progress may hold results of pairs as they were.
         if (running_) start(in.now_ms, in.registry.plugins().size());
@@ -189,7 +192,7 @@ bool PairRound::turn(const RoundInputs& in, std::vector<tags::PairCheck>& result
     if (changed || (running_ && in.now_ms < *started_)) {
         start(in.now_ms, in.registry.plugins().size());
     } else if (!running_) {
-        if (started_ && in.now_ms >= *started_ && in.now_ms - *started_ < sampling_period_ms) return false;
+        if (started_ && in.now_ms >= *started_ && in.now_ms - *started_ < sampling_period_ms) return dropped;
         start(in.now_ms, in.registry.plugins().size());
     }
     const std::size_t n = pairs_.size();
@@ -206,7 +209,7 @@ bool PairRound::turn(const RoundInputs& in, std::vector<tags::PairCheck>& result
         prepare(next_[kept_], in.registry);
         next_pairs_[kept_++] = cursor_;
     }
-    if (cursor_ < n) return false;
+    if (cursor_ < n) return dropped;
     next_.resize(kept_);
     next_pairs_.resize(kept_);
     next_summaries_.resize(kept_);

@@ -44,7 +44,10 @@ struct RoundInputs {
 // was (the pairs are the same ones, or more of them at the end, and each pair checked again
 // resolves as before, for the same plug-ins) is mended into the last whole round's results
 // instead: only the pairs it touched are checked again, at once, the results of pairs added at the
-// end go after the others, and the round in progress begins again in turns.
+// end go after the others, and the round in progress begins again in turns. A delete (pairs or
+// tags taken out of their lists, nothing else changed) takes out of the last whole round and of
+// the round in progress the results of the removed pairs and of the pairs that name a removed tag,
+// checking nothing again: the round goes on where it was.
 class PairRound {
 public:
     // Half a second, as long as the tags page's results may lag: at 5,000 pairs a 60 Hz window then
@@ -57,7 +60,8 @@ public:
 
     // This frame's turn. True when it made the round whole: `results` then holds one result per pair
     // whose two tags resolve, in project order, all from this round. True as well when it mended an
-    // edit into them: the pairs the edit touched are then checked now, the others as they were.
+    // edit into them (the pairs the edit touched are then checked now, the others as they were) or
+    // took a delete's results out of them.
     bool turn(const RoundInputs& in, std::vector<tags::PairCheck>& results);
 
     // Another project replaced the one the last whole round was checked against, its source samples
@@ -94,6 +98,12 @@ private:
     // result. False (nothing written, the pairs' sources perhaps sampled) when the edit moves a result.
     bool mend(const RoundInputs& in, const Changes& changes, std::uint64_t tags_version_before,
               std::vector<tags::PairCheck>& results);
+    // Takes out of the last whole round's results, and out of the round in progress, those of the
+    // pairs the changes removed and of the pairs that name a removed tag. False (nothing taken out)
+    // unless the changes are removals alone, or when a pair that names a removed tag may resolve
+    // through another tag of its id.
+    bool drop_removed(const RoundInputs& in, const Changes& changes, std::uint64_t tags_version_before,
+                      std::vector<tags::PairCheck>& results);
     void start(std::int64_t now_ms, std::size_t plugins);
     // What the round hands on about its result `kept_`, prepared into storage of earlier rounds.
     void prepare(const tags::PairCheck& check, const Registry& registry);

@@ -29,6 +29,10 @@ void TagRowCache::follow(std::span<const project::ProjectTag> tags, const Regist
         append(*changed.appended_at, tags, registry);
         return;
     }
+    if (same_connections && !changed.removed.empty()) {
+        drop(changed.removed);
+        return;
+    }
     built_ = true;
     connections_seen_ = std::move(connections);
     const std::vector<TagPlugin> listed = tag_plugins(registry, tags);
@@ -80,6 +84,25 @@ void TagRowCache::append(std::size_t from, std::span<const project::ProjectTag> 
         tag_of_row_.push_back(tag);
         plugin_of_row_.push_back(*plugin);
     }
+    count_protocols();
+}
+
+void TagRowCache::drop(std::span<const std::size_t> removed) {
+    std::size_t kept = 0;
+    auto next_removed = removed.begin();
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        const std::size_t tag = tag_of_row_[row];
+        while (next_removed != removed.end() && *next_removed < tag) ++next_removed;
+        if (next_removed != removed.end() && *next_removed == tag) continue;
+        if (kept != row) {
+            rows_[kept] = std::move(rows_[row]);
+            plugin_of_row_[kept] = plugin_of_row_[row];
+        }
+        tag_of_row_[kept++] = tag - std::size_t(next_removed - removed.begin());
+    }
+    rows_.resize(kept);
+    tag_of_row_.resize(kept);
+    plugin_of_row_.resize(kept);
     count_protocols();
 }
 

@@ -1,8 +1,8 @@
 // What the tags page keeps between frames so that a frame costs what is on screen, not what the
 // project holds: the tag rows, built again only when the connections change or the tags move (an
-// edit of tags in place rewrites their rows alone, new tags at the end add theirs), with the live
-// parts (reading, address text, whether the source can be shown) read again for the rows in view
-// each frame. The gateway check's results are the pump's (FusionState::pair_checks).
+// edit of tags in place rewrites their rows alone, new tags at the end add theirs, deleted tags take
+// theirs out), with the live parts (reading, address text, whether the source can be shown) read
+// again for the rows in view each frame. The gateway check's results are the pump's (FusionState::pair_checks).
 #pragma once
 
 #include "fusion/connection_keys.hpp"
@@ -23,8 +23,8 @@ namespace halvex::fusion::tags {
 class TagRowCache {
 public:
     // Builds the rows again when the tags or the connections changed since the last call; tags
-    // rewritten in place that keep their row and plug-in have their rows rewritten alone, and tags
-    // added at the end have theirs added.
+    // rewritten in place that keep their row and plug-in have their rows rewritten alone, tags
+    // added at the end have theirs added, and tags taken out of the list theirs taken out.
     void follow(std::span<const project::ProjectTag> tags, const Registry& registry);
     std::size_t size() const { return rows_.size(); }
     // The number of different protocol names among the rows.
@@ -40,6 +40,8 @@ private:
     bool mend(std::span<const std::size_t> rewritten, std::span<const project::ProjectTag> tags, const Registry& registry);
     // Adds the rows of the tags from `from` on, which were added at the end of the list.
     void append(std::size_t from, std::span<const project::ProjectTag> tags, const Registry& registry);
+    // Takes out the rows of the tags that were at `removed` (in order), the others following their tags.
+    void drop(std::span<const std::size_t> removed);
     void count_protocols();
 
     std::vector<project::ProjectTag> tags_seen_;

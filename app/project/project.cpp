@@ -25,6 +25,11 @@ hvx_core::Result<Project> Project::load(const std::filesystem::path& path) {
     return std::move(*project);
 }
 
+std::string_view group_name(std::span<const ProjectSite> sites, std::string_view site_id) {
+    if (site_id == bench_site_id && !site_index(sites, site_id)) return "Bench";
+    return site_name(sites, site_id);
+}
+
 Project Project::sample() {
     auto parsed = yaml::parse(sample_text());
     Project project = parsed ? std::move(*parsed) : Project{};

@@ -66,4 +66,11 @@ struct Project {
 // The text of the sample project file.
 std::string_view sample_text();
 
+// The site the protocols file a connection under when it names none.
+inline constexpr std::string_view bench_site_id = "bench";
+
+// The name a connection's group is shown under: the name of the project's site of its id, else for
+// the bench group "Bench" (as the sample project names it), else the id itself.
+std::string_view group_name(std::span<const ProjectSite> sites, std::string_view site_id);
+
 }  // namespace halvex::project

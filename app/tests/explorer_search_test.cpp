@@ -87,6 +87,14 @@ TEST(ExplorerSites, WithoutASearchEveryProjectSiteShowsThenTheSitesOnlyConnectio
     EXPECT_EQ(plant.layout("  "), plant.layout(""));
 }
 
+TEST(ExplorerSites, TheBenchGroupIsBenchWhenNoProjectSiteIsIt) {
+    Plant plant;
+    plant.sites = {{"cold", "Cold room"}};
+    EXPECT_EQ(plant.layout(""), (std::vector<std::string>{"cold=Cold room: wtp", "bench=Bench: linea broker",
+                                                          "hall=hall: press", "=: tele"}));
+    EXPECT_EQ(plant.layout("bench"), (std::vector<std::string>{"bench=Bench: linea broker"}));
+}
+
 TEST(ExplorerSites, ASearchKeepsOnlySitesWithAConnectionThatPasses) {
     Plant plant;
     // A site's name: all of its connections; a matching site without connections is not shown.

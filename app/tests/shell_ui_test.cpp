@@ -3,6 +3,7 @@
 #include "frame/app.hpp"
 #include "shell_fixture.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -376,6 +377,39 @@ TEST(TabStripUi, TheTabMenuClosesTheOtherTabs) {
     EXPECT_EQ(shell.app->strip().active_tab, 0u);
     pointer.settle();
     EXPECT_FALSE(shell.harness().item("Close others")) << "the choice closed the menu";
+}
+
+// The group the protocols file connections under when they name no site reads "Bench" in the
+// explorer and on the home page whatever sites the project has, unless one of them is that group.
+TEST(BenchGroupUi, TheExplorerAndTheHomePageNameItAsTheProjectOrElseBench) {
+    const struct {
+        const char* sites;
+        std::vector<project::ProjectSite> project_sites;
+        std::string_view shown;  // without spaces, which paint nothing
+    } cases[] = {
+        {"none", {}, "Bench"},
+        {"others only", {{"cold", "Cold room"}}, "Bench"},
+        {"its own", {{"cold", "Cold room"}, {"bench", "Test bench"}}, "Testbench"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sites);
+        auto line = summary("linea", ProtocolKind::Modbus, LinkState::NotConnected, "bench");
+        line.name = "Line A";
+        ShellFixture shell{{{ProtocolKind::Modbus, {line}}}};
+        AppProbe::project(*shell.app).sites = c.project_sites;
+        shell.frame();
+        shell.frame();
+        ASSERT_TRUE(shell.harness().item("s:bench")) << "the explorer's row of the group";
+        const std::string group = shell.harness().text_in(shell.harness().rect("s:bench"));
+        EXPECT_TRUE(group.ends_with(fmt::format("{}1", c.shown))) << group << ": its folder, name and count";
+
+        // The explorer lists the connection under the same name: only the home page's row is meant.
+        AppProbe::side(*shell.app).set_layout(shell.app->side().section(), false);
+        shell.frame();
+        ASSERT_TRUE(shell.harness().item("Line A")) << "the home page's row of the connection";
+        const std::string row = shell.harness().text_in(shell.harness().rect("Line A"));
+        EXPECT_TRUE(row.ends_with(fmt::format("MB\u00b7{}", c.shown))) << row;
+    }
 }
 
 }  // namespace

@@ -189,8 +189,10 @@ TEST_F(TagsPageEdits, EveryEditLeavesWhatCheckingTheWholeProjectGives) {
     edits.push_back({"a new pair", act::CommitPair{std::nullopt, project::ProjectPair{"p-extra", "extra", "extra", "c4", "", std::nullopt}}, true});
     edits.push_back({"a new pair whose tag is missing", act::CommitPair{std::nullopt, project::ProjectPair{"p-none", "none", "s2", "nobody", "", std::nullopt}}, true});
     edits.push_back({"a new tag a waiting pair names", act::CommitTag{std::nullopt, project::ProjectTag{"late", "late", "mq", "", project::MqttAddress{"late", {}, {}}}}, false});
-    edits.push_back({"a deleted pair", act::DeletePair{"p20"}, false});
-    edits.push_back({"a deleted tag with its pair", act::DeleteTag{"c21"}, false});
+    edits.push_back({"a deleted pair", act::DeletePair{"p20"}, true});
+    edits.push_back({"a deleted tag with its pair", act::DeleteTag{"c21"}, true});
+    edits.push_back({"a deleted tag two pairs use", act::DeleteTag{"c4"}, true});
+    edits.push_back({"a deleted tag no pair uses", act::DeleteTag{"s12"}, true});
 
     // Both segments drawn once: the tag rows are built the first time the Tags segment shows.
     act(act::OpenTags{std::nullopt, act::TagsView::Tags});
@@ -199,11 +201,11 @@ TEST_F(TagsPageEdits, EveryEditLeavesWhatCheckingTheWholeProjectGives) {
         SCOPED_TRACE(edit.what);
         reads = 0;
         act(edit.action);
+        // Both segments drawn, so that the tag rows follow the edit too.
+        act(act::OpenTags{std::nullopt, act::TagsView::Tags});
         if (edit.touches_few) {
             EXPECT_LT(reads, int(pair_count)) << "a whole round reads every pair's two tags, the tag rows every tag";
         }
-        // Both segments drawn, so that the tag rows follow the edit too.
-        act(act::OpenTags{std::nullopt, act::TagsView::Tags});
         expect_as_if_checked_whole();
         act(act::OpenTags{std::nullopt, act::TagsView::Pairs});
     }

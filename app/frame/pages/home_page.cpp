@@ -55,7 +55,7 @@ std::vector<ConnectRow> connect_rows(const Registry& registry, const project::Pr
             if (c.kind != kind || taken == connections_per_kind) continue;
             ++taken;
             rows.push_back({c.id, parse_hex_colour(c.color), c.initials, c.name,
-                            fmt::format("{} \u00b7 {}", protocol_code(kind), project::site_name(project.sites, c.site)), {}});
+                            fmt::format("{} \u00b7 {}", protocol_code(kind), project::group_name(project.sites, c.site)), {}});
         }
     }
     if (!rows.empty())

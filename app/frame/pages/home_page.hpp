@@ -31,7 +31,7 @@ struct ConnectRow {
     std::uint32_t colour = 0;                // 0xAARRGGBB of the swatch
     std::string initials;
     std::string title;
-    std::string subtitle;  // "MB · Bench" (protocol tag, site name or id); the shortcut on the count row
+    std::string subtitle;  // "MB · Bench" (protocol tag, project::group_name); the shortcut on the count row
     Glyph glyph;           // the count row's glyph
 };
 

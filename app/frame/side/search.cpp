@@ -29,7 +29,7 @@ std::vector<SiteGroup> explorer_sites(const Registry& registry, std::span<const 
     std::vector<std::string_view> matched;
     if (!query.empty())
         for (const auto& id : ids) {
-            if (folded_contains(project::site_name(sites, id), query)) matched.push_back(id);
+            if (folded_contains(project::group_name(sites, id), query)) matched.push_back(id);
         }
 
     auto passes = [&](const ConnectionSummary& connection, bool) {
