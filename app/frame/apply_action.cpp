@@ -278,7 +278,7 @@ struct App::Applier {
         const auto& connections = app.registry_.connections();
         const auto filed = std::size_t(std::count_if(connections.begin(), connections.end(),
                                                      [&](const ConnectionSummary& c) { return c.site == a.site; }));
-        const std::string name(project::site_name(app.project_.sites, a.site));
+        const std::string name(project::group_name(app.project_.sites, a.site));
         auto refuse = [&](std::string detail) {
             app.notify(Notice{fmt::format("{} was not deleted", name), std::move(detail),
                               std::string(tessel_ui::icons::x_circle), Tone::Bad});
@@ -308,7 +308,7 @@ struct App::Applier {
         app.registry_.merge_connections();
         reveal(a.connection);
         app.notify(Notice{fmt::format("{} moved", name),
-                          fmt::format("to {}", project::site_name(app.project_.sites, a.site)),
+                          fmt::format("to {}", project::group_name(app.project_.sites, a.site)),
                           std::string(tessel_ui::icons::folder_input), Tone::Good});
         return false;
     }

@@ -81,7 +81,7 @@ std::vector<SwitchRow> switch_rows(std::span<const ConnectionSummary> connection
                                    std::span<const project::ProjectSite> sites) {
     std::vector<SwitchRow> out;
     for (const auto& c : connections) {
-        std::string detail = std::string(protocol_code(c.kind)) + " · " + std::string(project::site_name(sites, c.site));
+        std::string detail = std::string(protocol_code(c.kind)) + " · " + std::string(project::group_name(sites, c.site));
         out.push_back(SwitchRow{c.id, parse_hex_colour(c.color), c.initials, c.name, std::move(detail), c.up()});
     }
     return out;

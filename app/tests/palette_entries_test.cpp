@@ -129,7 +129,7 @@ TEST_F(PaletteEntries, ElevenStepsInOrder) {
                              "Problems|Unknown unit: unit 7|gone",
                              "Connections|Name of pump|Modbus · Line 1",
                              "Connections|Name of press|Modbus · annex",
-                             "Connections|Name of broker|MQTT · bench",
+                             "Connections|Name of broker|MQTT · Bench",
                              "Tags|pump.speed|Name of pump · 40001",
                              "Tags|press.force|Name of press · ",
                              "Simulators|Read or write a Modbus address…|",

@@ -48,7 +48,7 @@ bool name_row(tessel_ui::Ui& ui, std::string& name) {
 
 SiteDialog open_site_prompt(const std::vector<project::ProjectSite>& sites, std::optional<std::string> site) {
     SiteDialog dialog;
-    if (site) dialog.name = project::site_name(sites, *site);
+    if (site) dialog.name = project::group_name(sites, *site);
     dialog.site = std::move(site);
     return dialog;
 }

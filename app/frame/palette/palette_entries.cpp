@@ -112,7 +112,7 @@ PaletteEntries palette_entries(const PaletteInputs& in) {
     // 9. Saved connections.
     for (const ConnectionSummary& c : registry.connections())
         add(entry("Connections", icons::server, c.name,
-                  ::fmt::format("{} · {}", protocol_name(c.kind), project::site_name(project.sites, c.site))),
+                  ::fmt::format("{} · {}", protocol_name(c.kind), project::group_name(project.sites, c.site))),
             act::OpenConnection{c.id});
 
     // 10. The project's tags whose connection is listed.
