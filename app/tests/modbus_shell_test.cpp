@@ -12,6 +12,7 @@
 #include <hvx_test/support.hpp>
 #include <tessel_ui/focus.hpp>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -276,6 +277,26 @@ TEST(ModbusShell, DoubleClickingTheSimulatorConnectionOpensItsTab) {
     shell.frame();
     ASSERT_TRUE(shell.app->strip().active());
     EXPECT_EQ(shell.app->strip().active()->key, mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator"));
+}
+
+// The connection's menu from a row near the window's bottom, taller than the window with 24 sites to
+// move to: the frames the window asks for after the opening click put it inside, with no input.
+TEST(ModbusShell, AConnectionsMenuFromALowRowIsInsideTheWindowWithoutInput) {
+    ModbusShell shell;
+    shell.harness = std::make_unique<tessel_ui::testing::Harness>(tessel_ui::testing::HarnessOptions{.display = {1280, 900}});
+    for (int i = 1; i <= 24; ++i)
+        halvex_test::AppProbe::project(*shell.app).sites.push_back({fmt::format("site-{}", i), fmt::format("Site {}", i)});
+    shell.frames(3);
+    const tessel_ui::Rect window({0, 0}, {1280, 900});
+    ASSERT_TRUE(shell.harness->item("Simulator over TCP/more"));
+    const tessel_ui::Rect more = shell.harness->rect("Simulator over TCP/more");
+    ASSERT_GT(more.min.y, 900 - 160) << "a row near the bottom";
+    shell.click(more.centre());
+    EXPECT_LT(shell.harness->idle([&] { shell.frame(); }), 16) << "settles";
+    for (const std::string_view entry : {"Traffic", "Delete connection…"}) {
+        ASSERT_TRUE(shell.harness->item(entry)) << entry;
+        EXPECT_TRUE(window.contains(shell.harness->rect(entry))) << entry << " at " << shell.harness->rect(entry).min.y;
+    }
 }
 
 // The start scene "transfer": the saved connections as an export to the sample project's folder, read
