@@ -5,6 +5,7 @@
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui/window_settling.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -381,6 +382,26 @@ TEST(IdleWindow, AStillFrameAsksForNoOther) {
     h.move_mouse({40, 12});
     h.frame(body);
     EXPECT_LE(h.idle(body), 2) << "a hover settles as well";
+    EXPECT_FALSE(h.scheduler().sleep_budget(h.now()));
+}
+
+// A popup whose size changes in every frame would keep an idle window drawing: the window asks for
+// a few frames in a row, then waits for input.
+TEST(IdleWindow, APopupThatKeepsChangingItsSizeStopsAskingAfterAFewFrames) {
+    Harness h;
+    const ImGuiID menu = ImHashStr("growing-popup");
+    float height = 20;
+    auto body = [&](Ui& ui) {
+        tessel_ui::popup::show_at(ui, menu, {40, 40}, tessel_ui::popup::frame(ui.colours()),
+                                  [&](Ui& m) { m.allocate({100, height += 1}, Sense::Hover); });
+    };
+    h.frame([&](Ui& ui) {
+        tessel_ui::popup::open(menu);
+        body(ui);
+    });
+    const int frames = h.idle(body, 100);
+    EXPECT_GE(frames, 2) << "the frames that place it";
+    EXPECT_LE(frames, tessel_ui::WindowSettling::frames_in_a_row + 1);
     EXPECT_FALSE(h.scheduler().sleep_budget(h.now()));
 }
 
