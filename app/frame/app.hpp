@@ -254,7 +254,8 @@ public:
     // This frame's turn of the gateway's round of sampling and checking (part of the pump).
     void sample_gateway();
     void apply_action(AppAction action);
-    void drain_actions();
+    // True when it applied anything (a plug-in's request or a queued action).
+    bool drain_actions();
     // Hands every key in the strip's `closed_tabs` to the plug-in that owns it, emptying the list.
     void route_tab_requests();
     // Renews the connection ids lent to the plug-ins when the merged connection list changed.

@@ -39,7 +39,8 @@ struct Convert {
 
 }  // namespace
 
-void App::drain_actions() {
+bool App::drain_actions() {
+    const bool applies = !requests_.empty() || !actions_.empty();
     for (int round = 0; round < max_rounds && (!requests_.empty() || !actions_.empty()); ++round) {
         std::vector<PluginRequest> asked = std::move(requests_);
         requests_.clear();
@@ -50,6 +51,7 @@ void App::drain_actions() {
         refresh_ctx_selection();
     }
     route_tab_requests();
+    return applies;
 }
 
 void App::route_tab_requests() { model::route_tab_requests(strip_.closed_tabs, registry_); }

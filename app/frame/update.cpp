@@ -81,12 +81,16 @@ void App::update(tessel_ui::Context& ctx) {
 
     show_dialogs(ctx);
 
-    if (auto answered = file_dialog_.poll()) finish_job(ctx, answered->first, std::move(answered->second));
-
-    drain_actions();
-    // A notice raised after the dialog layer drew (a file dialog's answer, an action drained just
-    // now) becomes the toast in the next frame, and nothing else may wake a quiet window for it.
-    if (notice_) ctx.request_repaint();
+    // Everything from here on changes what the window shows after this frame drew it: a file
+    // dialog's answer, the actions and requests applied, a notice for the toast. The next frame shows
+    // it, and nothing else may wake a quiet window for it, so the frame asks for that one.
+    bool changed_after_drawing = false;
+    if (auto answered = file_dialog_.poll()) {
+        finish_job(ctx, answered->first, std::move(answered->second));
+        changed_after_drawing = true;
+    }
+    changed_after_drawing |= drain_actions();
+    if (changed_after_drawing || notice_) ctx.request_repaint();
     take_quit_request(ctx);
     if (close_agreed_) ctx.close_window();
     if (ctx.dark() != dark_) ctx.set_dark(dark_);

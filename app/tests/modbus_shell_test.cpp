@@ -11,8 +11,14 @@
 
 #include <hvx_test/support.hpp>
 #include <tessel_ui/focus.hpp>
+#include <tessel_ui/frame_loop.hpp>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -25,8 +31,9 @@ struct ModbusShell {
     std::unique_ptr<tessel_ui::testing::Harness> harness = std::make_unique<tessel_ui::testing::Harness>();
     mb_ui::plugin::ModbusPlugin* modbus = nullptr;
 
-    // With `mqtt_mock`, a mock MQTT plug-in after it: a new connection then asks which protocol.
-    explicit ModbusShell(bool mqtt_mock = false) {
+    // With `mqtt_mock`, a mock MQTT plug-in after it: a new connection then asks which protocol. With
+    // `chooser`, the file chooser the plug-in's file dialogs run.
+    explicit ModbusShell(bool mqtt_mock = false, FileChooser chooser = {}) {
         mb_ui::plugin::PluginOptions options;
         options.start_engine = false;
         std::vector<PluginEntry> entries;
@@ -45,6 +52,7 @@ struct ModbusShell {
         project.default_file_name = "test.hvx.yaml";
         app = std::make_unique<frame::App>(Registry::from_entries(std::move(entries)), std::move(project), Settings{},
                                            std::nullopt);
+        if (chooser) halvex_test::AppProbe::file_chooser(*app) = std::move(chooser);
     }
     void frame() {
         harness->frame_raw([&](tessel_ui::Context& ctx) { app->update(ctx); });
@@ -71,7 +79,7 @@ struct MapShell : ModbusShell {
     TabKey tab = mb_ui::proto::view_key(mb_ui::proto::Map{std::string(cold_room)}, std::nullopt);
     std::string saved_map;
 
-    explicit MapShell(bool mqtt_mock = false) : ModbusShell(mqtt_mock) {
+    explicit MapShell(bool mqtt_mock = false, FileChooser chooser = {}) : ModbusShell(mqtt_mock, std::move(chooser)) {
         halvex_test::AppProbe::project(*app).file_path = project_file;
         app->open_tab(tab);
         frames(3);
@@ -276,6 +284,80 @@ TEST(ModbusShell, DoubleClickingTheSimulatorConnectionOpensItsTab) {
     shell.frame();
     ASSERT_TRUE(shell.app->strip().active());
     EXPECT_EQ(shell.app->strip().active()->key, mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator"));
+}
+
+// A file chooser that answers, from the dialog's own thread, only once the test lets it.
+struct HeldChooser {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+
+    FileChooser answering(FileAnswer answer) {
+        return [released = released, answer](const FileRequest&) {
+            released.wait();
+            return answer;
+        };
+    }
+};
+
+// The map page's CSV dialogs: their answer shows in the frames the window draws after the dialog's
+// thread woke it, with no input (the tools come back, the export is told).
+TEST(ModbusShell, TheMapPagesFileDialogAnswersShowWithoutInput) {
+    const hvx_test::ScopedEnv display("DISPLAY", ":0");  // the chooser below stands in for the desktop's
+    struct Case {
+        const char* name;
+        const char* tool;
+        bool cancel;
+        std::string toast;  // the toast's title, spaces left out; empty: none
+    };
+    const Case cases[] = {
+        {"export_cancelled", "Export CSV", true, ""},
+        {"import_cancelled", "Import CSV", true, ""},
+        {"export", "Export CSV", false, "Mapexported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldChooser held;
+        const hvx_test::TempDir out;
+        MapShell shell(false, held.answering(c.cancel ? FileAnswer{std::nullopt} : FileAnswer{out / "cold-room.csv"}));
+        auto& h = *shell.harness;
+        const auto idle = [&] { return h.idle([&] { shell.frame(); }, 30); };
+        ASSERT_TRUE(h.item(c.tool));
+        shell.click(h.rect(c.tool).centre());
+        shell.frames(tessel_ui::frames_after_input - 1);  // the runner's frames after the click
+        idle();
+        ASSERT_FALSE(h.item(c.tool)->sense == tessel_ui::Sense::Click) << "greyed while the dialog is up";
+        ASSERT_FALSE(h.scheduler().sleep_budget(h.now())) << "the window is idle";
+
+        held.release.set_value();
+        for (int i = 0; i < 10'000 && !h.scheduler().sleep_budget(h.now()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(h.scheduler().sleep_budget(h.now())) << "the dialog's thread woke the window";
+        idle();
+        EXPECT_EQ(h.item(c.tool)->sense, tessel_ui::Sense::Click) << "back once the dialog answered";
+        std::string shown;
+        for (const auto& line : h.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800}))) shown += line + "|";
+        if (!c.toast.empty()) EXPECT_NE(shown.find(c.toast), std::string::npos) << shown;
+    }
+}
+
+// The connection's menu from a row near the window's bottom, taller than the window with 24 sites to
+// move to: the frames the window asks for after the opening click put it inside, with no input.
+TEST(ModbusShell, AConnectionsMenuFromALowRowIsInsideTheWindowWithoutInput) {
+    ModbusShell shell;
+    shell.harness = std::make_unique<tessel_ui::testing::Harness>(tessel_ui::testing::HarnessOptions{.display = {1280, 900}});
+    for (int i = 1; i <= 24; ++i)
+        halvex_test::AppProbe::project(*shell.app).sites.push_back({fmt::format("site-{}", i), fmt::format("Site {}", i)});
+    shell.frames(3);
+    const tessel_ui::Rect window({0, 0}, {1280, 900});
+    ASSERT_TRUE(shell.harness->item("Simulator over TCP/more"));
+    const tessel_ui::Rect more = shell.harness->rect("Simulator over TCP/more");
+    ASSERT_GT(more.min.y, 900 - 160) << "a row near the bottom";
+    shell.click(more.centre());
+    EXPECT_LT(shell.harness->idle([&] { shell.frame(); }), 16) << "settles";
+    for (const std::string_view entry : {"Traffic", "Delete connection…"}) {
+        ASSERT_TRUE(shell.harness->item(entry)) << entry;
+        EXPECT_TRUE(window.contains(shell.harness->rect(entry))) << entry << " at " << shell.harness->rect(entry).min.y;
+    }
 }
 
 // The start scene "transfer": the saved connections as an export to the sample project's folder, read

@@ -128,6 +128,7 @@ void Context::end_frame() {
     if (!tooltip_item_seen_) tooltip_item_ = 0;
     if (dragged_item_ && imgui_ && !ImGui::IsAnyMouseDown()) dragged_item_ = 0;
     if (imgui_) masked_text_.after_widgets(*imgui_);
+    if (imgui_ && window_settling_.unsettled(*imgui_)) request_repaint();
     // A font size or code point first asked for in this pass joins the atlas before the frame is
     // laid out again, so no frame is shown with a size drawn from its neighbour or a fallback glyph.
     if (fonts_->needs_build()) {

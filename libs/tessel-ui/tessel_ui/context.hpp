@@ -12,6 +12,7 @@
 #include <tessel_ui/response.hpp>
 #include <tessel_ui/texture.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui/window_settling.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -126,7 +127,8 @@ public:
     bool prepare_frame(const ViewportInfo& viewport);
     // After ImGui::NewFrame. `pass` 0 is a frame's first pass, 1 its re-layout after a discard.
     void begin_frame(const ViewportInfo& viewport, int pass = 0);
-    // Before ImGui::Render.
+    // Before ImGui::Render. A frame after which a window stands elsewhere or at another size in the
+    // next (one appearing, measured, resized) asks for that next frame.
     void end_frame();
 
 private:
@@ -156,6 +158,7 @@ private:
     std::string tooltip_text_;
     ImGuiID dragged_item_ = 0;
     MaskedTextWipe masked_text_;
+    WindowSettling window_settling_;
     bool record_items_ = false;
     std::vector<RecordedItem> items_;
 };

@@ -76,8 +76,12 @@ bool show_at(Ui& ui, ImGuiID id, ImVec2 pos, const chrome::Frame& frame, const B
     // The content goes on the upper channel; the frame, whose size is known only afterwards, below.
     list->ChannelsSplit(2);
     list->ChannelsSetCurrent(1);
+    // Entries of a scrolled popup pass under the border, which is painted below them: they are cut
+    // at its inner edge.
+    ImGui::PushClipRect(window->Pos + ImVec2(w, w), window->Pos + window->Size - ImVec2(w, w), true);
     Ui inner(ui.ctx());
     body(inner);
+    ImGui::PopClipRect();
     list->ChannelsSetCurrent(0);
     const Painter painter(list, ui.ctx(), ui.ctx().screen_rect());
     frame.paint(painter, Rect(window->Pos, window->Pos + window->Size));

@@ -5,6 +5,7 @@
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui/window_settling.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -225,6 +227,14 @@ Rect popup_window(ImGuiID id) {
     return window ? Rect(window->Pos, window->Pos + window->Size) : Rect();
 }
 
+// The draw list of the popup `id` in the last frame.
+const ImDrawList* popup_draw_list(ImGuiID id) {
+    char name[32];
+    std::snprintf(name, sizeof name, "##Popup_%08x", id);
+    const ImGuiWindow* window = ImGui::FindWindowByName(name);
+    return window ? window->DrawList : nullptr;
+}
+
 struct TallMenu {
     const char* name;
     float anchor_y;
@@ -255,8 +265,11 @@ TEST_P(TallMenus, StayInsideTheWindowWithEveryEntryWithinReach) {
         ui.add_space(c.anchor_y);
         const Response anchor = ui.allocate({80, 24}, Sense::Click, "anchor");
         const auto rows = [&](Ui& m) {
-            for (int i = 0; i < c.rows; ++i)
-                if (tessel_ui::popup::chosen(m.allocate({200, 28}, Sense::Click, "row " + std::to_string(i)))) chosen = i;
+            for (int i = 0; i < c.rows; ++i) {
+                const Response row = m.allocate({200, 28}, Sense::Click, "row " + std::to_string(i));
+                m.painter().rect_filled(row.rect, 0, m.colours().hover);  // an entry's fill, up to its edges
+                if (tessel_ui::popup::chosen(row)) chosen = i;
+            }
         };
         const chrome::Frame frame = tessel_ui::popup::frame(ui.colours());
         if (c.context) {
@@ -285,11 +298,111 @@ TEST_P(TallMenus, StayInsideTheWindowWithEveryEntryWithinReach) {
     }
     ASSERT_TRUE(shown.contains(h.rect(last)));
     EXPECT_TRUE(window.contains(popup_window(menu)));
+    // Scrolled, the entries pass under the 1-point border at the top edge: it stays drawn over them.
+    const Rect inside_border = shown.shrink(1);
+    for (const ImDrawCmd& cmd : popup_draw_list(menu)->CmdBuffer) {
+        const Rect clip({cmd.ClipRect.x, cmd.ClipRect.y}, {cmd.ClipRect.z, cmd.ClipRect.w});
+        if (clip == window || cmd.ElemCount == 0) continue;  // the frame, painted under the entries
+        EXPECT_TRUE(inside_border.contains(clip)) << clip.min.y << ".." << clip.max.y;
+    }
     h.click(h.rect(last).centre(), body);
     EXPECT_EQ(chosen, c.rows - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, TallMenus, testing::ValuesIn(tall_menus),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// How each kind of popup opens from the anchor.
+enum class Opener : std::uint8_t { MenuBelow, ContextMenu, ShowAt };
+
+struct FirstFrames {
+    const char* name;
+    float anchor_y;
+    int rows;
+    Opener opener;
+};
+void PrintTo(const FirstFrames& c, std::ostream* os) { *os << c.name; }
+
+// Rows near the bottom of a 1440 x 900 window: the popup fits only above, or not at all.
+const FirstFrames first_frames[] = {
+    {"menu_from_a_low_row", 820, 5, Opener::MenuBelow},
+    {"menu_taller_than_the_window", 820, 40, Opener::MenuBelow},
+    {"context_menu_from_a_low_row", 820, 30, Opener::ContextMenu},
+    {"popup_at_a_low_row", 820, 5, Opener::ShowAt},
+};
+
+class PopupFirstFrames : public testing::TestWithParam<FirstFrames> {};
+
+// A popup is measured in a hidden first frame and placed by that size in the next: the window asks
+// for the frames that show it in place, with no input, and then for none.
+TEST_P(PopupFirstFrames, AfterTheOpeningClickTheWindowDrawsThePopupInPlaceAndSettles) {
+    const FirstFrames& c = GetParam();
+    Harness h({.display = {1440, 900}});
+    const Rect window({0, 0}, {1440, 900});
+    const ImGuiID menu = ImHashStr("first-frames-popup");
+    auto body = [&](Ui& ui) {
+        ui.add_space(c.anchor_y);
+        const Response anchor = ui.allocate({80, 24}, Sense::Click, "anchor");
+        const auto rows = [&](Ui& m) {
+            for (int i = 0; i < c.rows; ++i) m.allocate({200, 28}, Sense::Click, "row " + std::to_string(i));
+        };
+        const chrome::Frame frame = tessel_ui::popup::frame(ui.colours());
+        switch (c.opener) {
+            case Opener::MenuBelow: tessel_ui::popup::menu_below(ui, anchor, tessel_ui::popup::menu_gap, frame, rows); break;
+            case Opener::ContextMenu: tessel_ui::popup::context_menu(ui, anchor, frame, rows); break;
+            case Opener::ShowAt:
+                if (anchor.clicked) tessel_ui::popup::open(menu);
+                tessel_ui::popup::show_at(ui, menu, {anchor.rect.min.x, anchor.rect.max.y}, frame, rows);
+                break;
+        }
+    };
+    h.click({40, c.anchor_y + 12}, body, c.opener == Opener::ContextMenu ? 1 : 0);
+    const int frames = h.idle(body);
+    EXPECT_LT(frames, 16) << "settles";
+    EXPECT_FALSE(h.scheduler().sleep_budget(h.now())) << "then asks for no frame";
+    ImGuiID open_id = menu;
+    if (c.opener == Opener::MenuBelow) open_id = tessel_ui::popup::menu_below_id(*h.item("anchor"));
+    if (c.opener == Opener::ContextMenu) open_id = ImHashStr("tessel-ui-context-menu", 0, h.item("anchor")->id);
+    ASSERT_TRUE(tessel_ui::popup::is_open(open_id));
+    const Rect shown = popup_window(open_id);
+    EXPECT_TRUE(window.contains(shown)) << shown.min.y << ".." << shown.max.y;
+    ASSERT_TRUE(h.item("row 0"));
+    EXPECT_TRUE(shown.contains(h.rect("row 0"))) << "the first entry shows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Popups, PopupFirstFrames, testing::ValuesIn(first_frames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IdleWindow, AStillFrameAsksForNoOther) {
+    Harness h;
+    auto body = [](Ui& ui) { ui.allocate({80, 24}, Sense::Click, "anchor"); };
+    h.frame(body);
+    EXPECT_LE(h.idle(body), 2);
+    EXPECT_FALSE(h.scheduler().sleep_budget(h.now()));
+    h.move_mouse({40, 12});
+    h.frame(body);
+    EXPECT_LE(h.idle(body), 2) << "a hover settles as well";
+    EXPECT_FALSE(h.scheduler().sleep_budget(h.now()));
+}
+
+// A popup whose size changes in every frame would keep an idle window drawing: the window asks for
+// a few frames in a row, then waits for input.
+TEST(IdleWindow, APopupThatKeepsChangingItsSizeStopsAskingAfterAFewFrames) {
+    Harness h;
+    const ImGuiID menu = ImHashStr("growing-popup");
+    float height = 20;
+    auto body = [&](Ui& ui) {
+        tessel_ui::popup::show_at(ui, menu, {40, 40}, tessel_ui::popup::frame(ui.colours()),
+                                  [&](Ui& m) { m.allocate({100, height += 1}, Sense::Hover); });
+    };
+    h.frame([&](Ui& ui) {
+        tessel_ui::popup::open(menu);
+        body(ui);
+    });
+    const int frames = h.idle(body, 100);
+    EXPECT_GE(frames, 2) << "the frames that place it";
+    EXPECT_LE(frames, tessel_ui::WindowSettling::frames_in_a_row + 1);
+    EXPECT_FALSE(h.scheduler().sleep_budget(h.now()));
+}
 
 }  // namespace

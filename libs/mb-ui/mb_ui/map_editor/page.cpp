@@ -490,6 +490,9 @@ void show_map_page(Ui& ui, plugin::ViewCtx& view, plugin::MapEditorState& doc) {
                      "The map opens here once it parses; the folder is re-read when you come back.");
         return;
     }
+    // A file dialog's answer is taken before the page draws, so this frame shows it (the tools back,
+    // an imported map).
+    poll_dialog(view, doc);
     auto& memory = memory_of(doc);
     checks_of(memory, doc, view.notation());
 
@@ -510,7 +513,6 @@ void show_map_page(Ui& ui, plugin::ViewCtx& view, plugin::MapEditorState& doc) {
     if (clicked == Tool::Revert) revert_map(view.sink, doc);
     if (clicked == Tool::Export) start_dialog(view, doc, MapDialogKind::Export);
     if (clicked == Tool::Import) start_dialog(view, doc, MapDialogKind::Import);
-    poll_dialog(view, doc);
 
     if (doc.page == plugin::MapPage::Json) json_view(ui, doc);
     else if (doc.page == plugin::MapPage::Differences) diff_view(ui, view, doc);

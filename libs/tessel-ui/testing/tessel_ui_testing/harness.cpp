@@ -134,6 +134,20 @@ void Harness::run(const std::function<void(Context&)>& update) {
     release_next_.clear();
 }
 
+int Harness::idle(const std::function<void()>& run_frame, int limit) {
+    int frames = 0;
+    for (; frames < limit; ++frames) {
+        const auto budget = scheduler_.sleep_budget(now_);
+        if (!budget || *budget > RepaintScheduler::Clock::duration::zero()) break;
+        run_frame();
+    }
+    return frames;
+}
+
+int Harness::idle(const std::function<void(Ui&)>& body, int limit) {
+    return idle([&] { frame(body); }, limit);
+}
+
 void Harness::frame_raw(const std::function<void(Context&)>& update) { run(update); }
 
 void Harness::frame(const std::function<void(Ui&)>& body) {

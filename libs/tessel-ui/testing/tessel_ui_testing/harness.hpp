@@ -82,6 +82,12 @@ public:
     // as it was drawn in that frame. False, with nothing clicked, when that frame drew no such item.
     [[nodiscard]] bool click_item(std::string_view id, const std::function<void()>& run_frame, int button = 0);
 
+    // The frames a window without input draws now: each frame asked for at once (or for a moment
+    // already past) is run by `run_frame`, at most `limit` of them. How many ran: `limit` means the
+    // window kept asking and never settled.
+    int idle(const std::function<void()>& run_frame, int limit = 16);
+    int idle(const std::function<void(Ui&)>& body, int limit = 16);
+
     // The item allocated under `id` in the last frame (the first one, when several share it).
     std::optional<Response> item(std::string_view id) const;
     Rect rect(std::string_view id) const;
