@@ -3,6 +3,7 @@
 #include <opc_ui/live/connection_rows.hpp>
 #include <opc_ui/views/texts.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
+#include <opc_ui/subscriptions/item_history.hpp>
 
 #include <opc_core/codec/text/status_codes.hpp>
 #include <opc_core/codec/text/datetime_scale.hpp>
@@ -45,13 +46,6 @@ const address_space::NodePlace* place_of(const live::LiveCache& cache, opc_engin
     if (places == cache.node_places.end() || !places->second) return nullptr;
     const auto found = places->second->find(node);
     return found == places->second->end() ? nullptr : &found->second;
-}
-
-items::SharedHistory history_of(const shared::ItemState& item) {
-    auto samples = std::make_shared<std::vector<items::HistorySample>>();
-    samples->reserve(item.history.size());
-    for (const auto& point : item.history) samples->push_back({point.time_ms, point.value});
-    return samples;
 }
 
 items::SharedItemRow build_item(const live::LiveCache& cache, const SubscriptionInputs& in, const shared::SubState& sub,
