@@ -3,10 +3,10 @@
 // pixel columns once per change, so a frame without new samples only draws: that frame is the one
 // to keep under 4 ms. A frame after a new sample moves the newest time and so every series'
 // window: the chart moves its points, statistics and decimation on by what entered and left the
-// window, and compares the new sample list with the one it saw last to know that it may.
+// window, and tells from the new run of samples and the one it saw last that it may.
 // The live state hands the chart a new row for each new value, its samples taken from the item's
-// history in the engine's shared state as the subscription rows take them, so the rows that count
-// that copy time what a user meets.
+// history in the engine's shared state as the subscription rows take them (what came since the
+// row before), so the rows that count that copy time what a user meets.
 #include <opc_ui/subscriptions/item_history.hpp>
 #include <opc_ui/views/chart/chart_view.hpp>
 #include <opc_ui/views/chart/series_figures.hpp>
@@ -44,6 +44,7 @@ shared::ItemState item_of(std::uint32_t series) {
     item.history_limit = samples_per_series;
     for (std::size_t k = 0; k < samples_per_series; ++k)
         item.history.push_back({first_ms + std::int64_t(k), sample_value(series, k)});
+    item.history_added = samples_per_series;
     return item;
 }
 
@@ -55,7 +56,7 @@ opc_ui::items::ItemRow row_of(const shared::ItemState& item, std::uint32_t serie
     row.value = opc_core::Value{opc_core::Variant{21.5}};
     row.handle = item.handle;
     row.decimals = 2;
-    row.history = opc_ui::subscriptions::history_of(item);
+    row.history = opc_ui::subscriptions::follow_history({}, 0, item);
     return row;
 }
 
@@ -89,8 +90,9 @@ struct Scene {
         const std::int64_t time_ms = item.history.back().time_ms + 1;
         item.history.pop_front();
         item.history.push_back({time_ms, sample_value(series, std::size_t(time_ms - first_ms))});
+        ++item.history_added;
         opc_ui::items::ItemRow row = *rows[series];
-        row.history = opc_ui::subscriptions::history_of(item);
+        row.history = opc_ui::subscriptions::follow_history(row.history, item.history_added - 1, item);
         rows[series].row = std::make_shared<const opc_ui::items::ItemRow>(std::move(row));
     }
 };
