@@ -3,11 +3,15 @@
 // pixel columns once per change, so a frame without new samples only draws: that frame is the one
 // to keep under 4 ms. A frame after a new sample moves the newest time and so every series'
 // window: the chart moves its points, statistics and decimation on by what entered and left the
-// window, and compares the new sample list with the one it saw last to know that it may.
-// The live state hands the chart a new row with a new sample list for each new value (the
-// subscription rows copy the engine's history), so one row times that copy with the frame.
+// window, and tells from the new run of samples and the one it saw last that it may.
+// The live state hands the chart a new row for each new value, its samples taken from the item's
+// history in the engine's shared state as the subscription rows take them (what came since the
+// row before), so the rows that count that copy time what a user meets.
+#include <opc_ui/subscriptions/item_history.hpp>
 #include <opc_ui/views/chart/chart_view.hpp>
 #include <opc_ui/views/chart/series_figures.hpp>
+
+#include <opc_engine/engine/shared.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -31,25 +35,35 @@ double sample_value(std::size_t series, std::size_t k) {
     return 20 + 5 * std::sin(double(k) * 0.001 * double(series + 1)) + double(k % 7) * 0.1;
 }
 
-opc_ui::items::ItemRow row_of(std::uint32_t series) {
+namespace shared = opc_engine::engine::shared;
+
+// The engine's item, its history full at its length.
+shared::ItemState item_of(std::uint32_t series) {
+    shared::ItemState item;
+    item.handle = opc_engine::ItemHandle{series + 1};
+    item.history_limit = samples_per_series;
+    for (std::size_t k = 0; k < samples_per_series; ++k)
+        item.history.push_back({first_ms + std::int64_t(k), sample_value(series, k)});
+    item.history_added = samples_per_series;
+    return item;
+}
+
+opc_ui::items::ItemRow row_of(const shared::ItemState& item, std::uint32_t series) {
     opc_ui::items::ItemRow row;
     row.name = "Sensor " + std::to_string(series);
     row.owner = "Line 3";
     row.units = "\u00b0C";
     row.value = opc_core::Value{opc_core::Variant{21.5}};
-    row.handle = opc_engine::ItemHandle{series + 1};
+    row.handle = item.handle;
     row.decimals = 2;
-    auto samples = std::make_shared<std::vector<opc_ui::items::HistorySample>>();
-    samples->reserve(samples_per_series + 1);
-    for (std::size_t k = 0; k < samples_per_series; ++k)
-        samples->push_back({first_ms + std::int64_t(k), sample_value(series, k)});
-    row.history = std::move(samples);
+    row.history = opc_ui::subscriptions::follow_history({}, 0, item);
     return row;
 }
 
 // A chart page over the four series, with a window of `points` points `period_ms` apart.
 struct Scene {
     tessel_ui::testing::Harness h{{.display = {1600, 1000}}};
+    std::vector<shared::ItemState> items;
     std::vector<opc_ui::items::SnapshotItem> rows;
     opc_ui::views::chart::ChartState state;
     std::size_t points;
@@ -58,7 +72,8 @@ struct Scene {
     Scene(std::size_t points_, std::int64_t period_ms_) : points(points_), period_ms(period_ms_) {
         state.chosen.emplace();
         for (std::uint32_t s = 0; s < series_count; ++s) {
-            rows.push_back({std::make_shared<const opc_ui::items::ItemRow>(row_of(s)), 0, false});
+            items.push_back(item_of(s));
+            rows.push_back({std::make_shared<const opc_ui::items::ItemRow>(row_of(items.back(), s)), 0, false});
             state.chosen->push_back(opc_engine::ItemHandle{s + 1});
         }
         h.move_mouse({300, 200});
@@ -68,12 +83,16 @@ struct Scene {
     void frame() {
         h.frame([&](tessel_ui::Ui& ui) { opc_ui::views::chart::show(ui, {"bench", 1}, rows, state, points, period_ms, labels); });
     }
-    // The live state's way: a new row with a new sample list when a value arrives.
+    // A value arrives: the engine's history keeps its length (as its delivery does), and the live
+    // state's way follows, a new row with its samples taken from the engine's item.
     void new_sample(std::size_t series) {
+        shared::ItemState& item = items[series];
+        const std::int64_t time_ms = item.history.back().time_ms + 1;
+        item.history.pop_front();
+        item.history.push_back({time_ms, sample_value(series, std::size_t(time_ms - first_ms))});
+        ++item.history_added;
         opc_ui::items::ItemRow row = *rows[series];
-        auto samples = std::make_shared<std::vector<opc_ui::items::HistorySample>>(*row.history);
-        samples->push_back({samples->back().time_ms + 1, sample_value(series, samples->size())});
-        row.history = std::move(samples);
+        row.history = opc_ui::subscriptions::follow_history(row.history, item.history_added - 1, item);
         rows[series].row = std::make_shared<const opc_ui::items::ItemRow>(std::move(row));
     }
 };
@@ -112,7 +131,7 @@ void frames_after(benchmark::State& bench, Scene& scene, Prepare prepare, bool p
 }
 
 // A frame after one series received a sample: points, statistics, axis and decimation are moved
-// on. Copying the million samples into a new list, as the live state does, is not counted.
+// on. Taking the series' samples from the engine's item, as the live state does, is not counted.
 void BM_ItemsChartFrameAfterNewSample(benchmark::State& bench) {
     Scene scene(samples_per_series, 1);
     std::size_t next = 0;
@@ -120,7 +139,8 @@ void BM_ItemsChartFrameAfterNewSample(benchmark::State& bench) {
 }
 BENCHMARK(BM_ItemsChartFrameAfterNewSample)->Unit(benchmark::kMillisecond);
 
-// The same frame with the copy of the series' samples into a new list counted: what a user meets.
+// The same frame with the taking of the series' samples from the engine's item counted: what a
+// user meets.
 void BM_ItemsChartFrameAfterNewSampleWithCopy(benchmark::State& bench) {
     Scene scene(samples_per_series, 1);
     std::size_t next = 0;

@@ -90,6 +90,8 @@ TEST_F(Delivery, ValuesChartsAndCounters) {
     EXPECT_EQ(a.history[0].time_ms, 1'000);
     EXPECT_EQ(a.history[0].value, 1.5);
     EXPECT_TRUE(b.history.empty()) << "Boolean and NaN are never charted";
+    EXPECT_EQ(a.history_added, 1u);
+    EXPECT_EQ(b.history_added, 0u);
     EXPECT_EQ(b.overflow_count, 1u);
     EXPECT_TRUE(b.last_overflow);
     EXPECT_EQ(a.rate_buckets[static_cast<std::size_t>(1'700'000'000 % 60)], 2u);
@@ -123,6 +125,21 @@ TEST_F(Delivery, ARepublishedCopyOfTheSampleTheItemHoldsIsChartedOnce) {
     for (const auto& point : s.items[0].history) charted.emplace_back(point.time_ms, point.value);
     EXPECT_EQ(charted, (std::vector<std::pair<std::int64_t, double>>{{4'000, 4.0}, {5'000, 4.0}, {6'000, 6.0}}));
     EXPECT_EQ(s.items[0].update_count, 3u);
+    EXPECT_EQ(s.items[0].history_added, 3u) << "the copy not charted is not counted";
+}
+
+// The chart keeps its length by dropping its oldest sample, and counts every sample it took, so
+// that a reader who saw the count before knows which samples are new.
+TEST_F(Delivery, TheChartKeepsItsLengthAndCountsEverySample) {
+    shared_.write([](State& s, std::uint64_t) {
+        s.connection(delivery_conn)->subs.subscription(delivery_sub)->items[0].history_limit = 2;
+    });
+    for (int k = 1; k <= 5; ++k) deliver({{item_a, value(Variant{double(k)}, k * 1'000)}});
+    const auto s = subscription();
+    std::vector<std::pair<std::int64_t, double>> charted;
+    for (const auto& point : s.items[0].history) charted.emplace_back(point.time_ms, point.value);
+    EXPECT_EQ(charted, (std::vector<std::pair<std::int64_t, double>>{{4'000, 4.0}, {5'000, 5.0}}));
+    EXPECT_EQ(s.items[0].history_added, 5u);
 }
 
 TEST_F(Delivery, TheLogKeepsTheStatisticsWindowAndTheRateForgetsSilence) {

@@ -82,7 +82,7 @@ TEST(ChartBenchRoad, TheFastTrendChartsItsFirstItemWithItsFigures) {
 
     const auto& figures = road.chart().figures.series[0];
     EXPECT_EQ(figures.samples, first.history) << "drawn from the samples the snapshot holds";
-    EXPECT_EQ(figures.points.back(), static_cast<float>(first.history->back().value)) << "the newest point is the last sample";
+    EXPECT_EQ(figures.points.back(), static_cast<float>(first.history.back().value)) << "the newest point is the last sample";
     const auto& stats = figures.stats;
     ASSERT_TRUE(std::isfinite(stats.min) && std::isfinite(stats.avg) && std::isfinite(stats.max));
     EXPECT_LE(stats.min, stats.avg);

@@ -37,11 +37,11 @@ inline opc_ui::items::ItemRow chart_row(std::uint32_t handle, std::string name, 
 }
 
 // Samples `values` one second apart, the first at `first_ms`.
-inline opc_ui::items::SharedHistory samples_every_second(std::vector<double> values, std::int64_t first_ms = chart_t0_ms) {
-    auto samples = std::make_shared<std::vector<opc_ui::items::HistorySample>>();
+inline opc_ui::items::History samples_every_second(std::vector<double> values, std::int64_t first_ms = chart_t0_ms) {
+    std::vector<opc_ui::items::HistorySample> samples;
     for (std::size_t i = 0; i < values.size(); ++i)
-        samples->push_back({first_ms + static_cast<std::int64_t>(i) * 1000, values[i]});
-    return samples;
+        samples.push_back({first_ms + static_cast<std::int64_t>(i) * 1000, values[i]});
+    return opc_ui::items::History(samples);
 }
 
 inline opc_ui::items::SnapshotItem chart_item(opc_ui::items::ItemRow row) {

@@ -2,7 +2,8 @@
 // history keeps its length, the newest time moving the window) moves its points, statistics and
 // plot on instead of working them out afresh. After every step of a table of sample sequences the
 // figures equal, bit for bit, those of a chart that never saw the earlier steps, and the page
-// paints the same lines and the same statistics table.
+// paints the same lines and the same statistics table: whether each change comes as a new list of
+// samples or, as the live rows hand them over, as the last run moved on in its store.
 #include "chart_fixture.hpp"
 
 #include <opc_ui/views/chart/series_figures.hpp>
@@ -77,19 +78,24 @@ std::vector<Case> cases() {
     };
 }
 
-// The rows of two series as the live state hands them over: each change a new row with a new
-// sample list, and the window the chart is asked for.
+// How each change reaches the chart: as a new list of samples, or as the last run moved on.
+enum class Handed { NewList, MovedOn };
+
+std::string text(Handed handed) { return handed == Handed::NewList ? "as_a_new_list" : "moved_on"; }
+
+// The rows of two series as the live state hands them over: each change a new row with its
+// samples, and the window the chart is asked for.
 struct Walk {
     std::vector<std::vector<HistorySample>> samples{2};
     std::vector<opc_ui::items::SnapshotItem> rows;
     std::size_t points;
     std::int64_t period_ms;
+    Handed handed;
     std::size_t made = 0;
 
-    explicit Walk(const Case& c) : points(c.points), period_ms(c.period_ms) {
+    Walk(const Case& c, Handed handed_) : points(c.points), period_ms(c.period_ms), handed(handed_) {
         for (std::uint32_t s = 0; s < 2; ++s) {
             auto row = opc_ui_test::chart_row(s + 1, "Series " + std::to_string(s));
-            row.history = std::make_shared<const std::vector<HistorySample>>();
             rows.push_back(opc_ui_test::chart_item(std::move(row)));
         }
     }
@@ -104,19 +110,23 @@ struct Walk {
         }
         std::vector<HistorySample>& v = samples[step.series];
         const std::int64_t last = v.empty() ? opc_ui_test::chart_t0_ms : v.back().time_ms;
+        std::size_t dropped = 0;
+        std::vector<HistorySample> added;
         switch (step.kind) {
             case Step::Append:
                 for (std::size_t i = 0; i < step.count; ++i)
-                    v.push_back({last + step.spacing_ms * std::int64_t(i + 1), next_value(step, i)});
+                    added.push_back({last + step.spacing_ms * std::int64_t(i + 1), next_value(step, i)});
                 break;
-            case Step::AppendAtLastTime: v.push_back({last, step.value}); break;
-            case Step::AppendOlder: v.push_back({last - 25, step.value}); break;
-            case Step::Drop: v.erase(v.begin(), v.begin() + std::ptrdiff_t(std::min(step.count, v.size()))); break;
-            case Step::Clear: v.clear(); break;
+            case Step::AppendAtLastTime: added.push_back({last, step.value}); break;
+            case Step::AppendOlder: added.push_back({last - 25, step.value}); break;
+            case Step::Drop: dropped = std::min(step.count, v.size()); break;
+            case Step::Clear: dropped = v.size(); break;
             case Step::Points: break;
         }
+        v.erase(v.begin(), v.begin() + std::ptrdiff_t(dropped));
+        v.insert(v.end(), added.begin(), added.end());
         auto row = *rows[step.series].row;
-        row.history = std::make_shared<const std::vector<HistorySample>>(v);
+        row.history = handed == Handed::NewList ? opc_ui::items::History(v) : row.history.advanced(dropped, added);
         rows[step.series].row = std::make_shared<const opc_ui::items::ItemRow>(std::move(row));
     }
     std::vector<const opc_ui::items::ItemRow*> series() const {
@@ -138,22 +148,25 @@ std::vector<std::uint64_t> bits(const chart::WindowStats& stats) {
 }
 
 TEST(ChartSlide, MovedOnFiguresEqualFreshOnes) {
-    for (const Case& c : cases()) {
-        Walk walk(c);
-        chart::FiguresCache kept;
-        for (std::size_t s = 0; s < c.steps.size(); ++s) {
-            walk.apply(c.steps[s]);
-            const auto series = walk.series();
-            const auto newest = chart::newest_time(series);
-            if (!newest) continue;
-            const chart::Window window{*newest, walk.points, walk.period_ms};
-            chart::refresh_figures(kept, series, window);
-            chart::FiguresCache fresh;
-            chart::refresh_figures(fresh, series, window);
-            ASSERT_EQ(kept.series.size(), fresh.series.size());
-            for (std::size_t i = 0; i < series.size(); ++i) {
-                EXPECT_EQ(bits(kept.series[i].points), bits(fresh.series[i].points)) << c.name << " step " << s << " series " << i;
-                EXPECT_EQ(bits(kept.series[i].stats), bits(fresh.series[i].stats)) << c.name << " step " << s << " series " << i;
+    for (const Handed handed : {Handed::NewList, Handed::MovedOn}) {
+        for (const Case& c : cases()) {
+            const std::string name = std::string(c.name) + " " + text(handed);
+            Walk walk(c, handed);
+            chart::FiguresCache kept;
+            for (std::size_t s = 0; s < c.steps.size(); ++s) {
+                walk.apply(c.steps[s]);
+                const auto series = walk.series();
+                const auto newest = chart::newest_time(series);
+                if (!newest) continue;
+                const chart::Window window{*newest, walk.points, walk.period_ms};
+                chart::refresh_figures(kept, series, window);
+                chart::FiguresCache fresh;
+                chart::refresh_figures(fresh, series, window);
+                ASSERT_EQ(kept.series.size(), fresh.series.size());
+                for (std::size_t i = 0; i < series.size(); ++i) {
+                    EXPECT_EQ(bits(kept.series[i].points), bits(fresh.series[i].points)) << name << " step " << s << " series " << i;
+                    EXPECT_EQ(bits(kept.series[i].stats), bits(fresh.series[i].stats)) << name << " step " << s << " series " << i;
+                }
             }
         }
     }
@@ -183,18 +196,21 @@ std::vector<std::pair<float, float>> line(const Page& page, tessel_ui::Colour co
 }
 
 TEST(ChartSlide, AMovedOnPageDrawsWhatAFreshPageDraws) {
-    for (const Case& c : cases()) {
-        Walk walk(c);
-        Page moved_on;
-        for (std::size_t s = 0; s < c.steps.size(); ++s) {
-            walk.apply(c.steps[s]);
-            moved_on.draw(walk);
-            Page fresh;
-            fresh.draw(walk);
-            fresh.draw(walk);
-            for (const tessel_ui::Colour colour : {tessel_ui::theme::DARK.series_1, tessel_ui::theme::DARK.series_2})
-                EXPECT_EQ(line(moved_on, colour), line(fresh, colour)) << c.name << " step " << s;
-            EXPECT_EQ(moved_on.h.text_lines_in(moved_on.h.rect("chart-stats")), fresh.h.text_lines_in(fresh.h.rect("chart-stats"))) << c.name << " step " << s;
+    for (const Handed handed : {Handed::NewList, Handed::MovedOn}) {
+        for (const Case& c : cases()) {
+            const std::string name = std::string(c.name) + " " + text(handed);
+            Walk walk(c, handed);
+            Page moved_on;
+            for (std::size_t s = 0; s < c.steps.size(); ++s) {
+                walk.apply(c.steps[s]);
+                moved_on.draw(walk);
+                Page fresh;
+                fresh.draw(walk);
+                fresh.draw(walk);
+                for (const tessel_ui::Colour colour : {tessel_ui::theme::DARK.series_1, tessel_ui::theme::DARK.series_2})
+                    EXPECT_EQ(line(moved_on, colour), line(fresh, colour)) << name << " step " << s;
+                EXPECT_EQ(moved_on.h.text_lines_in(moved_on.h.rect("chart-stats")), fresh.h.text_lines_in(fresh.h.rect("chart-stats"))) << name << " step " << s;
+            }
         }
     }
 }

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -281,13 +283,13 @@ TEST(ItemRows, HistoryOnlyForChartedSubscriptions) {
     auto level = item_state(1, "Level");
     level.history = {{1000, 1.5}, {2000, 2.5}};
     RowsFixture f({sub_state(sub1, {level}), sub_state(sub2, {item_state(1, "Flow")})});
-    EXPECT_TRUE(f.item_row(0, 0).history->empty());
+    EXPECT_TRUE(f.item_row(0, 0).history.empty());
     EXPECT_EQ(f.item_row(0, 0).history, f.item_row(1, 0).history) << "one shared empty list";
     const auto rebuilt = f.live.cache.item_rows_rebuilt;
     f.live.charted_subscriptions.insert(sub1);
     ++f.live.ui_revision;
     const auto history = f.item_row(0, 0).history;
-    EXPECT_EQ(*history, (std::vector<items::HistorySample>{{1000, 1.5}, {2000, 2.5}}));
+    EXPECT_TRUE(std::ranges::equal(history, std::vector<items::HistorySample>{{1000, 1.5}, {2000, 2.5}}));
     EXPECT_EQ(f.live.cache.item_rows_rebuilt, rebuilt + 1) << "rebuilt once, with no new value";
     ++f.live.ui_revision;
     EXPECT_EQ(f.item_row(0, 0).history, history) << "then shared";
@@ -295,6 +297,74 @@ TEST(ItemRows, HistoryOnlyForChartedSubscriptions) {
     f.live.charted_subscriptions.clear();
     ++f.live.ui_revision;
     EXPECT_EQ(f.item_row(0, 0).history, history) << "a row with history serves one without";
+}
+
+// A charted item's row takes only what the engine added since its last row: onto the back of the
+// last row's samples, dropping what the engine dropped at its length. Whatever happens, the row
+// holds the engine's samples, and the rows of earlier snapshots keep theirs.
+TEST(ItemRows, AChartedItemsHistoryFollowsTheEngines) {
+    // As delivery adds a sample: the oldest goes at the item's length.
+    const auto add = [](std::int64_t time_ms, double value) {
+        return [=](shared::ItemState& i) {
+            if (i.history.size() >= i.history_limit) i.history.pop_front();
+            i.history.push_back({time_ms, value});
+            ++i.history_added;
+        };
+    };
+    enum class Taken { Same, MovedOn, Whole };
+    struct Step {
+        const char* name;
+        std::function<void(shared::ItemState&)> change;
+        Taken taken;
+        std::size_t dropped = 0;  // of the last row's samples, when moved on
+    };
+    const Step steps[] = {
+        {"one_new_sample", add(3000, 3.5), Taken::MovedOn, 0},
+        {"to_the_length", add(4000, 4.5), Taken::MovedOn, 0},
+        {"past_the_length", add(5000, std::nan("")), Taken::MovedOn, 1},
+        {"two_more", [&](shared::ItemState& i) { add(6000, 6.5)(i); add(7000, 7.5)(i); }, Taken::MovedOn, 2},
+        {"a_value_that_does_not_chart", [](shared::ItemState&) {}, Taken::Same},
+        {"more_new_than_kept", [&](shared::ItemState& i) { for (int k = 8; k < 13; ++k) add(k * 1000, k)(i); }, Taken::Whole},
+        {"the_count_went_back", [](shared::ItemState& i) { i.history = {{20'000, 1}}; i.history_added = 1; }, Taken::Whole},
+        {"other_samples_behind_the_count",
+         [&](shared::ItemState& i) { i.history = {{30'000, 2}}; add(31'000, 3)(i); }, Taken::Whole},
+        {"cleared", [](shared::ItemState& i) { i.history.clear(); }, Taken::Whole},
+        {"after_the_clear", add(40'000, 4), Taken::Whole},
+        {"and_on", add(41'000, 5), Taken::MovedOn, 0},
+    };
+    auto level = item_state(1, "Level");
+    level.history = {{1000, 1.5}, {2000, 2.5}};
+    level.history_added = 2;
+    level.history_limit = 4;
+    RowsFixture f({sub_state(sub1, {level})});
+    f.live.charted_subscriptions.insert(sub1);
+    items::History last = f.item_row(0, 0).history;
+    const auto samples_of = [](const items::History& h) { return std::vector<items::HistorySample>(h.begin(), h.end()); };
+    const auto engine_samples = [&] {
+        std::vector<items::HistorySample> out;
+        f.live.shared->read([&](const shared::State& s) {
+            for (const auto& p : s.connection(opc_engine::ConnId{conn})->subs.subscription(sub1)->items[0].history)
+                out.push_back({p.time_ms, p.value});
+        });
+        return out;
+    };
+    const auto same_bits = [](const std::vector<items::HistorySample>& a, const std::vector<items::HistorySample>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(items::HistorySample)) == 0;
+    };
+    ASSERT_TRUE(same_bits(samples_of(last), engine_samples()));
+    for (const Step& step : steps) {
+        const std::vector<items::HistorySample> held = samples_of(last);
+        f.change_item(sub1, 1, step.change);
+        const items::History now = f.item_row(0, 0).history;
+        EXPECT_TRUE(same_bits(samples_of(now), engine_samples())) << step.name;
+        EXPECT_TRUE(same_bits(samples_of(last), held)) << step.name << ": the last row's samples stay as they were";
+        switch (step.taken) {
+        case Taken::Same: EXPECT_EQ(now, last) << step.name; break;
+        case Taken::MovedOn: EXPECT_EQ(last.dropped_before(now), step.dropped) << step.name; break;
+        case Taken::Whole: EXPECT_EQ(last.dropped_before(now), std::nullopt) << step.name; break;
+        }
+        last = now;
+    }
 }
 
 TEST(ItemRows, NotificationRateOverTheLastFiveSeconds) {

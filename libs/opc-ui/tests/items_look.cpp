@@ -63,19 +63,19 @@ std::vector<opc_ui::items::SnapshotItem> grid_items() {
 }
 
 // Two and a half minutes of a slow wave with some ripple, one sample a second, ending at the rows' time.
-opc_ui::items::SharedHistory wave(double offset, double amplitude, double period_s) {
-    auto samples = std::make_shared<std::vector<opc_ui::items::HistorySample>>();
+opc_ui::items::History wave(double offset, double amplitude, double period_s) {
+    std::vector<opc_ui::items::HistorySample> samples;
     for (int k = 0; k < 150; ++k) {
         const double value = offset + amplitude * std::sin(2 * 3.14159265358979 * k / period_s) + 0.04 * amplitude * (k % 5);
-        samples->push_back({opc_ui_test::grid_server_ms - (149 - k) * 1000, value});
+        samples.push_back({opc_ui_test::grid_server_ms - (149 - k) * 1000, value});
     }
-    return samples;
+    return opc_ui::items::History(samples);
 }
 
 // A pump's three figures with their histories, a Boolean and a text that cannot be charted.
 std::vector<opc_ui::items::SnapshotItem> chart_items() {
     std::vector<opc_ui::items::SnapshotItem> out;
-    const auto add = [&](std::uint32_t handle, std::string name, std::string units, double value, opc_ui::items::SharedHistory history) {
+    const auto add = [&](std::uint32_t handle, std::string name, std::string units, double value, opc_ui::items::History history) {
         auto row = opc_ui_test::grid_row(handle, std::move(name));
         row.owner = "Pump P-101";
         row.units = std::move(units);

@@ -184,6 +184,26 @@ TEST(RowNotices, SourceClockApartFromTheServer) {
     }
 }
 
+// The bench's pump items sit in two of its subscriptions; their one source clock is one problem.
+TEST(RowNotices, OneSourceClockNoticePerConnection) {
+    const std::int64_t t = 1'766'000'000'000;
+    ConnSnapshot r = notices_row("p1", StateTone::Connected);
+    SubscriptionRow fast = notices_subscription({notices_item("MotorCurrent", notices_good, t - 74'000, t)});
+    fast.name = "Fast trend";
+    fast.sub_id = opc_engine::SubId{4};
+    r.subscriptions = {notices_subscription({notices_item("Speed", notices_good, t - 74'000, t)}), fast};
+    ConnSnapshot other = notices_row("p2", StateTone::Connected);
+    other.subscriptions = {fast};
+    const auto got = row_notices({r, other});
+    ASSERT_EQ(got.size(), 2u) << "one for each connection";
+    EXPECT_EQ(got[0], (ConnNotice{"Source clock 74 s behind the server", "Speed",
+                                  "SourceTimestamp and ServerTimestamp differ", "p1",
+                                  NoticeTarget{"p1", opc_engine::SubId{3}}, Severity::Information}))
+        << "the first subscription that shows it";
+    EXPECT_EQ(got[1].conn_id, "p2");
+    EXPECT_EQ(got[1].subject, "MotorCurrent");
+}
+
 TEST(RowNotices, ManyNoticesKeepTheirOrderWithinASeverity) {
     ConnSnapshot r = notices_row("p1", StateTone::Connected);
     std::vector<ItemRow> items;

@@ -78,4 +78,28 @@ TEST(NoticesStatusRoad, TheBenchFromItsStartButtonToItsStatusBar) {
     EXPECT_EQ(first_segment(), interval) << "and resumes";
 }
 
+// A fresh bench: its pumps report through a source clock 74 s behind the server, and their items
+// are in both of its subscriptions. The problems list names that clock once.
+TEST(NoticesStatusRoad, TheBenchSourceClockIsOneProblem) {
+    opc_ui_test::PluginRun run;
+    run.build(run.options());
+    ASSERT_TRUE(run.bench_connected());
+    const auto shows_skew = [&](std::string_view name) {
+        const opc_ui::items::SubscriptionRow* sub = run.subscription_named("uasim", name);
+        return sub && std::any_of(sub->items.begin(), sub->items.end(), [](const opc_ui::items::SnapshotItem& item) {
+                   return item->status == 0 && item->server_time_ms != 0 && item->server_time_ms - item->time_ms > 2000;
+               });
+    };
+    ASSERT_TRUE(run.frames_until([&] { return shows_skew("Intake overview") && shows_skew("Fast trend"); }))
+        << "both subscriptions hold a pump item with the lagging source clock";
+
+    std::vector<halvex::ProblemRow> clocks;
+    for (halvex::ProblemRow& problem : run.plugin->problem_rows())
+        if (problem.title.rfind("Source clock", 0) == 0) clocks.push_back(std::move(problem));
+    ASSERT_EQ(clocks.size(), 1u);
+    EXPECT_EQ(clocks[0].title, "Source clock 74 s behind the server");
+    EXPECT_EQ(clocks[0].connection_id, "uasim");
+    EXPECT_EQ(clocks[0].level, halvex::ProblemLevel::Info);
+}
+
 }  // namespace

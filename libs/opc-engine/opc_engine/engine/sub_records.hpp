@@ -48,6 +48,7 @@ struct ItemState {
     std::optional<opc_core::NodeId> data_type;
     std::deque<HistoryPoint> history;
     std::size_t history_limit = 600;
+    std::uint64_t history_added = 0;  // samples ever added to `history`: those past a reader's last count are new
     opc_core::DataValue value;
     std::optional<std::chrono::steady_clock::time_point> last_overflow;
     std::uint64_t update_count = 0;

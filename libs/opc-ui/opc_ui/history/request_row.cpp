@@ -39,7 +39,7 @@ constexpr std::array<std::string_view, 3> interval_names{"5 min", "15 min", "1 h
 
 bool watches_a_number(const items::ItemRow& item) {
     if (const auto* v = item.value.scalar(); v && opc_core::numeric_value(*v)) return true;
-    return item.history && !item.history->empty();
+    return !item.history.empty();
 }
 
 widgets::ButtonSpec read_button(bool enabled, bool narrow) {

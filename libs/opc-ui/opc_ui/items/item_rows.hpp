@@ -4,6 +4,8 @@
 // since 1970.
 #pragma once
 
+#include <opc_ui/items/history.hpp>
+
 #include <opc_engine/ids.hpp>
 
 #include <opc_core/node_id.hpp>
@@ -24,14 +26,6 @@ struct PathStep {
     friend bool operator==(const PathStep&, const PathStep&) = default;
 };
 
-// One recent sample of an item, as its chart draws it.
-struct HistorySample {
-    std::int64_t time_ms = 0;
-    double value = 0;
-    friend bool operator==(const HistorySample&, const HistorySample&) = default;
-};
-using SharedHistory = std::shared_ptr<const std::vector<HistorySample>>;
-
 // What an item shows while the engine's item, its metadata and the node index stand still; the
 // builders' cache and every snapshot since share one.
 struct ItemRow {
@@ -45,7 +39,7 @@ struct ItemRow {
     std::optional<std::string> value_label;  // shown instead of a numeric value's number
     opc_core::Value value;
     opc_core::NodeId node;
-    SharedHistory history;
+    History history;
     std::int64_t time_ms = 0;         // source timestamp, else server timestamp, else 0
     std::int64_t source_time_ms = 0;  // 0 without one
     std::int64_t server_time_ms = 0;  // 0 without one

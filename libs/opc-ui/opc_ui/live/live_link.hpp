@@ -162,6 +162,7 @@ struct CachedItemRow {
     std::uint64_t metadata_version = 0;
     std::uint64_t index_generation = 0;
     bool with_history = false;
+    std::uint64_t history_added = 0;  // the engine item's count of added samples that `row`'s history holds
 };
 
 struct CachedFacts {

@@ -37,11 +37,12 @@ constexpr std::uint64_t clock_tolerance_ms = 2000;
 std::string address(const ConnSnapshot& row) { return hvx_core::host_port(row.host, row.port); }
 
 // The item notices of one subscription: every Bad item, the first Uncertain one, and the first Good
-// one whose source clock is more than 2 s off the server's.
+// one whose source clock is more than 2 s off the server's while `clock_reported` is false. One
+// server's items share their source clock, however many subscriptions they are in, so the caller
+// keeps that flag for the whole connection: its clock is one problem, not one per subscription.
 template <class Add>
-void item_notices(const items::SubscriptionRow& sub, Add&& add) {
+void item_notices(const items::SubscriptionRow& sub, bool& clock_reported, Add&& add) {
     bool uncertain_reported = false;
-    bool clock_reported = false;
     for (const items::SnapshotItem& entry : sub.items) {
         const items::ItemRow& item = *entry;
         if (opc_core::is_bad(item.status)) {
@@ -100,6 +101,7 @@ std::vector<ConnNotice> row_notices(const std::vector<ConnSnapshot>& rows) {
             for (const auto& text : row.server_facts->adjusted_settings)
                 add("Connection setting adjusted", address(row), text, server, Severity::Information);
         if (row.state_tone != StateTone::Connected) continue;
+        bool clock_reported = false;
         for (const auto& sub : row.subscriptions) {
             const NoticeTarget items{row.id, sub.sub_id};
             if (sub.requested_ms != sub.revised_ms)
@@ -107,7 +109,7 @@ std::vector<ConnNotice> row_notices(const std::vector<ConnSnapshot>& rows) {
                     "Requested " + std::to_string(sub.requested_ms) + " ms, the server granted " +
                         std::to_string(sub.revised_ms) + " ms",
                     items, Severity::Information);
-            item_notices(sub, [&](std::string title, std::string subject, std::string detail, Severity severity) {
+            item_notices(sub, clock_reported, [&](std::string title, std::string subject, std::string detail, Severity severity) {
                 add(std::move(title), std::move(subject), std::move(detail), items, severity);
             });
         }

@@ -88,11 +88,8 @@ items::SnapshotItem chart_item(const RecordingRow& row) {
     item->handle = opc_engine::ItemHandle{row.handle};
     item->status = row.status;
     item->decimals = row.decimals;
-    std::vector<items::HistorySample> samples;
-    samples.reserve(row.history->size());
-    for (const auto& p : *row.history) samples.push_back({p.time_ms, p.value});
-    if (!samples.empty()) item->time_ms = item->server_time_ms = samples.back().time_ms;
-    item->history = std::make_shared<const std::vector<items::HistorySample>>(std::move(samples));
+    item->history = items::History().advanced(0, *row.history);
+    if (!item->history.empty()) item->time_ms = item->server_time_ms = item->history.back().time_ms;
     return {std::move(item)};
 }
 

@@ -3,6 +3,7 @@
 #include <opc_ui/live/connection_rows.hpp>
 #include <opc_ui/views/texts.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
+#include <opc_ui/subscriptions/item_history.hpp>
 
 #include <opc_core/codec/text/status_codes.hpp>
 #include <opc_core/codec/text/datetime_scale.hpp>
@@ -23,11 +24,6 @@ namespace {
 constexpr std::int64_t stale_after_ms = 5'000;
 constexpr auto rate_window = std::chrono::seconds(5);
 
-const items::SharedHistory& empty_history() {
-    static const items::SharedHistory empty = std::make_shared<const std::vector<items::HistorySample>>();
-    return empty;
-}
-
 bool is_integer(const opc_core::Value& value) {
     const opc_core::Variant* scalar = value.scalar();
     const auto type = scalar ? scalar->builtin_type() : std::nullopt;
@@ -47,15 +43,15 @@ const address_space::NodePlace* place_of(const live::LiveCache& cache, opc_engin
     return found == places->second->end() ? nullptr : &found->second;
 }
 
-items::SharedHistory history_of(const shared::ItemState& item) {
-    auto samples = std::make_shared<std::vector<items::HistorySample>>();
-    samples->reserve(item.history.size());
-    for (const auto& point : item.history) samples->push_back({point.time_ms, point.value});
-    return samples;
+// The item's samples for its new row: what the engine added since its last row, when that row
+// had them.
+items::History item_history(const live::CachedItemRow* last, const shared::ItemState& item) {
+    const bool had = last && last->with_history;
+    return follow_history(had ? last->row->history : items::History(), had ? last->history_added : 0, item);
 }
 
 items::SharedItemRow build_item(const live::LiveCache& cache, const SubscriptionInputs& in, const shared::SubState& sub,
-                         const shared::ItemState& item, bool with_history) {
+                         const shared::ItemState& item, const live::CachedItemRow* last, bool with_history) {
     auto made = std::make_shared<items::ItemRow>();
     items::ItemRow& row = *made;
     const live::ItemMeta* meta = meta_of(in.entry, item.node);
@@ -84,7 +80,7 @@ items::SharedItemRow build_item(const live::LiveCache& cache, const Subscription
     }
     row.decimals = item_decimals(row.value, meta);
     row.status = item_status(item);
-    row.history = with_history ? history_of(item) : empty_history();
+    if (with_history) row.history = item_history(last, item);
     row.value_text = views::value_text(row.value, row.value_label, row.decimals).text;
     return made;
 }
@@ -131,8 +127,8 @@ const std::vector<live::CachedItemRow>& cached_rows(live::LiveCache& cache, cons
             continue;
         }
         ++cache.item_rows_rebuilt;
-        next.push_back({item.handle, build_item(cache, in, sub, item, with_history), item.stamp,
-                        in.entry.metadata_version, cache.index_generation, with_history});
+        next.push_back({item.handle, build_item(cache, in, sub, item, old, with_history), item.stamp,
+                        in.entry.metadata_version, cache.index_generation, with_history, item.history_added});
     }
     kept = std::move(next);
     return kept;

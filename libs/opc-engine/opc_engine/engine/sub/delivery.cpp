@@ -117,6 +117,7 @@ void deliver(shared::Shared& shared, ConnId conn, SubId sub, const PublishedMess
             if (const auto number = chart_value(value)) {
                 if (item->history.size() >= item->history_limit && !item->history.empty()) item->history.pop_front();
                 item->history.push_back({chart_time(value, clock.now_ms), *number});
+                ++item->history_added;
             }
             if (value.status && (*value.status & overflow_bit)) {
                 ++item->overflow_count;

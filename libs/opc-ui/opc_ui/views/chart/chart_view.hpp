@@ -33,7 +33,7 @@ inline constexpr std::size_t max_series = 4;
 // at the back (and drop some at the front) or the newest time moves on by whole periods, they are
 // moved on rather than worked out afresh, with the same result.
 struct SeriesFigures {
-    items::SharedHistory samples;  // held, so the same pointer always means the same samples
+    items::History samples;  // held, so the same run always means the same samples
     std::int64_t newest_ms = 0;
     std::size_t points_wanted = 0;
     std::int64_t period_ms = 0;

@@ -53,7 +53,7 @@ std::optional<double> numeric_scalar(const opc_core::Value& value) {
 }
 
 bool chartable(const items::ItemRow& row) {
-    return (row.history && !row.history->empty()) || numeric_scalar(row.value).has_value();
+    return !row.history.empty() || numeric_scalar(row.value).has_value();
 }
 
 SplitRows split_rows(std::span<const items::SnapshotItem> rows) {

@@ -18,10 +18,6 @@ namespace {
 
 using Samples = std::span<const items::HistorySample>;
 
-Samples samples_of(const items::SharedHistory& history) {
-    return history ? Samples(*history) : Samples();
-}
-
 std::int64_t point_time(const Window& w, std::size_t k) {
     return w.newest_ms - w.period_ms * static_cast<std::int64_t>(w.points - 1 - k);
 }
@@ -72,7 +68,7 @@ WindowSums sums_over(Samples samples, const Window& window) {
     return WindowSums(samples, from, to, block_shift(window));
 }
 
-bool still_valid(const SeriesFigures& f, const items::SharedHistory& samples, const Window& w) {
+bool still_valid(const SeriesFigures& f, const items::History& samples, const Window& w) {
     return f.samples == samples && f.newest_ms == w.newest_ms && f.points_wanted == w.points && f.period_ms == w.period_ms;
 }
 
@@ -83,7 +79,7 @@ bool same_bytes(const items::HistorySample* a, const items::HistorySample* b, st
 
 // How many of the old samples went when `now` is `old` without its first few, then new samples:
 // none when it is not. Compared byte for byte, so NaN samples match themselves.
-std::optional<std::size_t> dropped_from(Samples old, Samples now) {
+std::optional<std::size_t> compared_dropped(Samples old, Samples now) {
     if (old.empty() || now.empty()) return std::nullopt;
     auto at = std::ranges::lower_bound(old, now.front().time_ms, {}, &items::HistorySample::time_ms);
     for (; at != old.end() && at->time_ms == now.front().time_ms; ++at) {
@@ -94,8 +90,15 @@ std::optional<std::size_t> dropped_from(Samples old, Samples now) {
     return std::nullopt;
 }
 
-SeriesFigures fresh_figures(const items::SharedHistory& history, const Window& window) {
-    const Samples samples = samples_of(history);
+// The same, known at once when `now` is `old` moved on in its store; else compared.
+std::optional<std::size_t> dropped_from(const items::History& old, const items::History& now) {
+    if (old == now) return 0;
+    if (const auto dropped = old.dropped_before(now)) return dropped;
+    return compared_dropped(old.samples(), now.samples());
+}
+
+SeriesFigures fresh_figures(const items::History& history, const Window& window) {
+    const Samples samples = history.samples();
     SeriesFigures f{history, window.newest_ms, window.points, window.period_ms,
                     PointBuffer(window_points(samples, window)), {}, sums_over(samples, window),
                     std::ranges::is_sorted(samples, {}, &items::HistorySample::time_ms), std::nullopt};
@@ -106,13 +109,13 @@ SeriesFigures fresh_figures(const items::SharedHistory& history, const Window& w
 // Moves `f` on to `history` and `window` when the samples only grew at the back (after the old
 // ones in time) and lost some at the front, and the window moved on by whole periods; false, with
 // `f` as it was, otherwise.
-bool slide_figures(SeriesFigures& f, const items::SharedHistory& history, const Window& w, std::uint64_t revision) {
-    const Samples old = samples_of(f.samples);
-    const Samples now = samples_of(history);
+bool slide_figures(SeriesFigures& f, const items::History& history, const Window& w, std::uint64_t revision) {
+    const Samples old = f.samples.samples();
+    const Samples now = history.samples();
     if (!f.in_order || now.empty() || old.empty() || f.points_wanted != w.points || f.period_ms != w.period_ms ||
         w.period_ms <= 0 || w.newest_ms < f.newest_ms || (w.newest_ms - f.newest_ms) % w.period_ms != 0)
         return false;
-    const std::optional<std::size_t> dropped = f.samples == history ? std::optional<std::size_t>(0) : dropped_from(old, now);
+    const std::optional<std::size_t> dropped = dropped_from(f.samples, history);
     if (!dropped) return false;
     const std::size_t common = old.size() - *dropped;
     const Samples added = now.subspan(common);
@@ -149,7 +152,7 @@ bool slide_figures(SeriesFigures& f, const items::SharedHistory& history, const 
 std::optional<std::int64_t> newest_time(std::span<const items::ItemRow* const> rows) {
     std::optional<std::int64_t> newest;
     for (const items::ItemRow* row : rows) {
-        const auto samples = samples_of(row->history);
+        const Samples samples = row->history.samples();
         if (!samples.empty()) newest = std::max(newest.value_or(samples.back().time_ms), samples.back().time_ms);
     }
     return newest;
@@ -175,7 +178,7 @@ void refresh_figures(FiguresCache& cache, std::span<const items::ItemRow* const>
     cache.series.resize(series.size());
     for (std::size_t i = 0; i < series.size(); ++i) {
         SeriesFigures& figures = cache.series[i];
-        const items::SharedHistory& history = series[i]->history;
+        const items::History& history = series[i]->history;
         if (still_valid(figures, history, window)) {
             figures.slide = tessel_ui::widgets::chart::Slide{seen, 0, figures.points.size()};
             continue;
