@@ -264,7 +264,7 @@ void requests_pane(tessel_ui::Ui& ui, const SimFrame& f, const mb_engine::model:
                                    });
 }
 
-void not_available(tessel_ui::Ui& ui) {
+void no_simulator_notice(tessel_ui::Ui& ui) {
     views::empty_notice(ui, icons::flask_conical, "Simulator not available", "This connection has no simulator in the engine.");
 }
 
@@ -283,7 +283,7 @@ void stopped_rows(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::SimulatorVie
 
 // A simulator connection whose simulator never started here (or whose connection was saved again
 // since): stopped, with its Start button and its address, nothing to show below them.
-void not_started(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::SimulatorViewState& state, const SimFrame& f,
+void never_started_page(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::SimulatorViewState& state, const SimFrame& f,
                  const std::string& id) {
     mb_engine::model::SimStatus stopped;
     stopped.connection_id = id;
@@ -291,7 +291,7 @@ void not_started(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::SimulatorView
     std::vector<Command> out;
     header(ui, stopped, names_of(f), state, out, id);
     stopped_rows(ui, view, state, id);
-    not_available(ui);
+    no_simulator_notice(ui);
     for (auto& c : out) view.sink.send(std::move(c));
 }
 
@@ -299,8 +299,8 @@ void not_started(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::SimulatorView
 
 void show_simulator(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::SimulatorViewState& state, const std::string& id) {
     const SimFrame f = take_frame(view, state, id);
-    if (!f.sim && f.transport) return not_started(ui, view, state, f, id);
-    if (!f.sim) return not_available(ui);
+    if (!f.sim && f.transport) return never_started_page(ui, view, state, f, id);
+    if (!f.sim) return no_simulator_notice(ui);
     const auto& sim = *f.sim;
     const Names names = names_of(f);
     if (!state.seen_faults || *state.seen_faults != sim.faults) {

@@ -9,7 +9,6 @@
 #include <tessel_ui/fonts.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/button.hpp>
-#include <tessel_ui/widgets/one_line.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
 
 #include <cmath>
@@ -19,9 +18,16 @@ namespace {
 
 using tessel_ui::FontId;
 
-constexpr float row_height = 44;
-constexpr float field_height = 32;  // the text field's own height
-constexpr float field_width = 220;
+constexpr float address_row_height = 44;
+constexpr float address_field_height = 32;  // the text field's own height
+constexpr float address_field_width = 220;
+
+// 12-point text on the middle line of the row's field.
+void address_row_text(tessel_ui::Ui& row, std::string_view text, tessel_ui::Colour colour) {
+    const auto galley = row.fonts().layout(tessel_ui::TextJob::simple(text, FontId::proportional(12), colour));
+    const auto slot = row.allocate({galley->size.x, address_field_height}, tessel_ui::Sense::Hover);
+    row.painter().galley({slot.rect.min.x, std::round(slot.rect.centre().y - galley->size.y / 2)}, *galley, colour);
+}
 
 }  // namespace
 
@@ -43,19 +49,16 @@ void tcp_address_row(tessel_ui::Ui& ui, plugin::SimulatorViewState& state, std::
         state.tcp_address_problem.reset();
     }
     const auto& c = ui.colours();
-    const auto band = ui.allocate({ui.available_width(), row_height}, tessel_ui::Sense::Hover);
+    const auto band = ui.allocate({ui.available_width(), address_row_height}, tessel_ui::Sense::Hover);
     ui.painter().hline(band.rect.min.x, band.rect.max.x, std::floor(band.rect.max.y) - 0.5f, {1, c.border});
-    const float inset = (row_height - field_height) / 2;
+    const float inset = (address_row_height - address_field_height) / 2;
     const tessel_ui::Rect inner({band.rect.min.x + 12, band.rect.min.y + inset}, {band.rect.max.x - 8, band.rect.max.y - inset});
     bool save = false;
     ui.child(inner, [&](tessel_ui::Ui& area) {
         area.horizontal([&](tessel_ui::Ui& row) {
             row.set_spacing({8, 0});
-            // The label sits on the field's middle line.
-            const auto label = row.fonts().layout(tessel_ui::TextJob::simple("TCP address", FontId::proportional(12), c.text_secondary));
-            const auto slot = row.allocate({label->size.x, field_height}, tessel_ui::Sense::Hover);
-            row.painter().galley({slot.rect.min.x, std::round(slot.rect.centre().y - label->size.y / 2)}, *label, c.text_secondary);
-            const auto field = tessel_ui::widgets::text_input(row, state.tcp_address, "host:port", true, field_width, false,
+            address_row_text(row, "TCP address", c.text_secondary);
+            const auto field = tessel_ui::widgets::text_input(row, state.tcp_address, "host:port", true, address_field_width, false,
                                                               state.tcp_address_problem.has_value());
             if (field.changed) state.tcp_address_problem.reset();
             save = state.tcp_address_focused && !field.has_focus && views::enter_pressed(row.ctx().keys());
@@ -65,8 +68,7 @@ void tcp_address_row(tessel_ui::Ui& ui, plugin::SimulatorViewState& state, std::
             button.label = "Save";
             button.enabled = hvx_core::unicode::trim(state.tcp_address) != saved;
             save = (tessel_ui::widgets::button(row, button).clicked_or_activated() || save) && button.enabled;
-            if (state.tcp_address_problem)
-                tessel_ui::widgets::paint_text(row, *state.tcp_address_problem, FontId::proportional(12), c.bad);
+            if (state.tcp_address_problem) address_row_text(row, *state.tcp_address_problem, c.bad);
         });
     });
     if (!save) return;
