@@ -1,21 +1,22 @@
-// The files of a recording: created new (never truncated), written through 64 KiB buffers, the
-// first write error latched so that both files stop at the same point.
+// The files of a recording: created new (never truncated) and owner-only in an owner-only folder,
+// as a recording holds plant values and raw frames; written through 64 KiB buffers, the first write
+// error latched so that both files stop at the same point.
 #include <mb_engine/recorder.hpp>
 
 #include <mb_engine/recorder_lines.hpp>
 
 #include <mb_core/map.hpp>
 
+#include <hvx_core/append_file.hpp>
 #include <hvx_core/csv_field.hpp>
+#include <hvx_core/recording_dirs.hpp>
 
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <system_error>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace mb_engine::recorder {
@@ -84,12 +85,10 @@ private:
     std::string buffer_;
 };
 
-// Creates `path` new: an existing file is left alone (EEXIST).
-int create_new(const std::filesystem::path& path) {
-    for (;;) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EINTR) return fd;
-    }
+// Whether something already stands at `path` (a link too, dangling or not).
+bool taken(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
 }
 
 struct Opened {
@@ -103,19 +102,19 @@ hvx_core::Result<Opened> open_pair(const std::filesystem::path& folder, const st
     for (int n = 1; n <= max_suffix; ++n) {
         const std::string name = n == 1 ? stem : fmt::format("{}-{}", stem, n);
         const auto readings_path = folder / (name + "-readings.csv");
-        const int readings = create_new(readings_path);
-        if (readings < 0 && errno == EEXIST) continue;
-        if (readings < 0) return hvx_core::fail(errno_text(errno));
-        const int frames = create_new(folder / (name + "-frames.txt"));
-        if (frames < 0) {
-            const int error = errno;
-            ::close(readings);
+        const auto readings = hvx_core::create_new_private_file(readings_path);
+        if (!readings && taken(readings_path)) continue;
+        if (!readings) return hvx_core::fail(readings.error());
+        const auto frames_path = folder / (name + "-frames.txt");
+        const auto frames = hvx_core::create_new_private_file(frames_path);
+        if (!frames) {
+            ::close(*readings);
             std::error_code ignored;
             std::filesystem::remove(readings_path, ignored);  // empty, and ours: made just now
-            if (error == EEXIST) continue;
-            return hvx_core::fail(errno_text(error));
+            if (taken(frames_path)) continue;
+            return hvx_core::fail(frames.error());
         }
-        return Opened{BufferedFile(readings), BufferedFile(frames)};
+        return Opened{BufferedFile(*readings), BufferedFile(*frames)};
     }
     return hvx_core::fail(fmt::format("every file name for {} is taken", stem));
 }
@@ -207,9 +206,7 @@ private:
 
 hvx_core::Result<std::unique_ptr<Recorder>> start(const std::string& id, const std::filesystem::path& folder,
                                                   std::uint64_t now_us, WallTime start_wall, Clocks clocks) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return hvx_core::fail(error.message());
+    if (auto made = hvx_core::create_owner_only_dirs(folder); !made) return hvx_core::fail(made.error());
     const std::time_t seconds = std::chrono::system_clock::to_time_t(start_wall);
     std::tm local{};
     localtime_r(&seconds, &local);

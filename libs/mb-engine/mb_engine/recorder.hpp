@@ -55,7 +55,8 @@ struct Clocks {
 };
 
 // Starts recording connection `id` into `folder` at engine time `now_us`: two new files,
-// "{stem}-readings.csv" and "{stem}-frames.txt". Files of an earlier recording are never
+// "{stem}-readings.csv" and "{stem}-frames.txt", owner-only (0600), in `folder`, whose missing
+// folders are made owner-only (0700) whatever the umask. Files of an earlier recording are never
 // opened again: when the names are taken the stem gets "-2", "-3" and so on.
 // `wall` is the system clock's time now; the local form of it names the files.
 // Each line's time is the wall time of its engine time by `clocks` read as the line is written,

@@ -13,6 +13,8 @@
 
 #include <regex>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace mb_engine::recorder;
@@ -257,6 +259,33 @@ TEST(RecorderFiles, AFrameLogNameTakenAlreadyMovesTheStemOn) {
     const std::vector<std::filesystem::path> expected = {stem + "-2-frames.txt", stem + "-2-readings.csv",
                                                          stem + "-frames.txt"};
     EXPECT_EQ(files_in(dir.path()), expected);
+}
+
+mode_t mode_of(const std::filesystem::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// A recording holds plant values and raw frames: its folders and files are the user's alone,
+// whatever the umask the program was started under.
+TEST(RecorderFiles, FoldersAndFilesAreOwnerOnlyWhateverTheUmask) {
+    for (const mode_t mask : {mode_t(0000), mode_t(0022)}) {
+        hvx_test::TempDir dir;
+        const auto folder = dir / "recordings" / "modbus";
+        const mode_t was = ::umask(mask);
+        auto started = start("a", folder, 0);
+        ::umask(was);
+        ASSERT_TRUE(started) << started.error();
+        (*started)->write_reading(named("x", ""), 1, {}, "1", 0);
+        ASSERT_TRUE((*started)->finish());
+
+        EXPECT_EQ(mode_of(dir / "recordings"), 0700u) << "umask " << std::oct << mask;
+        EXPECT_EQ(mode_of(folder), 0700u) << "umask " << std::oct << mask;
+        const auto names = files_in(folder);
+        ASSERT_EQ(names.size(), 2u);
+        for (const auto& name : names) EXPECT_EQ(mode_of(folder / name), 0600u) << name << " umask " << std::oct << mask;
+    }
 }
 
 TEST(RecorderFiles, FolderThatCannotBeMadeIsAnError) {

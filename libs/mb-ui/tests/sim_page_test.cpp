@@ -1,13 +1,15 @@
 // The simulator page through the headless harness: a fault switched on from the page reaches the
 // bench simulator, and the client polling it over TCP sees its poll time out; a sine edited in its
 // params cell goes on around its centre; a simulator that would listen beyond this computer is
-// started only after the user agreed.
+// started only after the user agreed; with its port taken, the page takes a new TCP address, saves it
+// with the connection and serves there.
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/proto/view_keys.hpp>
 #include <mb_ui/simulator/request_cells.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
+#include <mb_ui/simulator/tcp_address.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
@@ -21,6 +23,14 @@
 #include <fmt/format.h>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 using mb_ui_test::PluginProbe;
 
@@ -418,4 +428,213 @@ TEST(SimulatorPage, TheHeaderShowsTheWholeConnectionLineInA1440PointWindow) {
     harness.frame(draw_wide);
     const std::string wide_header = harness.text_in(tessel_ui::Rect(wide.min, {wide.max.x, 36}));
     EXPECT_NE(wide_header.find("TCP127.0.0.1:5020·0of16clients"), std::string::npos) << wide_header;
+}
+
+namespace {
+
+// The address "host:port" held for the test: by a listener of its own while no other listens there,
+// else by the program that does. Either way a simulator cannot listen there.
+class TakenAddress {
+public:
+    explicit TakenAddress(const std::string& bind) {
+        const std::size_t colon = bind.rfind(':');
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(std::uint16_t(std::stoi(bind.substr(colon + 1))));
+        if (::inet_pton(AF_INET, bind.substr(0, colon).c_str(), &at.sin_addr) != 1) ADD_FAILURE() << bind;
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // As the simulator's own listener does: a connection of an earlier run waiting out its
+        // TIME_WAIT on the port must not keep this listener off it.
+        const int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (::bind(fd_, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0) {
+            if (::listen(fd_, 1) != 0) ADD_FAILURE() << "listen on " << bind << ": " << std::strerror(errno);
+        } else if (errno != EADDRINUSE) {
+            ADD_FAILURE() << "bind " << bind << ": " << std::strerror(errno);
+        }
+    }
+    ~TakenAddress() { ::close(fd_); }
+    TakenAddress(const TakenAddress&) = delete;
+    TakenAddress& operator=(const TakenAddress&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
+TEST(SimulatorPage, ATcpAddressIsCheckedAsTheTcpFormChecksAHostAndPort) {
+    const struct {
+        const char* typed;
+        std::optional<std::string_view> problem;
+    } cases[] = {
+        {"127.0.0.1:1502", std::nullopt},
+        {"  localhost:1502 ", std::nullopt},
+        {"[::1]:1502", std::nullopt},
+        {"0.0.0.0:+502", std::nullopt},
+        {"127.0.0.1:0", "Port is 1\u201365535."},
+        {"127.0.0.1:65536", "Port is 1\u201365535."},
+        {"127.0.0.1", "Port is 1\u201365535."},
+        {"127.0.0.1:", "Port is 1\u201365535."},
+        {":1502", "Enter the address to listen on, as host:port."},
+        {"[]:1502", "Enter the address to listen on, as host:port."},
+        {"", "Enter the address to listen on, as host:port."},
+        {"bench host:1502", "No spaces in a host name."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mb_ui::simulator::tcp_address_problem(c.typed), c.problem) << '"' << c.typed << '"';
+}
+
+// Another program holds the simulator's default port: its start fails, the explorer's notice points
+// to the Simulator tab, the tab takes a new address (refusing one it cannot listen on), saves it with
+// the connection, and Start serves there, where a Modbus client reads the map.
+TEST(SimulatorPageEndToEnd, WithItsPortTakenTheSimulatorServesWhereItsPageIsTold) {
+    hvx_test::TempDir dir;
+    const mb_ui::plugin::Folders folders = folders_in(dir);
+    const auto saved_bind = [&](const mb_ui::store::ConnectionStore& store) {
+        const auto* sim = store.saved("simulator");
+        return sim ? std::get<mb_engine::SimulatorTransport>(sim->transport.value).tcp_bind : std::string();
+    };
+    std::string default_bind;
+    {
+        auto store = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+        default_bind = saved_bind(store);
+        ASSERT_TRUE(store.save());
+    }
+    ASSERT_FALSE(default_bind.empty());
+    const TakenAddress taken(default_bind);
+
+    mb_ui::plugin::ModbusPlugin plugin{folders};
+    ASSERT_TRUE(PluginProbe::engine(plugin).running());
+    Wakes wakes;
+    PluginProbe::host(plugin).set_window_repaint(wakes.handle());
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator");
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
+    const auto frame = [&] {
+        plugin.tick(f.ctx, harness.ctx());
+        harness.frame(draw);
+    };
+    const auto read = [&](auto look) { return PluginProbe::engine(plugin).read_state(look); };
+    const auto failure = [&] {
+        return read([](const EngineState& s) -> std::optional<std::string> {
+            const auto* c = s.connection("simulator");
+            const auto* failed = c ? std::get_if<mb_engine::conn::ConnState::Failed>(&c->state.value) : nullptr;
+            return failed ? std::optional(failed->message) : std::nullopt;
+        });
+    };
+    const auto serving_at = [&] {
+        return read([](const EngineState& s) -> std::optional<std::string> {
+            for (const auto& sim : s.simulators)
+                if (sim.connection_id == "simulator" && sim.running) return sim.tcp_address.value_or("");
+            return std::nullopt;
+        });
+    };
+    const auto click_start = [&] {
+        ASSERT_TRUE(wakes.until([&] {
+            frame();
+            return harness.item("Start").has_value();
+        })) << "the page shows Start";
+        harness.click(harness.rect("Start").centre(), draw);
+    };
+    // Types `text` over the whole of the address field.
+    const auto retype = [&](std::string_view text) {
+        harness.click(harness.rect("host:port").centre(), draw);
+        frame();
+        harness.press_key(tessel_ui::Key::A, tessel_ui::mods::ctrl);
+        frame();
+        harness.type_text(text);
+        frame();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(click_start());
+    auto& view = std::get<mb_ui::plugin::SimulatorViewState>(plugin.view_memory().kept({"simulator", mb_ui::proto::Simulator{}}));
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return failure().has_value();
+    })) << "the start on " << default_bind << " fails";
+    EXPECT_NE(failure()->find("in use"), std::string::npos) << *failure();
+    frame();
+    const auto notices = plugin.connection_notices("simulator");
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices[0].label, "port in use");
+    EXPECT_EQ(notices[0].text, *failure() + "; set another TCP address in the Simulator tab");
+
+    // The field shows the saved address; one the simulator cannot listen on is refused and not saved.
+    ASSERT_TRUE(harness.item("host:port")) << "a simulator that is not running takes a new address";
+    EXPECT_EQ(view.tcp_address, default_bind);
+    retype("127.0.0.1:0");
+    harness.click(harness.rect("Save").centre(), draw);
+    frame();
+    const auto lines = harness.text_lines_in(tessel_ui::Rect({0, 0}, {4096, 4096}));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("TCPaddress") && line.ends_with("SavePortis1\u201365535.");
+    })) << ::testing::PrintToString(lines);
+    EXPECT_EQ(saved_bind(PluginProbe::store(plugin)), default_bind);
+
+    // A free port, saved with Enter: on disk with the connection, and Start serves there.
+    const std::string moved = "127.0.0.1:" + std::to_string(hvx_test::reserved_tcp_port());
+    retype(moved);
+    EXPECT_FALSE(view.tcp_address_problem) << "typing clears the refusal";
+    harness.press_key(tessel_ui::Key::Enter);
+    frame();
+    EXPECT_EQ(saved_bind(PluginProbe::store(plugin)), moved);
+    EXPECT_EQ(saved_bind(mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings)), moved)
+        << "connections.json holds the new address";
+    ASSERT_NO_FATAL_FAILURE(click_start());
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return serving_at().has_value();
+    })) << "Start serves on the new address; failure: " << failure().value_or("none");
+    EXPECT_EQ(serving_at(), moved);
+    frame();
+    EXPECT_FALSE(harness.item("host:port")) << "a running simulator keeps its address";
+
+    // A Modbus TCP client pointed at the new port reads every register of the map.
+    auto client = *PluginProbe::store(plugin).saved("simulator-client");
+    std::get<mb_engine::TcpTransport>(client.transport.value).port = std::uint16_t(std::stoi(moved.substr(moved.rfind(':') + 1)));
+    PluginProbe::commands(plugin).push_back(Command{Command::Upsert{client}});
+    PluginProbe::commands(plugin).push_back(Command{Command::Start{client.id}});
+    EXPECT_TRUE(wakes.until([&] {
+        frame();
+        return read([](const EngineState& s) {
+            const auto* c = s.connection("simulator-client");
+            if (!c || c->units.empty() || !c->units[0].map || c->units[0].readings.empty()) return false;
+            return std::all_of(c->units[0].readings.begin(), c->units[0].readings.end(), [](const auto& r) { return r.has_value(); });
+        });
+    })) << "the client reads the map at " << moved;
+    plugin.shutdown();
+}
+
+// A connection list that cannot be written keeps the address it had: the user is told, and the
+// field keeps what was typed.
+TEST(SimulatorPage, AnAddressThatCannotBeSavedIsToldAndNotTaken) {
+    hvx_test::TempDir dir;
+    auto plugin = mb_ui_test::offline_plugin(dir);
+    auto& store = PluginProbe::store(*plugin);
+    const auto* saved = store.saved("simulator");
+    ASSERT_NE(saved, nullptr);
+    const std::string before = std::get<mb_engine::SimulatorTransport>(saved->transport.value).tcp_bind;
+    auto& live = PluginProbe::idle_state(*plugin).connections.emplace_back();
+    live.profile = *saved;  // in the engine, never started
+    store.save_blocked = "connections.json cannot be read";
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator");
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
+    harness.frame(draw);
+    ASSERT_TRUE(harness.item("Start")) << "a simulator that never started can be started from its page";
+    ASSERT_TRUE(harness.item("host:port"));
+    harness.click(harness.rect("host:port").centre(), draw);
+    harness.press_key(tessel_ui::Key::A, tessel_ui::mods::ctrl);
+    harness.frame(draw);
+    harness.type_text("127.0.0.1:1502");
+    harness.frame(draw);
+    f.requests.clear();
+    harness.click(harness.rect("Save").centre(), draw);
+    const auto toasts = mb_ui_test::toast_titles(f.requests);
+    EXPECT_EQ(toasts, std::vector<std::string>{"Address not saved"});
+    EXPECT_EQ(std::get<mb_engine::SimulatorTransport>(store.saved("simulator")->transport.value).tcp_bind, before);
+    auto& view = std::get<mb_ui::plugin::SimulatorViewState>(plugin->view_memory().kept({"simulator", mb_ui::proto::Simulator{}}));
+    EXPECT_EQ(view.tcp_address, "127.0.0.1:1502");
 }

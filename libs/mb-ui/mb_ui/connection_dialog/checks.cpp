@@ -1,6 +1,7 @@
 // The connection dialog's checks: typed text only, never the network, the store or the secrets.
 // Every message is a fixed literal, so a check run allocates nothing for its texts.
 #include <mb_ui/connection_dialog/dialog.hpp>
+#include <mb_ui/connection_dialog/endpoint_check.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 #include <hvx_core/utf8.hpp>
@@ -45,14 +46,15 @@ bool in_range(std::string_view text, std::uint32_t low, std::uint32_t high) {
     return n && *n >= low && *n <= high;
 }
 
-void check_host(std::vector<FieldMessage>& out, FieldId field, std::string_view host, std::string_view empty) {
-    if (blank(host)) out.push_back({field, empty});
-    else if (has_space(host)) out.push_back({field, no_spaces});
+void check_host_and_port(std::vector<FieldMessage>& out, FieldId host_field, std::string_view host, FieldId port_field,
+                         std::string_view port, std::string_view empty_host) {
+    const EndpointMessages messages = check_endpoint(host, port, empty_host);
+    if (messages.host) out.push_back({host_field, *messages.host});
+    if (messages.port) out.push_back({port_field, *messages.port});
 }
 
 void check_ssh(std::vector<FieldMessage>& out, const SshSection& ssh) {
-    check_host(out, FieldId::SshHost, ssh.host, "Enter the SSH server's address.");
-    if (!in_range(ssh.port, 1, 65535)) out.push_back({FieldId::SshPort, port_range});
+    check_host_and_port(out, FieldId::SshHost, ssh.host, FieldId::SshPort, ssh.port, "Enter the SSH server's address.");
     if (blank(ssh.user)) out.push_back({FieldId::SshUser, "Enter the SSH user name."});
     if (ssh.key_method) {
         if (blank(ssh.key_path)) out.push_back({FieldId::SshKeyPath, "Enter the path of the private key file."});
@@ -75,6 +77,14 @@ void check_unit(std::vector<FieldMessage>& out, const ConnectionForm& form) {
 
 }  // namespace
 
+EndpointMessages check_endpoint(std::string_view host, std::string_view port, std::string_view empty_host) {
+    EndpointMessages out;
+    if (blank(host)) out.host = empty_host;
+    else if (has_space(host)) out.host = no_spaces;
+    if (!in_range(port, 1, 65535)) out.port = port_range;
+    return out;
+}
+
 Section section_of(FieldId field) {
     switch (field) {
         case FieldId::Name: return Section::General;
@@ -89,8 +99,7 @@ std::vector<FieldMessage> check_form(const ConnectionForm& form) {
     if (blank(form.name)) out.push_back({FieldId::Name, "Give the connection a name."});
     // Serial and simulator connections skip the network fields, even with stale text in them.
     if (form.transport_choice == TransportKind::ModbusTcp || form.transport_choice == TransportKind::RtuOverTcp) {
-        check_host(out, FieldId::Host, form.host, "Enter the device's or converter's address.");
-        if (!in_range(form.port, 1, 65535)) out.push_back({FieldId::Port, port_range});
+        check_host_and_port(out, FieldId::Host, form.host, FieldId::Port, form.port, "Enter the device's or converter's address.");
         if (form.ssh.enabled) check_ssh(out, form.ssh);
     }
     check_unit(out, form);

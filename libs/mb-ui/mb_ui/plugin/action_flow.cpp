@@ -40,6 +40,8 @@ void ActionFlow::apply(std::vector<halvex::PluginRequest>& requests) {
                     requests.emplace_back(halvex::request::ToggleRecording{a.id});
                 else if constexpr (std::is_same_v<T, ModbusAction::AddTag>)
                     requests.emplace_back(halvex::request::AddTag{links_.tag_prefill(a.connection, a.address)});
+                else if constexpr (std::is_same_v<T, ModbusAction::SaveSimulatorAddress>)
+                    save_simulator_address(requests, a);
                 else ops::open_in_decoder(links_.store.connections, requests, std::nullopt, a.text);
             },
             action.value);
@@ -52,6 +54,19 @@ void ActionFlow::toggle_polling(std::vector<halvex::PluginRequest>& requests) {
     links_.store.save_settings(links_.settings);
     if (links_.settings.polling) ops::push_toast(requests, "Polling resumed", "", std::string(icons::play));
     else ops::push_toast(requests, "Polling paused", "The bus is left idle; nothing is sent", std::string(icons::pause));
+}
+
+void ActionFlow::save_simulator_address(std::vector<halvex::PluginRequest>& requests,
+                                        const ModbusAction::SaveSimulatorAddress& save) {
+    const auto* saved = links_.store.saved(save.id);
+    if (!saved || !std::holds_alternative<mb_engine::SimulatorTransport>(saved->transport.value)) return;
+    mb_engine::ConnectionProfile edited = *saved;
+    std::get<mb_engine::SimulatorTransport>(edited.transport.value).tcp_bind = save.tcp_address;
+    if (auto stored = links_.store.upsert(edited); !stored) {
+        ops::push_toast(requests, "Address not saved", stored.error(), std::string(icons::x_circle));
+        return;
+    }
+    links_.commands.push_back(Command{Command::Upsert{std::move(edited)}});
 }
 
 }  // namespace mb_ui::plugin

@@ -49,6 +49,9 @@ public:
 private:
     // Switches polling, tells the engine, saves the settings and says so in a toast.
     void toggle_polling(std::vector<halvex::PluginRequest>& requests);
+    // Saves the simulator's new TCP address with its connection and hands the engine the connection
+    // as saved; a save that fails says why in a toast and changes nothing.
+    void save_simulator_address(std::vector<halvex::PluginRequest>& requests, const ModbusAction::SaveSimulatorAddress& save);
 
     ActionLinks links_;
     Outbox outbox_;  // filled through `ViewSink`, emptied by `apply`

@@ -56,8 +56,14 @@ struct ModbusAction {
         halvex::project::ModbusAddress address;
         friend bool operator==(const AddTag&, const AddTag&) = default;
     };
+    // Saves `tcp_address` as the TCP address of the stopped simulator `id`; its next start listens there.
+    struct SaveSimulatorAddress {
+        std::string id;
+        std::string tcp_address;
+        friend bool operator==(const SaveSimulatorAddress&, const SaveSimulatorAddress&) = default;
+    };
     std::variant<StartRemoteSimulator, TogglePolling, SetNotation, OpenConnection, DeleteConnection, OpenInDecoder,
-                 NewConnectionOf, StopRecording, AddTag>
+                 NewConnectionOf, StopRecording, AddTag, SaveSimulatorAddress>
         value;
     friend bool operator==(const ModbusAction&, const ModbusAction&) = default;
 };

@@ -124,8 +124,11 @@ std::vector<halvex::ConnectionNotice> ModbusPlugin::connection_notices(std::stri
     using halvex::Tone;
     std::vector<halvex::ConnectionNotice> out;
     if (status->error_class) {
-        out.push_back({failure_text(*this, id).value_or(*status->error_class), *status->error_class, std::nullopt,
-                       std::string(icons::alert_circle), Tone::Bad});
+        std::string text = failure_text(*this, id).value_or(*status->error_class);
+        // A simulator's own address is the user's to change, on its page.
+        if (is_simulator(status->transport) && *status->error_class == "port in use")
+            text += "; set another TCP address in the Simulator tab";
+        out.push_back({std::move(text), *status->error_class, std::nullopt, std::string(icons::alert_circle), Tone::Bad});
         out.push_back({"Retry: a first connect that fails waits for you", "Retry", fmt::format("retry:{}", id),
                        std::string(icons::refresh_cw), Tone::Muted});
         return out;

@@ -116,6 +116,10 @@ struct SimulatorViewState {
     mb_engine::sim::device::Faults faults;      // the copy the Faults pane edits
     std::optional<mb_engine::sim::device::Faults> seen_faults;  // the engine's record as last seen
     SimPane pane = SimPane::Registers;
+    std::string tcp_address;                    // the TCP address field's text, while stopped
+    std::optional<std::string> tcp_address_of;  // the saved address the field's text was taken from
+    std::optional<std::string_view> tcp_address_problem;  // why the last save was refused
+    bool tcp_address_focused = false;           // the field had the keyboard focus last frame
 };
 struct AddressViewState {
     std::string unit = "1";

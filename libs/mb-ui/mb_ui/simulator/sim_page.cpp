@@ -5,6 +5,7 @@
 #include <mb_ui/simulator/faults_pane.hpp>
 #include <mb_ui/simulator/registers_grid.hpp>
 #include <mb_ui/simulator/request_cells.hpp>
+#include <mb_ui/simulator/tcp_address.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/notices.hpp>
 #include <mb_ui/views/page_metrics.hpp>
@@ -263,14 +264,43 @@ void requests_pane(tessel_ui::Ui& ui, const SimFrame& f, const mb_engine::model:
                                    });
 }
 
+void no_simulator_notice(tessel_ui::Ui& ui) {
+    views::empty_notice(ui, icons::flask_conical, "Simulator not available", "This connection has no simulator in the engine.");
+}
+
+// The saved TCP address of simulator connection `id`, when it is saved as one.
+std::optional<std::string> saved_tcp_address(const plugin::ViewCtx& view, const std::string& id) {
+    const auto* saved = view.saved(id);
+    const auto* sim = saved ? std::get_if<mb_engine::SimulatorTransport>(&saved->transport.value) : nullptr;
+    if (!sim) return std::nullopt;
+    return sim->tcp_bind;
+}
+
+// A stopped simulator's TCP address can be changed; a running one keeps the address it listens on.
+void stopped_rows(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::SimulatorViewState& state, const std::string& id) {
+    if (const auto saved = saved_tcp_address(view, id)) tcp_address_row(ui, state, *saved, id, view.sink);
+}
+
+// A simulator connection whose simulator never started here (or whose connection was saved again
+// since): stopped, with its Start button and its address, nothing to show below them.
+void never_started_page(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::SimulatorViewState& state, const SimFrame& f,
+                 const std::string& id) {
+    mb_engine::model::SimStatus stopped;
+    stopped.connection_id = id;
+    stopped.unit = f.transport->unit;
+    std::vector<Command> out;
+    header(ui, stopped, names_of(f), state, out, id);
+    stopped_rows(ui, view, state, id);
+    no_simulator_notice(ui);
+    for (auto& c : out) view.sink.send(std::move(c));
+}
+
 }  // namespace
 
 void show_simulator(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::SimulatorViewState& state, const std::string& id) {
     const SimFrame f = take_frame(view, state, id);
-    if (!f.sim) {
-        views::empty_notice(ui, icons::flask_conical, "Simulator not available", "This connection has no simulator in the engine.");
-        return;
-    }
+    if (!f.sim && f.transport) return never_started_page(ui, view, state, f, id);
+    if (!f.sim) return no_simulator_notice(ui);
     const auto& sim = *f.sim;
     const Names names = names_of(f);
     if (!state.seen_faults || *state.seen_faults != sim.faults) {
@@ -282,6 +312,7 @@ void show_simulator(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::SimulatorV
     header(ui, sim, names, state, out, id);
     if (sim.running && !sim.serial_path)
         views::notice_strip(ui, views::Tone::Info, "", "The RTU pseudo-terminal is not open; TCP is serving.");
+    if (!sim.running) stopped_rows(ui, view, state, id);
     switch (state.pane) {
         case plugin::SimPane::Faults: {
             bool changed = false;

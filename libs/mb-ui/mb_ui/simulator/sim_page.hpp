@@ -1,6 +1,6 @@
 // The simulator page of a Modbus tab: starts and stops the bench simulator that serves one saved
-// connection, shows and drives its registers, switches its faults and lists the requests it
-// answered. It reads the engine's state and only queues commands; their effect shows in a later
+// connection, changes the TCP address of a stopped one, shows and drives its registers, switches
+// its faults and lists the requests it answered. It reads the engine's state and only queues commands; their effect shows in a later
 // frame.
 #pragma once
 

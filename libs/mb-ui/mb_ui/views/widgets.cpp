@@ -6,6 +6,7 @@
 #include <hvx_core/host_port.hpp>
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/key_press.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/seg.hpp>
@@ -40,6 +41,10 @@ bool tcp_slots_hint(const mb_engine::ConnectionProfile& profile) {
 }
 
 }  // namespace
+
+bool enter_pressed(const tessel_ui::KeyEvents& keys) {
+    return tessel_ui::went_down(keys, tessel_ui::Key::Enter) || tessel_ui::went_down(keys, tessel_ui::Key::KeypadEnter);
+}
 
 std::string age_text(std::uint64_t age_us) {
     const std::uint64_t secs = age_us / 1'000'000;

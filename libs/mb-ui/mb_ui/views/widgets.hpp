@@ -6,6 +6,7 @@
 
 #include <mb_engine/model.hpp>
 
+#include <tessel_ui/keys.hpp>
 #include <tessel_ui/ui.hpp>
 
 #include <cstdint>
@@ -21,6 +22,9 @@ class ViewSink;
 }
 
 namespace mb_ui::views {
+
+// Enter or the keypad's Enter went down this frame.
+bool enter_pressed(const tessel_ui::KeyEvents& keys);
 
 // "12 s ago", "1 min ago", "3 h ago" for an age in microseconds.
 std::string age_text(std::uint64_t age_us);

@@ -4,6 +4,7 @@
 #include <mb_ui/writes/frame_bytes.hpp>
 #include <mb_ui/writes/inspector_write.hpp>
 #include <mb_ui/views/register_tables.hpp>
+#include <mb_ui/views/widgets.hpp>
 
 #include <mb_core/value.hpp>
 
@@ -11,7 +12,6 @@
 #include <hvx_core/unicode_text.hpp>
 
 #include <tessel_ui/icons.hpp>
-#include <tessel_ui/key_press.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
@@ -40,9 +40,6 @@ void paint_job(Ui& ui, TextJob job, float inset) {
     if (r.visible) ui.painter().galley({r.rect.min.x + inset, r.rect.min.y + 3}, *g, ui.colours().text);
 }
 
-bool enter_pressed(const tessel_ui::KeyEvents& keys) {
-    return tessel_ui::went_down(keys, tessel_ui::Key::Enter) || tessel_ui::went_down(keys, tessel_ui::Key::KeypadEnter);
-}
 
 }  // namespace
 
