@@ -14,8 +14,6 @@
 
 namespace {
 
-namespace dialogs = mqtt_ui::dialogs;
-
 std::string text_of(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 TEST(KeptPreview, FollowsEveryInputOfThePreview) {

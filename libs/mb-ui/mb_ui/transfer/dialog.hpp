@@ -6,6 +6,7 @@
 #include <mb_ui/plugin/files.hpp>
 #include <mb_ui/store/connection_store.hpp>
 #include <mb_ui/transfer/entry.hpp>
+#include <mb_ui/transfer/file_read.hpp>
 
 #include <mb_engine/commands.hpp>
 
@@ -36,8 +37,6 @@ enum class TransferRequest : std::uint8_t { Import, Export };
 
 namespace mb_ui::transfer {
 
-using TransferEntry = hvx_core::Result<transfer::ReadEntry>;
-
 // Writes every saved connection, without ids, to `path` (replaced whole, readable by its owner
 // only). With a passphrase the SSH secrets go along, sealed with it. The number written.
 hvx_core::Result<std::size_t> export_file(const store::ConnectionStore& store, const std::filesystem::path& path,
@@ -51,15 +50,6 @@ hvx_core::Result<std::size_t> export_file(const std::vector<mb_engine::Connectio
 hvx_core::Result<std::string> export_text(const store::ConnectionStore& store, std::optional<std::string_view> passphrase);
 hvx_core::Result<std::string> export_text(const std::vector<mb_engine::ConnectionProfile>& connections,
                                           const hvx_core::SecretCell::Value& secrets, std::optional<std::string_view> passphrase);
-
-// Reads an export of Halvex or Pellam: one entry per element of its list. Sealed secrets are opened
-// with the passphrase; without one they stay behind (`sealed_skipped` counts the entries).
-struct ReadFile {
-    std::vector<TransferEntry> entries;
-    std::size_t sealed_skipped = 0;
-};
-hvx_core::Result<ReadFile> read_text(std::string_view text, std::optional<std::string_view> passphrase);
-hvx_core::Result<ReadFile> read_file(const std::filesystem::path& path, std::optional<std::string_view> passphrase);
 
 struct PreviewRow {
     std::string name;

@@ -25,12 +25,6 @@ std::string without_position(std::string text) {
     return text;
 }
 
-const Node* member(const Node& object, std::string_view key) {
-    for (const Member& m : object.members)
-        if (m.key == key) return &m.value;
-    return nullptr;
-}
-
 std::string label_of(std::size_t position, const Node& entry) {
     if (entry.kind == Node::Kind::Object)
         if (const Node* name = member(entry, "name"); name && name->kind == Node::Kind::String) {
@@ -62,6 +56,12 @@ std::string line_text(const mb_core::LineSettings& line) { return fmt::format("{
 std::string via(const std::optional<mb_engine::SshProfile>& ssh) { return ssh ? " via " + ssh->host : std::string(); }
 
 }  // namespace
+
+const Node* member(const Node& object, std::string_view key) {
+    for (const Member& m : object.members)
+        if (m.key == key) return &m.value;
+    return nullptr;
+}
 
 nlohmann::json export_connection(const mb_engine::ConnectionProfile& profile) {
     // One writer for the connection's keys and omissions: the saved file's own, read back into a

@@ -42,6 +42,9 @@ nlohmann::json export_connection(const mb_engine::ConnectionProfile& profile);
 // connection", "\"Connection 5\": no name"). Reading changes nothing anywhere.
 hvx_core::Result<ReadEntry> read_entry(std::size_t position, hvx_core::json::Node entry);
 
+// The member `key` of a JSON object, none when the object has none.
+const hvx_core::json::Node* member(const hvx_core::json::Node& object, std::string_view key);
+
 // An entry given as text, as the application hands it over: "not a connection: ..." when the text
 // is not one JSON value; else `read_entry` at position 0.
 hvx_core::Result<ReadEntry> parse_entry(std::string_view text);

@@ -24,9 +24,10 @@ namespace mqtt_ui::plugin {
 namespace {
 
 // The pages that read the connection's topic store throughout, which is not copied (page_copy.hpp):
-// they draw under the engine's read lock.
+// they draw under the engine's read lock. The simulator page lists the store's topics as the
+// topics the bench broker served.
 bool reads_topic_store(WorkspaceTab tab) {
-    return tab == WorkspaceTab::Topics || tab == WorkspaceTab::Sparkplug;
+    return tab == WorkspaceTab::Topics || tab == WorkspaceTab::Sparkplug || tab == WorkspaceTab::Sim;
 }
 
 std::int64_t frame_now(const halvex::PluginCtx& ctx) {

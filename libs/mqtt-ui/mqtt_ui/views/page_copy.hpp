@@ -3,8 +3,8 @@
 // lists of new and changed topic names) and with only the packets the session timeline draws, the
 // simulator's status and the state's version. The topic store stays out: a copy of 100,000 topics
 // costs more than a frame. The subscriptions page takes what it draws of the store (its figures)
-// under the lock with the copy; the pages that read more of it (topics, Sparkplug, topic maps) draw
-// under the lock from the engine's own.
+// under the lock with the copy; the pages that read more of it (topics, Sparkplug, simulator, topic
+// maps) draw under the lock from the engine's own.
 #pragma once
 
 #include <mqtt_engine/shared.hpp>
