@@ -39,6 +39,17 @@ std::string page_text(const App& app) {
     return text;
 }
 
+// Whether the active tab's connection is up: "none" for a page of no connection.
+std::string_view link_text(const App& app) {
+    const model::Tab* tab = app.strip().active();
+    if (!tab || !tab->key.target) return "none";
+    const auto& connections = app.registry().connections();
+    const auto found = std::find_if(connections.begin(), connections.end(),
+                                    [&](const ConnectionSummary& c) { return c.id == *tab->key.target; });
+    if (found == connections.end()) return "none";
+    return found->up() ? "up" : "down";
+}
+
 // The dialog on top: the palette, or the modal that holds the keyboard while one is up, by its id
 // ("hvx-add-tag", "mb-new-conn"); "none" without one.
 std::string modal_text(const App& app, tessel_ui::Context& ctx) {
@@ -75,7 +86,7 @@ void App::count_view_input(tessel_ui::Context& ctx) {
 
 ShownView App::shown_view(tessel_ui::Context& ctx) const {
     const std::string_view side = side_.visible() ? side_section_text(side_.section()) : "hidden";
-    return {page_text(*this), std::string(side), modal_text(*this, ctx)};
+    return {page_text(*this), std::string(link_text(*this)), std::string(side), modal_text(*this, ctx)};
 }
 
 }  // namespace halvex::frame
