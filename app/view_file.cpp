@@ -13,8 +13,8 @@
 namespace halvex {
 
 std::string view_line(const ShownView& view, std::uint64_t inputs, int frames) {
-    return fmt::format("page={} link={} side={} modal={} inputs={} frames={}\n", view.page, view.link, view.side,
-                       view.modal, inputs, frames);
+    return fmt::format("page={} link={} side={} search={} modal={} inputs={} frames={}\n", view.page, view.link,
+                       view.side, view.search, view.modal, inputs, frames);
 }
 
 std::optional<std::filesystem::path> view_file_from_env(const std::optional<std::string>& value) {

@@ -1,10 +1,11 @@
 // The view file: when HALVEX_VIEW_FILE names a file, the program keeps one line in it that says what
 // the window shows, so that a script driving the window (scripts/screenshots) waits for a view
 // instead of sleeping, and checks that a picture shows the view it is of. For example
-//   page=modbus:device:sim-tcp:10 link=up side=explorer modal=none inputs=12 frames=3
+//   page=modbus:device:sim-tcp:10 link=up side=explorer search=cold_room modal=none inputs=12 frames=3
 // `page` is the central page ("home", "tags:pairs", "decoder", or the active tab's protocol, kind,
 // connection and item), `link` whether the page's connection is up ("up", "down", "none" for a page
-// of no connection), `side` the side panel's section ("hidden" when it is not shown), `modal` the
+// of no connection), `side` the side panel's section ("hidden" when it is not shown), `search` the
+// explorer's search text (spaces written "_"), `modal` the
 // dialog or palette that holds the keyboard ("none"), `inputs` how many frames so far took input (a
 // press, a release, a key, the pointer moved), and `frames` how many frames were drawn since the view
 // or the input count last changed, counted up to `settled_frames`: the window is settled, its layout
@@ -30,6 +31,7 @@ struct ShownView {
     std::string page;
     std::string link;
     std::string side;
+    std::string search;
     std::string modal;
 
     friend bool operator==(const ShownView&, const ShownView&) = default;

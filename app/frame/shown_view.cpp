@@ -21,6 +21,12 @@ std::string_view tags_view_text(act::TagsView view) {
     return "tags";
 }
 
+// A text as one word of the line: an item or a search may hold spaces.
+std::string one_word(std::string text) {
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n' || c == '\t'; }, '_');
+    return text;
+}
+
 // The active tab's page: its protocol (that of its connection, else its own), kind, connection and
 // item, or the shell's own page.
 std::string page_text(const App& app) {
@@ -34,9 +40,7 @@ std::string page_text(const App& app) {
     std::string text = protocol ? fmt::format("{}:{}", kind_text(*protocol), key.kind) : key.kind;
     if (key.target) text += fmt::format(":{}", *key.target);
     if (key.item) text += fmt::format(":{}", *key.item);
-    // One word in the line: an item may hold spaces (a node's name).
-    std::replace(text.begin(), text.end(), ' ', '_');
-    return text;
+    return one_word(std::move(text));
 }
 
 // Whether the active tab's connection is up: "none" for a page of no connection.
@@ -86,7 +90,8 @@ void App::count_view_input(tessel_ui::Context& ctx) {
 
 ShownView App::shown_view(tessel_ui::Context& ctx) const {
     const std::string_view side = side_.visible() ? side_section_text(side_.section()) : "hidden";
-    return {page_text(*this), std::string(link_text(*this)), std::string(side), modal_text(*this, ctx)};
+    return {page_text(*this), std::string(link_text(*this)), std::string(side), one_word(explorer_.query),
+            modal_text(*this, ctx)};
 }
 
 }  // namespace halvex::frame

@@ -19,8 +19,8 @@ std::string read_text(const std::filesystem::path& path) {
     return text.str();
 }
 
-const halvex::ShownView home{"home", "none", "explorer", "none"};
-const halvex::ShownView device{"modbus:device:sim:10", "up", "explorer", "none"};
+const halvex::ShownView home{"home", "none", "explorer", "", "none"};
+const halvex::ShownView device{"modbus:device:sim:10", "up", "explorer", "cold_room", "none"};
 
 TEST(ViewFile, EmptyVariableCountsAsUnset) {
     EXPECT_FALSE(halvex::view_file_from_env(std::nullopt));
@@ -32,10 +32,10 @@ TEST(ViewFile, AViewIsWrittenFrameByFrameUntilSettledThenLeftAlone) {
     hvx_test::TempDir dir;
     halvex::ViewFile file(dir / "view");
     EXPECT_TRUE(file.frame_drawn(home)) << "one frame is not settled: the caller asks for another";
-    EXPECT_EQ(read_text(dir / "view"), "page=home link=none side=explorer modal=none inputs=0 frames=1\n");
+    EXPECT_EQ(read_text(dir / "view"), "page=home link=none side=explorer search= modal=none inputs=0 frames=1\n");
     EXPECT_TRUE(file.frame_drawn(home));
     EXPECT_FALSE(file.frame_drawn(home));
-    EXPECT_EQ(read_text(dir / "view"), "page=home link=none side=explorer modal=none inputs=0 frames=3\n");
+    EXPECT_EQ(read_text(dir / "view"), "page=home link=none side=explorer search= modal=none inputs=0 frames=3\n");
 
     // Settled: further frames of the same view write nothing (the removed file stays away).
     std::filesystem::remove(dir / "view");
@@ -44,7 +44,7 @@ TEST(ViewFile, AViewIsWrittenFrameByFrameUntilSettledThenLeftAlone) {
 
     // Another view starts the count again.
     EXPECT_TRUE(file.frame_drawn(device));
-    EXPECT_EQ(read_text(dir / "view"), "page=modbus:device:sim:10 link=up side=explorer modal=none inputs=0 frames=1\n");
+    EXPECT_EQ(read_text(dir / "view"), "page=modbus:device:sim:10 link=up side=explorer search=cold_room modal=none inputs=0 frames=1\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "view.tmp")) << "the temporary file is renamed over the file";
 }
 
@@ -57,11 +57,11 @@ TEST(ViewFile, InputStartsTheCountAgainEvenWhenTheViewStaysTheSame) {
 
     file.frame_input(true, 0, 0);  // a click where the pointer was
     EXPECT_TRUE(file.frame_drawn(home));
-    EXPECT_EQ(read_text(dir / "view"), "page=home link=none side=explorer modal=none inputs=1 frames=1\n");
+    EXPECT_EQ(read_text(dir / "view"), "page=home link=none side=explorer search= modal=none inputs=1 frames=1\n");
     file.frame_input(false, 12, 40);  // the pointer moved
     file.frame_input(false, 12, 40);  // and stayed: a frame taken before this one was drawn
     EXPECT_TRUE(file.frame_drawn(home));
-    EXPECT_EQ(read_text(dir / "view"), "page=home link=none side=explorer modal=none inputs=2 frames=1\n");
+    EXPECT_EQ(read_text(dir / "view"), "page=home link=none side=explorer search= modal=none inputs=2 frames=1\n");
 }
 
 TEST(ViewFile, AFolderThatIsMissingOnlyFailsTheWrite) {

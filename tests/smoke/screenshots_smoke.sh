@@ -23,7 +23,7 @@ mapfile -t expected < <(grep -ohE 'images/[a-z0-9-]+\.png' "$root"/docs/*.md "$r
 for name in "${expected[@]}"; do
   [[ -s "$out/$name" ]] || fail "$name was not written"
   # Every picture was checked against its view, settled, before and after it was taken.
-  grep -qE "^${name%.png} page=[^ ]+ link=[^ ]+ side=[^ ]+ modal=[^ ]+ inputs=[0-9]+ frames=3\$" "$out/views.txt" ||
+  grep -qE "^${name%.png} page=[^ ]+ link=[^ ]+ side=[^ ]+ search=[^ ]* modal=[^ ]+ inputs=[0-9]+ frames=3\$" "$out/views.txt" ||
     fail "$name was taken without its view checked"
   size="$(identify -format '%wx%h' "$out/$name")"
   [[ "$size" == 1280x800 ]] || fail "$name is $size, not the window's 1280x800"
