@@ -38,6 +38,7 @@
 #include "project/project.hpp"
 #include "registry/registry.hpp"
 #include "settings.hpp"
+#include "view_file.hpp"
 
 #include <halvex/plugin_ctx.hpp>
 
@@ -162,6 +163,7 @@ struct StartupPlaces {
     std::optional<std::filesystem::path> data;  // the data folder; none when the folders are unknown
     std::optional<std::string> home;            // the home folder, written "~" in the crash notice
     std::optional<std::string> ready_variable;  // the value of HALVEX_READY_FILE, if set
+    std::optional<std::string> view_variable;   // the value of HALVEX_VIEW_FILE, if set
 };
 
 // The command palette's state. The palette view writes `query`, `selected` and `focus`; `open`,
@@ -367,6 +369,11 @@ private:
 
     // Writes the ready file once, after the first frame that is not laid out again.
     void write_ready(tessel_ui::Context& ctx);
+    // What the window shows, and the input this frame took, for the view file.
+    ShownView shown_view(tessel_ui::Context& ctx) const;
+    void count_view_input(tessel_ui::Context& ctx);
+    // Keeps the view file, if there is one, up to date after a frame that is not laid out again.
+    void write_view(tessel_ui::Context& ctx);
     // Gives the heap the start freed back to the system once, after that same frame.
     void give_back_start_heap(tessel_ui::Context& ctx);
     // A close asked for from outside the window goes the close button's way (`may_close`); asked
@@ -390,6 +397,7 @@ private:
 
     Services services_;
     StartUp start_up_;
+    std::optional<ViewFile> view_file_;  // HALVEX_VIEW_FILE's, for scripts that drive the window
     std::function<bool()> quit_requested_;
     std::optional<std::filesystem::path> settings_path_;
     SettingsWriter settings_writer_;

@@ -31,7 +31,8 @@ std::unique_ptr<App> App::create(const PluginFactories& plugins, StartOptions op
                                  std::optional<std::filesystem::path> settings_path, tessel_ui::Context& ctx) {
     // The registry first: the protocols' engines start before anything is drawn.
     Registry registry = Registry::build(plugins, wall_clock_ms());
-    const StartupPlaces places{data_dir(), home_folder(), getenv_text("HALVEX_READY_FILE")};
+    const StartupPlaces places{data_dir(), home_folder(), getenv_text("HALVEX_READY_FILE"),
+                                 getenv_text("HALVEX_VIEW_FILE")};
     std::unique_ptr<App> app = create(std::move(registry), std::move(options), std::move(settings),
                                       std::move(settings_path), ctx, places);
     app->services_.secrets = secrets::shared_store();
@@ -79,6 +80,7 @@ std::unique_ptr<App> App::create(Registry registry, StartOptions options, Settin
     app->notice_ = std::move(notice);
     app->services_.home = home;
     app->start_up_.ready_file = ready_file_from_env(places.ready_variable);
+    if (auto view_file = view_file_from_env(places.view_variable)) app->view_file_.emplace(std::move(*view_file));
     return app;
 }
 

@@ -100,6 +100,7 @@ void App::update(tessel_ui::Context& ctx) {
         ctx.request_repaint_after(*after);
 
     write_ready(ctx);
+    write_view(ctx);
     give_back_start_heap(ctx);
 }
 
@@ -112,6 +113,13 @@ void App::write_ready(tessel_ui::Context& ctx) {
     if (hvx_core::Status written = write_ready_file(*path); !written)
         HVX_WARN("halvex::ready", fmt::format("the ready file was not written: {}", written.error()),
                  {"path", path->string()});
+}
+
+void App::write_view(tessel_ui::Context& ctx) {
+    if (!view_file_) return;
+    count_view_input(ctx);
+    if (ctx.discard_requested() || ctx.fonts().needs_build()) return;
+    if (view_file_->frame_drawn(shown_view(ctx))) ctx.request_repaint();
 }
 
 void App::give_back_start_heap(tessel_ui::Context& ctx) {

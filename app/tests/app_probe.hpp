@@ -26,6 +26,7 @@ struct AppProbe {
     static std::optional<std::filesystem::path>& ready_file(halvex::frame::App& app) {
         return app.start_up_.ready_file;
     }
+    static std::optional<halvex::ViewFile>& view_file(halvex::frame::App& app) { return app.view_file_; }
     static std::optional<std::string>& start_scene(halvex::frame::App& app) { return app.start_up_.scene; }
     static bool scene_done(const halvex::frame::App& app) { return app.start_up_.scene_done; }
     // The settings' file and writer.

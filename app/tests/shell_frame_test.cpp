@@ -281,6 +281,44 @@ TEST(ShellFrame, TheReadyFileIsWrittenOnceAndAnUnwritablePathOnlyWarns) {
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
+// The line of the view file once the window settled on what it shows now.
+std::string settled_view(ShellFixture& shell, const std::filesystem::path& path) {
+    for (int i = 0; i < halvex::ViewFile::settled_frames; ++i) shell.frame();
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ShellFrame, TheViewFileNamesThePageTheSidePanelAndTheDialogOnTop) {
+    hvx_test::TempDir dir;
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("bench"), summary("line", ProtocolKind::Modbus, LinkState::Connecting)}}}};
+    ON_CALL(*shell.mocks[0], tab_title(_)).WillByDefault(Return(TabTitle{"x", "Bench", false}));
+    AppProbe::view_file(*shell.app).emplace(dir / "view");
+    EXPECT_EQ(settled_view(shell, dir / "view"), "page=home link=none side=explorer search= modal=none inputs=1 frames=3\n")
+        << "the pointer's first place counts as input";
+
+    TabKey unit = view_of("bench");
+    unit.item = "10";
+    shell.app->open_tab(unit);
+    AppProbe::side(*shell.app).set_layout(SideSection::Problems, true);
+    AppProbe::explorer(*shell.app).query = "cold room";
+    EXPECT_EQ(settled_view(shell, dir / "view"), "page=modbus:device:bench:10 link=up side=problems search=cold_room modal=none inputs=1 frames=3\n");
+
+    AppProbe::picker(*shell.app).open();
+    EXPECT_EQ(settled_view(shell, dir / "view"), "page=modbus:device:bench:10 link=up side=problems search=cold_room modal=hvx-newconn inputs=1 frames=3\n");
+    AppProbe::picker(*shell.app).close();
+    AppProbe::palette(*shell.app).open = true;
+    AppProbe::side(*shell.app).set_layout(SideSection::Problems, false);
+    EXPECT_EQ(settled_view(shell, dir / "view"), "page=modbus:device:bench:10 link=up side=hidden search=cold_room modal=palette inputs=1 frames=3\n");
+    AppProbe::palette(*shell.app).open = false;
+
+    shell.app->open_tab(TabKey::make("tags"));
+    EXPECT_EQ(settled_view(shell, dir / "view"), "page=tags:tags link=none side=hidden search=cold_room modal=none inputs=1 frames=3\n");
+    shell.app->open_tab(view_of("line", "traffic"));
+    EXPECT_EQ(settled_view(shell, dir / "view"), "page=modbus:traffic:line link=down side=hidden search=cold_room modal=none inputs=1 frames=3\n");
+}
+
 TEST(ShellFrame, WithoutAStartSceneTheFirstFrameOnlyMarksTheSceneDone) {
     ShellFixture shell{{{ProtocolKind::Modbus, {summary("bench")}}}};
     const auto expanded = shell.app->explorer().expanded;

@@ -115,7 +115,8 @@ TEST(SidePanelTexts, SubtitlesAndElapsedTime) {
     EXPECT_EQ(project_subtitle(saved, home), "~");
     saved.file_path = "/srv/projects/plant.hvx.yaml";
     EXPECT_EQ(project_subtitle(saved, home), "/srv/projects");
-    EXPECT_EQ(certificates_subtitle(std::filesystem::path("/home/ana/.config/halvex"), home), "~/.config/halvex/pki");
+    EXPECT_EQ(certificates_subtitle(std::filesystem::path("/home/ana/.local/share/halvex"), home),
+              "~/.local/share/halvex/pki");
     EXPECT_EQ(certificates_subtitle(std::nullopt, home), "");
     EXPECT_EQ(elapsed_text(1000, 1000), "00:00");
     EXPECT_EQ(elapsed_text(1000, 66'500), "01:05");

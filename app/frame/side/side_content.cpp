@@ -22,7 +22,7 @@ void side_content(ExplorerState& explorer, const App& app, PluginCtx& ctx, std::
     in.recording = app.recording();
     in.now_ms = app.mono_ms();
     if (auto home = home_folder()) in.home = std::filesystem::path(*home);
-    in.config_dir = config_dir();
+    in.data_dir = data_dir();
     side_content(ui, app.side().section(), in, out);
 }
 

@@ -102,7 +102,7 @@ void certificates_section(Ui& ui, const SideInput& in, Intents& out) {
     Intents own;
     const auto actions = place_actions(*in.registry, SideSection::Certificates, std::nullopt);
     side::header(ui, "Certificates", [&](Ui& row) { side::action_buttons(row, actions, own); });
-    subtitle(ui, certificates_subtitle(in.config_dir, in.home));
+    subtitle(ui, certificates_subtitle(in.data_dir, in.home));
     widgets::scroll_area(ui, "certificates-body", [&](Ui& body) {
         body.set_spacing({0, 0});
         bool drawn = false;
@@ -199,9 +199,9 @@ std::string project_subtitle(const project::Project& project, const std::optiona
     return "not saved yet";
 }
 
-std::string certificates_subtitle(const std::optional<std::filesystem::path>& config_dir,
+std::string certificates_subtitle(const std::optional<std::filesystem::path>& data_dir,
                                   const std::optional<std::filesystem::path>& home) {
-    return config_dir ? display::home_relative(*config_dir / "pki", home) : std::string();
+    return data_dir ? display::home_relative(*data_dir / "pki", home) : std::string();
 }
 
 namespace side {

@@ -40,7 +40,7 @@ struct SideInput {
     std::optional<std::pair<std::string, std::uint64_t>> recording;  // connection id, start in ms
     std::uint64_t now_ms = 0;                                        // now on the recording's clock
     std::optional<std::filesystem::path> home;        // the user's home folder
-    std::optional<std::filesystem::path> config_dir;  // the application's configuration folder
+    std::optional<std::filesystem::path> data_dir;  // the application's data folder
 };
 
 // Draws the panel's background and right border, then the section's header and body.
@@ -59,9 +59,9 @@ std::vector<DocumentGroup> document_groups(const Registry& registry);
 // The project section's subtitle: the project file's folder written from the home folder, else
 // "bundled demo project" for the sample project, else "not saved yet".
 std::string project_subtitle(const project::Project& project, const std::optional<std::filesystem::path>& home);
-// The certificates section's subtitle: the configuration folder's "pki", written from the home
-// folder; empty without a configuration folder.
-std::string certificates_subtitle(const std::optional<std::filesystem::path>& config_dir,
+// The certificates section's subtitle: the data folder's "pki", where the OPC UA certificates are,
+// written from the home folder; empty without a data folder.
+std::string certificates_subtitle(const std::optional<std::filesystem::path>& data_dir,
                                   const std::optional<std::filesystem::path>& home);
 
 // Parts the sections share with each other.
