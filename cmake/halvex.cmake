@@ -195,6 +195,7 @@ function(hvx_tests name)
   # spend most of their time on the same heavy headers (a whole plug-in or the shell).
   cmake_parse_arguments(T "SERIAL;UNITY" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY HVX_TEST_BINARIES ${name})
   if(T_UNITY)
     hvx_unity(${name})
   endif()
@@ -215,6 +216,15 @@ function(hvx_tests name)
     list(APPEND properties RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES ${properties})
+endfunction()
+
+# hvx_headless_tests: a target that builds every test binary of hvx_tests, what the sanitizer passes run
+# (scripts/sanitize --headless), and none of the look programs or the tests that open a window. Called
+# once every folder is read.
+function(hvx_test_groups)
+  get_property(binaries GLOBAL PROPERTY HVX_TEST_BINARIES)
+  add_custom_target(hvx_headless_tests)
+  add_dependencies(hvx_headless_tests ${binaries})
 endfunction()
 
 # hvx_link_order(<target> <symbol list>...): a Release link under lld lays out the functions the lists

@@ -231,6 +231,10 @@ TEST_F(PeerTest, Pymodbus300RtuServerBehindSocatPtyPair) {
 
     server->kill();
     socat->kill();
+    // Killed, socat leaves its links naming pseudo-terminals the system hands to the next process
+    // that asks for one, and a retry would open that: gone, as a clean exit leaves them.
+    std::filesystem::remove(line_a);
+    std::filesystem::remove(line_b);
     expect_lost_then_refused(line_a + ": ");
     start_peer(socat, server);
     expect_serving();
