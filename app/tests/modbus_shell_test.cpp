@@ -2,6 +2,7 @@
 // explorer, drawn frame by frame in the headless harness.
 #include "shell_fixture.hpp"
 
+#include <mb_ui/map_editor/csv.hpp>
 #include <mb_ui/plugin/commands.hpp>
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/proto/view_keys.hpp>
@@ -300,7 +301,7 @@ struct HeldChooser {
 };
 
 // The map page's CSV dialogs: their answer shows in the frames the window draws after the dialog's
-// thread woke it, with no input (the tools come back, the export is told).
+// thread woke it, with no input (the tools come back, the export and the import are told).
 TEST(ModbusShell, TheMapPagesFileDialogAnswersShowWithoutInput) {
     const hvx_test::ScopedEnv display("DISPLAY", ":0");  // the chooser below stands in for the desktop's
     struct Case {
@@ -308,16 +309,21 @@ TEST(ModbusShell, TheMapPagesFileDialogAnswersShowWithoutInput) {
         const char* tool;
         bool cancel;
         std::string toast;  // the toast's title, spaces left out; empty: none
+        bool csv_there;     // the picked file holds the map's registers as CSV
     };
     const Case cases[] = {
-        {"export_cancelled", "Export CSV", true, ""},
-        {"import_cancelled", "Import CSV", true, ""},
-        {"export", "Export CSV", false, "Mapexported"},
+        {"export_cancelled", "Export CSV", true, "", false},
+        {"import_cancelled", "Import CSV", true, "", false},
+        {"export", "Export CSV", false, "Mapexported", false},
+        {"import", "Import CSV", false, "CSVimported", true},
+        {"import_of_a_missing_file", "Import CSV", false, "CouldnotimporttheCSV", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HeldChooser held;
         const hvx_test::TempDir out;
+        if (c.csv_there)
+            hvx_test::write_text(out / "cold-room.csv", mb_ui::map_editor::map_csv_text(mb_core::examples::cold_room_map().registers));
         MapShell shell(false, held.answering(c.cancel ? FileAnswer{std::nullopt} : FileAnswer{out / "cold-room.csv"}));
         auto& h = *shell.harness;
         const auto idle = [&] { return h.idle([&] { shell.frame(); }, 30); };

@@ -23,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace mqtt_ui;
 using namespace mqtt_ui::store;
-using namespace mqtt_ui::dialogs;
+using namespace mqtt_ui::connection_dialog;
 using mqtt_engine::ConnState;
 using mqtt_engine::EngineCommand;
 using connection_dialog::NewConnForm;
