@@ -53,7 +53,7 @@ void finish_import(App& app, const std::filesystem::path& path) {
 
 void preview_import(App& app, std::string_view text) {
     TransferDialog& dialog = transfer_dialog(app);
-    hvx_core::Result<TransferFile> file = read_transfer_file(text);
+    hvx_core::Result<transfer::TransferFile> file = transfer::read_transfer_file(text);
     if (!file) {
         dialog.preview_error = file.error();
         return;

@@ -19,7 +19,7 @@
 
 namespace {
 
-using halvex::frame::read_transfer_file;
+using halvex::transfer::read_transfer_file;
 using halvex_test::MockProtocol;
 
 TEST(TransferRead, FileLevelAndEntryLevelTexts) {
