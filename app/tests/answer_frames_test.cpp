@@ -33,14 +33,6 @@ public:
     }
 };
 
-// Without a space: the harness reads the glyphs a user sees, and a space paints none.
-std::string unspaced(std::string_view text) {
-    std::string out;
-    for (const char c : text)
-        if (c != ' ') out += c;
-    return out;
-}
-
 struct AnswerFrames : ::testing::Test {
     ::hvx_test::TempDir dir;
     tessel_ui::testing::Harness harness;
@@ -141,8 +133,12 @@ TEST_F(AnswerFrames, EveryAnswerShowsInTheFramesAfterItWithoutInput) {
             AppProbe::dialogs(*app).transfer.reset();
         }
         answer(c.kind, c.answer(dir.path()));
-        if (!c.text.empty()) EXPECT_NE(shown().find(c.text), std::string::npos) << shown();
-        if (!c.clickable.empty()) EXPECT_TRUE(clickable(c.clickable)) << c.clickable << " greyed";
+        if (!c.text.empty()) {
+            EXPECT_NE(shown().find(c.text), std::string::npos) << shown();
+        }
+        if (!c.clickable.empty()) {
+            EXPECT_TRUE(clickable(c.clickable)) << c.clickable << " greyed";
+        }
         // The next case starts from a quiet window without the toast of this one.
         AppProbe::dialogs(*app).transfer.reset();
         harness.advance(5);

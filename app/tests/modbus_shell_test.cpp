@@ -342,7 +342,9 @@ TEST(ModbusShell, TheMapPagesFileDialogAnswersShowWithoutInput) {
         EXPECT_EQ(h.item(c.tool)->sense, tessel_ui::Sense::Click) << "back once the dialog answered";
         std::string shown;
         for (const auto& line : h.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800}))) shown += line + "|";
-        if (!c.toast.empty()) EXPECT_NE(shown.find(c.toast), std::string::npos) << shown;
+        if (!c.toast.empty()) {
+            EXPECT_NE(shown.find(c.toast), std::string::npos) << shown;
+        }
     }
 }
 

@@ -73,7 +73,7 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     settings.side = "recordings";
     settings.side_visible = false;
     settings.dark = false;
-    frame::StartupPlaces places{dir / "data", dir.path().string(), std::string()};
+    frame::StartupPlaces places{dir / "data", dir.path().string(), std::string(), std::nullopt};
     tessel_ui::testing::Harness harness({.install_theme = false});
 
     auto first = frame::App::create(two_sites(), {}, settings, std::nullopt, harness.ctx(), places);
