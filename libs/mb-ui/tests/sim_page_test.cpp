@@ -494,13 +494,17 @@ TEST(SimulatorPageEndToEnd, WithItsPortTakenTheSimulatorServesWhereItsPageIsTold
         const auto* sim = store.saved("simulator");
         return sim ? std::get<mb_engine::SimulatorTransport>(sim->transport.value).tcp_bind : std::string();
     };
-    std::string default_bind;
+    // The simulator's saved address is a port of this test's own, held as another program would hold
+    // the usual 5020: the test neither needs 5020 free nor takes it from a Halvex or a test beside it.
+    const std::string default_bind = "127.0.0.1:" + std::to_string(hvx_test::reserved_tcp_port());
     {
         auto store = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
-        default_bind = saved_bind(store);
+        ASSERT_FALSE(saved_bind(store).empty());
+        mb_engine::ConnectionProfile simulator = *store.saved("simulator");
+        std::get<mb_engine::SimulatorTransport>(simulator.transport.value).tcp_bind = default_bind;
+        ASSERT_TRUE(store.upsert(std::move(simulator)));
         ASSERT_TRUE(store.save());
     }
-    ASSERT_FALSE(default_bind.empty());
     const TakenAddress taken(default_bind);
 
     mb_ui::plugin::ModbusPlugin plugin{folders};
