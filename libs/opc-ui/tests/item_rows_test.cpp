@@ -349,7 +349,8 @@ TEST(ItemRows, AChartedItemsHistoryFollowsTheEngines) {
         return out;
     };
     const auto same_bits = [](const std::vector<items::HistorySample>& a, const std::vector<items::HistorySample>& b) {
-        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(items::HistorySample)) == 0;
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(items::HistorySample)) == 0);
     };
     ASSERT_TRUE(same_bits(samples_of(last), engine_samples()));
     for (const Step& step : steps) {
