@@ -70,11 +70,18 @@ TEST(MqttAnswerFrames, EveryExportsAnswerReachesTheShellWithoutInput) {
             return c && c->topics.contains("bench/sensors/temp-1");
         });
     }));
-    // Disconnected, the session keeps what it saw and nothing but the dialogs wakes the window.
+    // Disconnected, the session keeps what it saw. The simulator goes too: its status, written when
+    // its clients or counters change, wakes the window at times of its own. Then nothing but the
+    // dialogs wakes it.
     plugin.run_command(f.ctx, "disconnect:mqsim");
     ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] {
         plugin.tick(f.ctx, harness.ctx());
         return mqtt_ui_test::PluginProbe::connection_state(plugin, "mqsim") == halvex::LinkState::NotConnected;
+    }));
+    const auto& engine = mqtt_ui_test::PluginProbe::engine(plugin);
+    ASSERT_TRUE(engine->send(mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::StopSim{}}));
+    ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] {
+        return engine->shared()->read([](const mqtt_engine::shared::State& st) { return !st.sim_status.has_value(); });
     }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,15 +98,18 @@ TEST(MqttAnswerFrames, EveryExportsAnswerReachesTheShellWithoutInput) {
         harness.frame(frame);
         ASSERT_TRUE(harness.item(c.tool));
         harness.click(harness.rect(c.tool).centre(), frame);
-        harness.idle(frame);
+        // While the dialog waits the window settles: it does not draw frame after frame.
+        ASSERT_LT(harness.idle(frame), 16) << "the window settles";
         f.requests.clear();
-        ASSERT_FALSE(frame_due()) << "the window is idle";
         // No input from here on: the dialog's thread answers and wakes the window, which draws only
-        // the frames it asks for.
+        // the frames it asks for. The engine may also wake it once for the page just shown, from its
+        // own thread and so at a moment of its own; that frame carries nothing of the export.
         release.set_value();
-        for (int i = 0; i < 10'000 && !frame_due(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(frame_due()) << "the dialog's thread woke the window";
-        harness.idle(frame, 30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!has_title_ending(toast_titles(f.requests), c.toast) && std::chrono::steady_clock::now() < deadline) {
+            if (frame_due()) ASSERT_LT(harness.idle(frame, 30), 30) << "the window settles after the answer";
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         EXPECT_TRUE(has_title_ending(toast_titles(f.requests), c.toast)) << toast_titles(f.requests).size() << " toasts";
     }
     plugin.shutdown();
