@@ -5,9 +5,11 @@
 // them adds a row, the worst case of a growing broker. Also timed: the first frame, which reads
 // the first batch of the store (the rest follows a batch a frame), a frame right after the filter
 // changed (a keystroke that narrows, a first one that nearly every level matches, one that clears
-// it, one that replaces it), and the rows in view deep in one flat level of a million topics. The
-// last one's label gives the tree's own memory per topic (heap bytes the tree holds, measured with
-// mallinfo2) beside that of the engine's topic store, which the tree does not add to.
+// it, one that replaces it), the rows in view deep in one flat level of a million topics, and a
+// copy of the session's topic store, what drawing from a copy instead of under the engine's read
+// lock would take whenever a topic arrives. The tree memory benchmark's label gives the tree's own
+// memory per topic (heap bytes the tree holds, measured with mallinfo2) beside that of the engine's
+// topic store, which the tree does not add to.
 #include <mqtt_ui/explorer/tree.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
@@ -177,6 +179,19 @@ void BM_BrowseTreeRowsDeepInAFlatLevel(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BrowseTreeRowsDeepInAFlatLevel)->Arg(50)->Arg(99)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// What the panel reads of the engine besides the tree it keeps: the session's topic store (each row's
+// entry), copied under the read lock and freed, as a frame drawing from a copy would.
+void BM_BrowseStoreCopy(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        PluginProbe::engine(*f.plugin)->shared()->read([&](const mqtt_engine::shared::State& st) {
+            mqtt_engine::TopicTable copy = st.find("bench")->topics;
+            benchmark::DoNotOptimize(copy.size());
+        });
+    }
+}
+BENCHMARK(BM_BrowseStoreCopy)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The tree's own memory for the million topics, beside the engine's store it follows.
 void BM_BrowseTreeMemory(benchmark::State& state) {

@@ -93,15 +93,6 @@ struct Clocks {
     std::function<std::uint64_t()> wall_ms;  // ms since the Unix epoch; 0 before it (default: the system clock)
 };
 
-// A notice prepared at start (the last project did not open, an earlier run crashed) or raised by an
-// action, waiting to be shown as the toast.
-struct Notice {
-    std::string title;
-    std::string body;
-    std::string glyph;
-    Tone kind = Tone::Muted;
-};
-
 // One pair's result of the last gateway round, as the change check compares them.
 using PairSummary = fusion::gateway::VerdictSummary;
 
@@ -324,9 +315,9 @@ public:
     SettingsEdit edit_settings();
 
     // Raises `notice`, shown as the toast from the next frame on (a later one this frame replaces it).
-    void notify(Notice notice) { notice_ = std::move(notice); }
+    void notify(request::ShowToast notice) { notice_ = std::move(notice); }
     // The notice waiting to be shown, if any.
-    const std::optional<Notice>& notice() const { return notice_; }
+    const std::optional<request::ShowToast>& notice() const { return notice_; }
 
     // The user's home folder, written "~" in the paths the toasts show; none when unknown.
     const std::optional<std::filesystem::path>& home() const { return services_.home; }
@@ -403,7 +394,7 @@ private:
     SettingsWriter settings_writer_;
     FileDialogSlot file_dialog_;
     std::optional<project::Project> open_replaces_;  // the project an Open dialog's answer may replace
-    std::optional<Notice> notice_;
+    std::optional<request::ShowToast> notice_;
 
     // The actions queued this frame and the plug-ins' requests, both applied by `drain_actions`.
     // Views append to the queue they are handed or call `queue`; plug-ins append requests through

@@ -48,7 +48,7 @@ std::unique_ptr<App> App::create(Registry registry, StartOptions options, Settin
 
     const std::optional<std::filesystem::path> home =
         places.home ? std::optional<std::filesystem::path>(*places.home) : std::nullopt;
-    std::optional<Notice> notice;
+    std::optional<request::ShowToast> notice;
     project::Project project;
     if (!settings.last_project) {
         project = project::Project::sample();
@@ -62,15 +62,15 @@ std::unique_ptr<App> App::create(Registry registry, StartOptions options, Settin
         const std::string reason = reason_without_path(path, loaded.error());
         HVX_WARN("halvex::project", "the last project could not be opened; the sample project stands in",
                  {"path", path.string()}, {"reason", reason});
-        notice = Notice{"The last project could not be opened",
-                        ::fmt::format("{}: {}", display::home_relative(path, home), reason),
-                        std::string(tessel_ui::icons::alert_triangle), Tone::Warning};
+        notice = request::ShowToast{"The last project could not be opened",
+                                    ::fmt::format("{}: {}", display::home_relative(path, home), reason),
+                                    std::string(tessel_ui::icons::alert_triangle), Tone::Warning};
     }
 
     if (places.data) {
         if (const auto report = take_unseen_crash(*places.data / "crash")) {
-            notice = Notice{"Halvex closed unexpectedly", display::home_relative(*report, home),
-                            std::string(tessel_ui::icons::bug), Tone::Bad};
+            notice = request::ShowToast{"Halvex closed unexpectedly", display::home_relative(*report, home),
+                                        std::string(tessel_ui::icons::bug), Tone::Bad};
         }
     }
 

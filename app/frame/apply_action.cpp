@@ -115,26 +115,28 @@ struct App::Applier {
         if (app.recording_ && !switching) {
             const auto [connection, started] = *std::exchange(app.recording_, std::nullopt);
             const std::int64_t elapsed = std::int64_t(app.mono_ms()) - std::int64_t(started);
-            app.notify(Notice{"Recording stopped",
-                              fmt::format("{} \u00b7 {}", connection_name(connection), display::duration_text(elapsed)),
-                              std::string(tessel_ui::icons::circle_dot), Tone::None});
+            app.notify(request::ShowToast{
+                "Recording stopped",
+                fmt::format("{} \u00b7 {}", connection_name(connection), display::duration_text(elapsed)),
+                std::string(tessel_ui::icons::circle_dot), Tone::None});
             return false;
         }
         std::optional<std::string> id = std::move(a.connection);
         if (!id && app.strip_.active()) id = app.strip_.active()->key.target;
         const ConnectionSummary* connection = id ? app.registry_.summary(*id) : nullptr;
         if (!connection) {
-            app.notify(Notice{"Nothing to record", "Open a connection first",
-                              std::string(tessel_ui::icons::circle_dot), Tone::None});
+            app.notify(request::ShowToast{"Nothing to record", "Open a connection first",
+                                          std::string(tessel_ui::icons::circle_dot), Tone::None});
             return false;
         }
         app.recording_ = std::pair{connection->id, app.mono_ms()};
-        app.notify(Notice{"Recording " + connection->name, "Every value and every frame, packet or service call",
-                          std::string(tessel_ui::icons::circle_dot), Tone::None});
+        app.notify(request::ShowToast{"Recording " + connection->name,
+                                      "Every value and every frame, packet or service call",
+                                      std::string(tessel_ui::icons::circle_dot), Tone::None});
         return false;
     }
     bool operator()(act::Toast& a) {
-        app.notify(Notice{std::move(a.title), std::move(a.body), std::move(a.icon), a.kind});
+        app.notify(std::move(a));
         return false;
     }
     // Unsaved changes are not dropped without a question: the prompt comes first.
@@ -184,7 +186,8 @@ struct App::Applier {
             names += protocol_name(plugin->kind());
         }
         if (names.empty()) names = "no protocol in this build";
-        app.notify(Notice{"Halvex", "Version 0.2.0 · " + names, std::string(tessel_ui::icons::info), Tone::None});
+        app.notify(
+            request::ShowToast{"Halvex", "Version 0.2.0 · " + names, std::string(tessel_ui::icons::info), Tone::None});
         return false;
     }
     bool operator()(act::SelectTab& a) {
@@ -280,8 +283,8 @@ struct App::Applier {
                                                      [&](const ConnectionSummary& c) { return c.site == a.site; }));
         const std::string name(project::group_name(app.project_.sites, a.site));
         auto refuse = [&](std::string detail) {
-            app.notify(Notice{fmt::format("{} was not deleted", name), std::move(detail),
-                              std::string(tessel_ui::icons::x_circle), Tone::Bad});
+            app.notify(request::ShowToast{fmt::format("{} was not deleted", name), std::move(detail),
+                                          std::string(tessel_ui::icons::x_circle), Tone::Bad});
             return false;
         };
         if (filed > 0)
@@ -292,7 +295,7 @@ struct App::Applier {
         if (!index) return refuse("the project has no such site");
         sites.erase(sites.begin() + std::ptrdiff_t(*index));
         app.project_.dirty = true;
-        app.notify(Notice{"Site deleted", name, std::string(tessel_ui::icons::trash_2), Tone::None});
+        app.notify(request::ShowToast{"Site deleted", name, std::string(tessel_ui::icons::trash_2), Tone::None});
         return false;
     }
     bool operator()(act::MoveConnection& a) {
@@ -301,15 +304,15 @@ struct App::Applier {
         PluginCtx ctx = app.shell_ctx();
         const std::string name = connection_name(a.connection);
         if (const hvx_core::Status moved = plugin->move_connection(ctx, a.connection, a.site); !moved) {
-            app.notify(Notice{fmt::format("{} was not moved", name), moved.error(),
-                              std::string(tessel_ui::icons::x_circle), Tone::Bad});
+            app.notify(request::ShowToast{fmt::format("{} was not moved", name), moved.error(),
+                                          std::string(tessel_ui::icons::x_circle), Tone::Bad});
             return false;
         }
         app.registry_.merge_connections();
         reveal(a.connection);
-        app.notify(Notice{fmt::format("{} moved", name),
-                          fmt::format("to {}", project::group_name(app.project_.sites, a.site)),
-                          std::string(tessel_ui::icons::folder_input), Tone::Good});
+        app.notify(request::ShowToast{fmt::format("{} moved", name),
+                                      fmt::format("to {}", project::group_name(app.project_.sites, a.site)),
+                                      std::string(tessel_ui::icons::folder_input), Tone::Good});
         return false;
     }
     bool operator()(act::OpenTagSource& a) {
@@ -378,11 +381,12 @@ struct App::Applier {
         return false;
     }
     bool operator()(act::DeleteTag& a) {
-        if (std::optional<Notice> done = delete_project_tag(app.project_, app.fusion_, a.tag)) app.notify(std::move(*done));
+        if (std::optional<request::ShowToast> done = delete_project_tag(app.project_, app.fusion_, a.tag))
+            app.notify(std::move(*done));
         return false;
     }
     bool operator()(act::DeletePair& a) {
-        if (std::optional<Notice> done = delete_project_pair(app.project_, app.fusion_, a.pair))
+        if (std::optional<request::ShowToast> done = delete_project_pair(app.project_, app.fusion_, a.pair))
             app.notify(std::move(*done));
         return false;
     }
@@ -406,8 +410,8 @@ struct App::Applier {
         auto tag = std::find_if(tags.begin(), tags.end(), [&](const project::ProjectTag& t) { return t.id == a.tag; });
         if (tag == tags.end()) return false;
         auto refuse = [&](std::string detail) {
-            app.notify(Notice{fmt::format("{} cannot be written", tag->label), std::move(detail),
-                              std::string(tessel_ui::icons::alert_triangle), Tone::Warning});
+            app.notify(request::ShowToast{fmt::format("{} cannot be written", tag->label), std::move(detail),
+                                          std::string(tessel_ui::icons::alert_triangle), Tone::Warning});
             return false;
         };
         Protocol* plugin = app.registry_.by_connection(tag->connection);

@@ -20,15 +20,15 @@ std::string tag_deleted_detail(const std::string& id, std::size_t pairs) {
 
 }  // namespace
 
-Notice commit_tag(project::Project& project, FusionState& fusion, const std::optional<std::string>& editing,
-                  project::ProjectTag tag) {
+request::ShowToast commit_tag(project::Project& project, FusionState& fusion, const std::optional<std::string>& editing,
+                              project::ProjectTag tag) {
     const std::string detail = fmt::format("{} · Ctrl S saves the project", tag.id);
     fusion.view = act::TagsView::Tags;
     fusion.selected = tag.id;
     if (!editing) {
         project.tags.push_back(std::move(tag));
         project.dirty = true;
-        return Notice{"Tag added", detail, std::string(tessel_ui::icons::tag), Tone::Good};
+        return request::ShowToast{"Tag added", detail, std::string(tessel_ui::icons::tag), Tone::Good};
     }
     if (tag.id != *editing) {
         for (project::ProjectPair& pair : project.pairs) {
@@ -47,28 +47,29 @@ Notice commit_tag(project::Project& project, FusionState& fusion, const std::opt
     if (same != tags.end()) *same = std::move(tag);
     else tags.push_back(std::move(tag));
     project.dirty = true;
-    return Notice{"Tag updated", detail, std::string(tessel_ui::icons::tag), Tone::Good};
+    return request::ShowToast{"Tag updated", detail, std::string(tessel_ui::icons::tag), Tone::Good};
 }
 
-Notice commit_pair(project::Project& project, FusionState& fusion, const std::optional<std::string>& editing,
-                   project::ProjectPair pair) {
+request::ShowToast commit_pair(project::Project& project, FusionState& fusion,
+                               const std::optional<std::string>& editing, project::ProjectPair pair) {
     const std::string detail = fmt::format("{} → {} · Ctrl S saves the project", pair.source, pair.published);
     fusion.view = act::TagsView::Pairs;
     fusion.selected_pair = pair.id;
     project.dirty = true;
     if (!editing) {
         project.pairs.push_back(std::move(pair));
-        return Notice{"Pair added", detail, std::string(tessel_ui::icons::git_merge), Tone::Good};
+        return request::ShowToast{"Pair added", detail, std::string(tessel_ui::icons::git_merge), Tone::Good};
     }
     fusion.pair_results.reset();
     auto& pairs = project.pairs;
     auto same = std::find_if(pairs.begin(), pairs.end(), [&](const project::ProjectPair& p) { return p.id == *editing; });
     if (same != pairs.end()) *same = std::move(pair);
     else pairs.push_back(std::move(pair));
-    return Notice{"Pair updated", detail, std::string(tessel_ui::icons::git_merge), Tone::Good};
+    return request::ShowToast{"Pair updated", detail, std::string(tessel_ui::icons::git_merge), Tone::Good};
 }
 
-std::optional<Notice> delete_project_tag(project::Project& project, FusionState& fusion, const std::string& id) {
+std::optional<request::ShowToast> delete_project_tag(project::Project& project, FusionState& fusion,
+                                                     const std::string& id) {
     const std::optional<std::size_t> removed = fusion::edit::delete_tag(project, id);
     if (!removed) return std::nullopt;
     const auto& pairs = project.pairs;
@@ -79,15 +80,17 @@ std::optional<Notice> delete_project_tag(project::Project& project, FusionState&
     if (fusion.selected_pair && pair_gone(*fusion.selected_pair)) fusion.selected_pair.reset();
     fusion.tag_history.erase(id);
     fusion.pair_results.reset();
-    return Notice{"Tag deleted", tag_deleted_detail(id, *removed), std::string(tessel_ui::icons::trash_2), Tone::Good};
+    return request::ShowToast{"Tag deleted", tag_deleted_detail(id, *removed), std::string(tessel_ui::icons::trash_2),
+                              Tone::Good};
 }
 
-std::optional<Notice> delete_project_pair(project::Project& project, FusionState& fusion, const std::string& id) {
+std::optional<request::ShowToast> delete_project_pair(project::Project& project, FusionState& fusion,
+                                                      const std::string& id) {
     if (!fusion::edit::delete_pair(project, id)) return std::nullopt;
     if (fusion.selected_pair == id) fusion.selected_pair.reset();
     fusion.pair_results.reset();
-    return Notice{"Pair deleted", fmt::format("{} · Ctrl S saves the project", id),
-                  std::string(tessel_ui::icons::trash_2), Tone::Good};
+    return request::ShowToast{"Pair deleted", fmt::format("{} · Ctrl S saves the project", id),
+                              std::string(tessel_ui::icons::trash_2), Tone::Good};
 }
 
 hvx_core::Status save_site(project::Project& project, OpenNodes& open_nodes, const std::optional<std::string>& site,
@@ -109,8 +112,9 @@ hvx_core::Status save_site(project::Project& project, OpenNodes& open_nodes, con
     return hvx_core::ok();
 }
 
-Notice site_not_saved(std::string_view reason) {
-    return Notice{"The site was not saved", std::string(reason), std::string(tessel_ui::icons::x_circle), Tone::Bad};
+request::ShowToast site_not_saved(std::string_view reason) {
+    return request::ShowToast{"The site was not saved", std::string(reason), std::string(tessel_ui::icons::x_circle),
+                              Tone::Bad};
 }
 
 ImportReport import_connections(Registry& registry, PluginCtx& ctx, project::Project& project, OpenNodes& open_nodes,
@@ -129,11 +133,11 @@ ImportReport import_connections(Registry& registry, PluginCtx& ctx, project::Pro
     return report;
 }
 
-Notice imported_notice(const ImportReport& report) {
+request::ShowToast imported_notice(const ImportReport& report) {
     const std::size_t count = report.imported.size();
-    return Notice{fmt::format("Imported {} connection{}", count, count == 1 ? "" : "s"),
-                  "Nothing is dialled: open one when you need it", std::string(tessel_ui::icons::upload),
-                  report.problems.empty() ? Tone::Good : Tone::Warning};
+    return request::ShowToast{fmt::format("Imported {} connection{}", count, count == 1 ? "" : "s"),
+                              "Nothing is dialled: open one when you need it", std::string(tessel_ui::icons::upload),
+                              report.problems.empty() ? Tone::Good : Tone::Warning};
 }
 
 }  // namespace halvex::frame

@@ -21,20 +21,22 @@ using OpenNodes = std::set<std::string, std::less<>>;
 // Puts the saved tag into the project: a new tag is appended, an edited one replaced in place (a new
 // id carried into the pairs and the tag's history). The tags page shows it selected and the project
 // is marked changed; the toast says Ctrl S saves the file.
-Notice commit_tag(project::Project& project, FusionState& fusion, const std::optional<std::string>& editing,
-                  project::ProjectTag tag);
+request::ShowToast commit_tag(project::Project& project, FusionState& fusion, const std::optional<std::string>& editing,
+                              project::ProjectTag tag);
 
 // Puts the saved pair into the project: a new pair is appended, an edited one replaced in place (or
 // appended when it is gone). The tags page shows the pairs with it selected, the project is marked
 // changed and the toast says Ctrl S saves the file.
-Notice commit_pair(project::Project& project, FusionState& fusion, const std::optional<std::string>& editing,
-                   project::ProjectPair pair);
+request::ShowToast commit_pair(project::Project& project, FusionState& fusion,
+                               const std::optional<std::string>& editing, project::ProjectPair pair);
 
 // Deletes the tag `id` with every pair that uses it, or the pair `id`, with the tags page's selection,
 // history and cached results kept in step; the toast counts what went. None when the project has no
 // such tag or pair (nothing happens).
-std::optional<Notice> delete_project_tag(project::Project& project, FusionState& fusion, const std::string& id);
-std::optional<Notice> delete_project_pair(project::Project& project, FusionState& fusion, const std::string& id);
+std::optional<request::ShowToast> delete_project_tag(project::Project& project, FusionState& fusion,
+                                                     const std::string& id);
+std::optional<request::ShowToast> delete_project_pair(project::Project& project, FusionState& fusion,
+                                                      const std::string& id);
 
 // Applies the site prompt's name: a new site (`site` none) is appended under an id made from its
 // name and its explorer node "s:{id}" opened; a rename changes the site's name (or appends the site
@@ -44,7 +46,7 @@ hvx_core::Status save_site(project::Project& project, OpenNodes& open_nodes, con
                            std::string_view name);
 
 // The toast of a site the prompt could not save after all.
-Notice site_not_saved(std::string_view reason);
+request::ShowToast site_not_saved(std::string_view reason);
 
 // Imports the preview's selected entries through their plug-ins, merges the connection list again,
 // files the imported connections under the sites the file brings that the project lacks and opens
@@ -53,6 +55,6 @@ ImportReport import_connections(Registry& registry, PluginCtx& ctx, project::Pro
                                 const ImportList& preview);
 
 // The toast after an import: how many connections came, amber when something went wrong.
-Notice imported_notice(const ImportReport& report);
+request::ShowToast imported_notice(const ImportReport& report);
 
 }  // namespace halvex::frame

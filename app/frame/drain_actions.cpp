@@ -18,9 +18,7 @@ struct Convert {
     void operator()(halvex::OpenTab& r) { app.queue(act::OpenTab{std::move(r.key)}); }
     // Applied at once: the tabs go before any queued action sees them.
     void operator()(request::CloseTabsOf& r) { strip.close_tabs_of(r.connection); }
-    void operator()(request::ShowToast& r) {
-        app.queue(act::Toast{std::move(r.title), std::move(r.body), std::move(r.icon), r.kind});
-    }
+    void operator()(request::ShowToast& r) { app.queue(std::move(r)); }
     void operator()(request::ShowSide& r) { app.queue(act::ShowSide{r.toggle, r.section}); }
     void operator()(request::BrowseConnection& r) { app.queue(act::BrowseConnection{std::move(r.connection)}); }
     void operator()(request::OpenDecoder& r) {

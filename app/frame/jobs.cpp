@@ -63,8 +63,9 @@ void remember_project(App& app) {
     });
 }
 
-Notice warning(std::string title, std::string detail) {
-    return Notice{std::move(title), std::move(detail), std::string(tessel_ui::icons::alert_triangle), Tone::None};
+request::ShowToast warning(std::string title, std::string detail) {
+    return request::ShowToast{std::move(title), std::move(detail), std::string(tessel_ui::icons::alert_triangle),
+                              Tone::None};
 }
 
 }  // namespace
@@ -129,8 +130,8 @@ bool save_project(App& app, const std::filesystem::path& path) {
     project.file_path = path;
     project.dirty = false;
     remember_project(app);
-    app.notify(Notice{"Project saved", app.project().location_text(app.home()), std::string(tessel_ui::icons::save),
-                      Tone::None});
+    app.notify(request::ShowToast{"Project saved", app.project().location_text(app.home()),
+                                  std::string(tessel_ui::icons::save), Tone::None});
     return true;
 }
 
@@ -152,8 +153,8 @@ void open_project(App& app, const std::filesystem::path& path) {
     ShellAccess::fusion(app).start_over();
     ShellAccess::dialogs(app).close_project_dialogs();
     remember_project(app);
-    app.notify(Notice{"Project opened", app.project().file_name(), std::string(tessel_ui::icons::folder_open),
-                      Tone::None});
+    app.notify(request::ShowToast{"Project opened", app.project().file_name(),
+                                  std::string(tessel_ui::icons::folder_open), Tone::None});
 }
 
 void export_tags(App& app, const std::filesystem::path& path) {
@@ -163,8 +164,8 @@ void export_tags(App& app, const std::filesystem::path& path) {
         app.notify(warning("The tags could not be exported", written.error()));
         return;
     }
-    app.notify(Notice{"Tags exported", display::home_relative(path, app.home()),
-                      std::string(tessel_ui::icons::download), Tone::None});
+    app.notify(request::ShowToast{"Tags exported", display::home_relative(path, app.home()),
+                                  std::string(tessel_ui::icons::download), Tone::None});
 }
 
 namespace {

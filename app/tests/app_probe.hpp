@@ -48,7 +48,7 @@ struct AppProbe {
     // The decoder page's state: the mode, pasted text and sample a user would pick on the page.
     static halvex::frame::DecoderState& decoder(halvex::frame::App& app) { return app.decoder_; }
     // The notice waiting for the toast, cleared by tests that look for the next one.
-    static std::optional<halvex::frame::Notice>& notice(halvex::frame::App& app) { return app.notice_; }
+    static std::optional<halvex::request::ShowToast>& notice(halvex::frame::App& app) { return app.notice_; }
 };
 
 }  // namespace halvex_test

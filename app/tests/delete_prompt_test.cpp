@@ -172,7 +172,7 @@ TEST_F(DeletePrompt, TheToastCountsThePairsThatWentWithTheTag) {
         ASSERT_TRUE(app.notice()) << c.detail;
         EXPECT_EQ(app.notice()->title, c.title);
         EXPECT_EQ(app.notice()->body, c.detail);
-        EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::trash_2);
+        EXPECT_EQ(app.notice()->icon, tessel_ui::icons::trash_2);
         EXPECT_EQ(app.notice()->kind, Tone::Good);
     }
     AppProbe::notice(app).reset();

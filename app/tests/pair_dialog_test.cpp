@@ -266,7 +266,7 @@ TEST_F(PairDialog, TheToastSaysWhichTagsThePairJoins) {
         ASSERT_TRUE(app.notice()) << c.title;
         EXPECT_EQ(app.notice()->title, c.title);
         EXPECT_EQ(app.notice()->body, "t1 → t3 · Ctrl S saves the project");
-        EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::git_merge);
+        EXPECT_EQ(app.notice()->icon, tessel_ui::icons::git_merge);
         EXPECT_EQ(app.notice()->kind, Tone::Good);
     }
     EXPECT_EQ(app.project().pairs.size(), 1u) << "added, then replaced in place";

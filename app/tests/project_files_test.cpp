@@ -129,7 +129,7 @@ TEST_F(ProjectFiles, CtrlSSavesABoundProjectWithoutADialog) {
     EXPECT_FALSE(app.file_dialog_busy()) << "no dialog";
     EXPECT_EQ(title(), "Project saved");
     EXPECT_EQ(detail(), "~/plans/plant-floor.hvx.yaml");
-    EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::save);
+    EXPECT_EQ(app.notice()->icon, tessel_ui::icons::save);
     EXPECT_EQ(*hvx_core::read_file(path), project::yaml::write(app.project())) << "the missing folder was made";
     EXPECT_FALSE(app.project().dirty);
     EXPECT_EQ(app.settings().recent_projects, (std::vector<std::string>{path.string(), (dir / "other.hvx.yaml").string()}));
@@ -150,7 +150,7 @@ TEST_F(ProjectFiles, ASavedProjectReopensByteForByte) {
     answer(JobKind::OpenProject, path);
     EXPECT_EQ(title(), "Project opened");
     EXPECT_EQ(detail(), "floor.yaml");
-    EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::folder_open);
+    EXPECT_EQ(app.notice()->icon, tessel_ui::icons::folder_open);
     EXPECT_EQ(app.project().name, "Plant floor");
     EXPECT_EQ(app.project().file_path, path);
     EXPECT_FALSE(app.fusion().selected) << "the tags page starts over";
@@ -191,7 +191,7 @@ TEST_F(ProjectFiles, FailuresChangeNothing) {
     answer(JobKind::OpenProject, broken);
     EXPECT_EQ(title(), "The project could not be opened");
     EXPECT_FALSE(detail().empty());
-    EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::alert_triangle);
+    EXPECT_EQ(app.notice()->icon, tessel_ui::icons::alert_triangle);
     EXPECT_EQ(app.project(), before);
     EXPECT_EQ(app.strip().tabs.size(), 1u);
     EXPECT_TRUE(app.settings().recent_projects.empty());
@@ -535,7 +535,7 @@ TEST_F(ProjectFiles, TheTagsExportWritesTheTagsPage) {
     answer(JobKind::ExportTags, path);
     EXPECT_EQ(title(), "Tags exported");
     EXPECT_EQ(detail(), "~/out/plant-floor.tags.csv");
-    EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::download);
+    EXPECT_EQ(app.notice()->icon, tessel_ui::icons::download);
     EXPECT_EQ(*hvx_core::read_file(path),
               "tag,connection,protocol,address,value,eu,quality,updated\r\n"
               "'+big,Name of linea,Modbus,unit 1 · big,9007199254740993,,good,2024-05-01T08:30:00.250Z\r\n"

@@ -254,7 +254,7 @@ TEST(ShellActions, ToastsOfTheDispatcher) {
         ASSERT_TRUE(app.notice()) << c.title;
         EXPECT_EQ(app.notice()->title, c.title);
         EXPECT_EQ(app.notice()->body, c.detail) << c.title;
-        EXPECT_EQ(app.notice()->glyph, c.glyph) << c.title;
+        EXPECT_EQ(app.notice()->icon, c.glyph) << c.title;
         EXPECT_EQ(app.notice()->kind, c.tone) << c.title;
         AppProbe::mono_ms(app) += 1500;  // the recording runs 1.5 s
     }

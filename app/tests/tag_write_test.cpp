@@ -76,7 +76,7 @@ TEST_F(TagWrites, ARefusalOrAMissingPluginIsOneToast) {
     ASSERT_TRUE(app.notice());
     EXPECT_EQ(app.notice()->title, "Supply temp cannot be written");
     EXPECT_EQ(app.notice()->body, "the tag's connection is not saved");
-    EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::alert_triangle);
+    EXPECT_EQ(app.notice()->icon, tessel_ui::icons::alert_triangle);
     EXPECT_EQ(app.notice()->kind, Tone::Warning);
 
     EXPECT_CALL(modbus, write_tag(_, _, _)).Times(0);

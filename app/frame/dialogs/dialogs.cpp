@@ -50,7 +50,7 @@ void App::show_dialogs(tessel_ui::Context& ctx) {
         tessel_ui::widgets::toast::Toast toast;
         toast.title = std::move(notice_->title);
         if (!notice_->body.empty()) toast.body = std::move(notice_->body);
-        toast.icon = std::move(notice_->glyph);
+        toast.icon = std::move(notice_->icon);
         if (const auto accent = toast_accent(notice_->kind, ctx.dark(), toast.icon))
             toast.colour = tessel_ui::Colour::argb(*accent);
         toast.shown_at = ctx.time();

@@ -2,6 +2,7 @@
 
 #include <halvex/demo/demo_protocol.hpp>
 #include <halvex/demo/views/plugin_path.hpp>
+#include <halvex/protocol_segments.hpp>
 
 #include <hvx_core/ascii.hpp>
 #include <hvx_core/initials.hpp>
@@ -63,11 +64,7 @@ fixture::DemoConnection template_of(ProtocolKind kind) {
 }
 
 void protocol_choice(Ui& ui, ProtocolKind kind, ProtocolKind& choice) {
-    constexpr std::array<tessel_ui::form::ProtocolSegment, protocol_kind_count> segments{{
-        {.label = "Modbus", .kind = 0},
-        {.label = "OPC UA", .kind = 1},
-        {.label = "MQTT", .kind = 2},
-    }};
+    const auto segments = protocol_segments(SegmentGlyph::Hidden, [](ProtocolKind) { return true; });
     auto picked = std::to_underlying(kind);
     tessel_ui::form::protocol_row(ui, segments, picked, false);
     choice = ProtocolKind(picked);

@@ -3,6 +3,8 @@
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/fields.hpp>
 
+#include <halvex/protocol_segments.hpp>
+
 #include <hvx_core/unicode_text.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
@@ -168,13 +170,8 @@ Colour connection_dot(std::string_view colour_text) {
 }
 
 void protocol_row(Ui& ui, std::uint8_t& protocol, bool editing) {
-    namespace icons = tessel_ui::icons;
-    const std::array<tessel_ui::form::ProtocolSegment, 3> segments{{
-        {.label = "Modbus", .glyph = icons::activity, .kind = 0, .enabled = true},
-        {.label = "OPC UA", .glyph = icons::share_2, .kind = 1, .enabled = !editing},
-        {.label = "MQTT", .glyph = icons::radio_tower, .kind = 2, .enabled = !editing},
-    }};
-    tessel_ui::form::protocol_row(ui, segments, protocol, editing);
+    const auto enabled = [&](halvex::ProtocolKind k) { return k == halvex::ProtocolKind::Modbus || !editing; };
+    tessel_ui::form::protocol_row(ui, halvex::protocol_segments(halvex::SegmentGlyph::Shown, enabled), protocol, editing);
 }
 
 void colour_swatches(Ui& ui, std::uint32_t& colour) {

@@ -2,6 +2,8 @@
 
 #include <mqtt_ui/dialogs/form_widgets.hpp>
 
+#include <halvex/protocol_segments.hpp>
+
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/form/protocol_row.hpp>
 #include <tessel_ui/form/swatches.hpp>
@@ -70,11 +72,7 @@ void color_palette(Ui& ui, std::string& colour) {
 }
 
 void protocol_switch(Ui& ui, bool editing, std::uint8_t& request) {
-    const std::array<tessel_ui::form::ProtocolSegment, 3> segments{{
-        {.label = "Modbus", .kind = 0, .enabled = !editing},
-        {.label = "OPC UA", .kind = 1, .enabled = !editing},
-        {.label = "MQTT", .kind = 2, .enabled = !editing},
-    }};
+    const auto segments = halvex::protocol_segments(halvex::SegmentGlyph::Hidden, [&](halvex::ProtocolKind) { return !editing; });
     std::uint8_t current = 2;
     tessel_ui::form::protocol_row(ui, segments, current, false, {.label_min_width = 0});
     if (!editing && current != 2) request = current;

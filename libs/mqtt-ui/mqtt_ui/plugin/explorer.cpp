@@ -118,6 +118,8 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
     std::vector<MqttAction> actions;
     if (link_.engine) {
         const explorer::BrowseFrame frame{id, selected, p->safety == store::Safety::ReadOnly, actions, drawn};
+        // Under the read lock: a copy of the topic store the section follows costs many frames (the lock
+        // rule in DEVELOPERS.md, measured in bench/mqtt_browse_panel_bench.cpp).
         link_.engine->shared()->read([&](const mqtt_engine::shared::State& s) { views_.browse.draw(ui, s, frame); });
     }
     link_.sessions.mark_topics(id, drawn);

@@ -20,12 +20,7 @@ public:
     void show_kept(halvex::PluginCtx& ctx);
 
 private:
-    struct Kept {
-        std::string title;
-        std::string detail;
-        std::string_view glyph;  // a static icon
-    };
-    std::vector<Kept> kept_;
+    std::vector<halvex::request::ShowToast> kept_;
 };
 
 }  // namespace mqtt_ui::plugin

@@ -3,6 +3,8 @@
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 
+#include <halvex/protocol_segments.hpp>
+
 #include <tessel_ui/form/callout.hpp>
 #include <tessel_ui/form/protocol_row.hpp>
 #include <tessel_ui/icons.hpp>
@@ -93,13 +95,8 @@ void show(Ui& ui, tessel_ui::Rect area, NewConn& dialog, bool& close, const Sect
 }
 
 void protocol_row(tessel_ui::Ui& ui, bool editing, std::uint8_t& choice) {
-    namespace icons = tessel_ui::icons;
-    const std::array<tessel_ui::form::ProtocolSegment, 3> segments{{
-        {.label = "Modbus", .glyph = icons::activity, .kind = 0, .enabled = !editing},
-        {.label = "OPC UA", .glyph = icons::share_2, .kind = opc_ua_kind, .enabled = true},
-        {.label = "MQTT", .glyph = icons::radio_tower, .kind = 2, .enabled = !editing},
-    }};
-    tessel_ui::form::protocol_row(ui, segments, choice, editing);
+    const auto enabled = [&](halvex::ProtocolKind k) { return k == halvex::ProtocolKind::OpcUa || !editing; };
+    tessel_ui::form::protocol_row(ui, halvex::protocol_segments(halvex::SegmentGlyph::Shown, enabled), choice, editing);
 }
 
 namespace {
