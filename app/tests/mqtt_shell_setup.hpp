@@ -6,6 +6,7 @@
 
 #include "app_probe.hpp"
 
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui/store/profile.hpp>
 #include <mqtt_ui/store/samples.hpp>
@@ -57,7 +58,7 @@ inline std::unique_ptr<halvex::frame::App> mqtt_shell(const std::filesystem::pat
     auto app = shell_over(std::make_unique<mqtt_ui::plugin::MqttPlugin>(
         mqtt_ui::plugin::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
         mqtt_ui::plugin::PluginOptions{.start_engine = false}));
-    app->open_tab(mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "line"));
+    app->open_tab(mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "line"));
     AppProbe::side(*app).set_layout(SideSection::Problems, true);
     return app;
 }
@@ -71,7 +72,7 @@ inline std::unique_ptr<halvex::frame::App> mqtt_live_shell(const std::filesystem
     mqtt_ui_test::PluginProbe::start_simulator(*plugin);
     auto app = shell_over(std::move(made));
     AppProbe::explorer(*app).expanded = {"s:bench", "c:mqsim"};
-    app->open_tab(mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "mqsim"));
+    app->open_tab(mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "mqsim"));
     AppProbe::side(*app).set_layout(halvex::SideSection::Explorer, true);
     return app;
 }

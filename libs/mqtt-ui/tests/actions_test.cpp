@@ -1,5 +1,6 @@
 // `ActionRunner::apply` without an engine: the requests each action leaves for the application, the
 // saved subscriptions it forgets, and the dialogs it opens or refuses.
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
@@ -47,7 +48,7 @@ TEST(MqttActions, EachActionLeavesItsRequest) {
              action::ShowPage{halvex::SideSection::Project}, action::SetNotation{mqtt_ui::plugin::PayloadNotation::Text}});
     const auto tabs = r.requests<halvex::OpenTab>();
     ASSERT_EQ(tabs.size(), 3u);
-    EXPECT_EQ(tabs[0].key, mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, id));
+    EXPECT_EQ(tabs[0].key, mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, id));
     EXPECT_EQ(tabs[1].key, tabs[0].key) << "two opens, two requests";
     EXPECT_EQ(tabs[2].key.kind, "map");
     EXPECT_EQ(tabs[2].key.item, "cold-room");
@@ -134,8 +135,8 @@ TEST(MqttActions, CommandsAndRowsHandTheirFocusToTheTabTheyOpen) {
     r.plugin.run_command(r.f.ctx, "open:" + id + ":topics");
     const auto tabs = r.requests<halvex::OpenTab>();
     ASSERT_EQ(tabs.size(), 4u);
-    EXPECT_EQ(tabs[0].key, mqtt_ui::plugin::tab_key(WorkspaceTab::Subs, id));
-    EXPECT_EQ(tabs[2].key, mqtt_ui::plugin::tab_key(WorkspaceTab::Sparkplug, id));
+    EXPECT_EQ(tabs[0].key, mqtt_ui::proto::tab_key(WorkspaceTab::Subs, id));
+    EXPECT_EQ(tabs[2].key, mqtt_ui::proto::tab_key(WorkspaceTab::Sparkplug, id));
     EXPECT_EQ(PluginProbe::tab_views(r.plugin).take_focus(id, WorkspaceTab::Subs), (TabFocus{FocusKind::Subscription, 7, ""}));
     EXPECT_EQ(PluginProbe::tab_views(r.plugin).take_focus(id, WorkspaceTab::Topics), (TabFocus{FocusKind::Topic, 0, "plant/a:b"}))
         << "opening the tab again without a focus leaves the one not yet taken";

@@ -1,5 +1,6 @@
 // The MQTT plug-in's Save dialogs answer from their own thread and wake the window: the frames an
 // idle window draws after that wake-up, with no input, carry the export's toast to the shell.
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/plugin/ids.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
@@ -88,7 +89,7 @@ TEST(MqttAnswerFrames, EveryExportsAnswerReachesTheShellWithoutInput) {
         std::promise<void> release;
         released = release.get_future().share();
         answer = halvex::FileAnswer{dir / "picked" / c.name};
-        const auto key = mqtt_ui::plugin::tab_key(c.tab, "mqsim");
+        const auto key = mqtt_ui::proto::tab_key(c.tab, "mqsim");
         // The shell's frame: the plug-in's turn, then its page.
         const auto frame = [&](tessel_ui::Ui& ui) {
             plugin.tick(f.ctx, ui.ctx());

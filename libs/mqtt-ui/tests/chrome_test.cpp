@@ -1,5 +1,6 @@
 // What the shell's chrome gets from the MQTT plug-in: a connection's notices by session state, the
 // topic maps as project documents, the breadcrumbs of each tab kind and the status bar's part.
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/proto/breadcrumbs.hpp>
 #include <mqtt_ui/plugin/ids.hpp>
 #include <mqtt_ui/proto/notices.hpp>
@@ -134,7 +135,7 @@ std::vector<std::string> labels(const std::vector<halvex::Crumb>& crumbs) {
 TEST(MqttBreadcrumbs, BrokerTabKindAndTopicLevel) {
     const std::vector profiles{profile("mqtt://H:1883")};
     using V = std::vector<std::string>;
-    const auto topics = mqtt_ui::proto::breadcrumbs(mqtt_ui::plugin::tab_key(WorkspaceTab::Topics, "line"), profiles, "plant/line1/temp");
+    const auto topics = mqtt_ui::proto::breadcrumbs(mqtt_ui::proto::tab_key(WorkspaceTab::Topics, "line"), profiles, "plant/line1/temp");
     EXPECT_EQ(labels(topics), (V{"H:1883", "Topics", "temp"}));
     ASSERT_EQ(topics.size(), 3u);
     EXPECT_EQ(topics[0].icon, icons::globe);
@@ -145,30 +146,30 @@ TEST(MqttBreadcrumbs, BrokerTabKindAndTopicLevel) {
     EXPECT_TRUE(topics[0].is_parent);
     EXPECT_FALSE(topics[2].is_parent);
 
-    EXPECT_EQ(labels(mqtt_ui::proto::breadcrumbs(mqtt_ui::plugin::tab_key(WorkspaceTab::Topics, "line"), profiles, std::nullopt)),
+    EXPECT_EQ(labels(mqtt_ui::proto::breadcrumbs(mqtt_ui::proto::tab_key(WorkspaceTab::Topics, "line"), profiles, std::nullopt)),
               (V{"H:1883", "Topics"}));
-    EXPECT_EQ(labels(mqtt_ui::proto::breadcrumbs(mqtt_ui::plugin::tab_key(WorkspaceTab::Topics, "line"), profiles, "flat")),
+    EXPECT_EQ(labels(mqtt_ui::proto::breadcrumbs(mqtt_ui::proto::tab_key(WorkspaceTab::Topics, "line"), profiles, "flat")),
               (V{"H:1883", "Topics", "flat"}));
     const std::vector<std::pair<WorkspaceTab, std::string_view>> kinds = {
         {WorkspaceTab::Session, "Session"}, {WorkspaceTab::Sparkplug, "Sparkplug"}, {WorkspaceTab::Packets, "Packets"},
         {WorkspaceTab::Subs, "Subscriptions"}, {WorkspaceTab::Sim, "Simulator"}};
     for (const auto& [tab, name] : kinds) {
-        const auto crumbs = mqtt_ui::proto::breadcrumbs(mqtt_ui::plugin::tab_key(tab, "line"), profiles, "ignored/here");
+        const auto crumbs = mqtt_ui::proto::breadcrumbs(mqtt_ui::proto::tab_key(tab, "line"), profiles, "ignored/here");
         EXPECT_EQ(labels(crumbs), (V{"H:1883", std::string(name)})) << name;
         EXPECT_FALSE(crumbs.back().is_parent);
     }
-    EXPECT_EQ(labels(mqtt_ui::proto::breadcrumbs(mqtt_ui::plugin::map_tab_key("m"), profiles, std::nullopt)), (V{"m.mqmap.yaml"}));
-    EXPECT_EQ(mqtt_ui::proto::breadcrumbs(mqtt_ui::plugin::map_tab_key("m"), profiles, std::nullopt)[0].icon, icons::file_json);
+    EXPECT_EQ(labels(mqtt_ui::proto::breadcrumbs(mqtt_ui::proto::map_tab_key("m"), profiles, std::nullopt)), (V{"m.mqmap.yaml"}));
+    EXPECT_EQ(mqtt_ui::proto::breadcrumbs(mqtt_ui::proto::map_tab_key("m"), profiles, std::nullopt)[0].icon, icons::file_json);
 
     EXPECT_TRUE(mqtt_ui::proto::breadcrumbs(halvex::TabKey::with_target("device", "line"), profiles, std::nullopt).empty())
         << "not an MQTT tab";
-    EXPECT_TRUE(mqtt_ui::proto::breadcrumbs(mqtt_ui::plugin::tab_key(WorkspaceTab::Topics, "gone"), profiles, std::nullopt).empty())
+    EXPECT_TRUE(mqtt_ui::proto::breadcrumbs(mqtt_ui::proto::tab_key(WorkspaceTab::Topics, "gone"), profiles, std::nullopt).empty())
         << "no saved connection";
     const std::vector odd{profile("mqtt://[::1]:1884"), profile("not a url")};
     auto second = odd[1];
     second.id = "odd";
-    EXPECT_EQ(labels(mqtt_ui::proto::breadcrumbs(mqtt_ui::plugin::tab_key(WorkspaceTab::Session, "line"), odd, std::nullopt))[0], "[::1]:1884");
-    EXPECT_EQ(labels(mqtt_ui::proto::breadcrumbs(mqtt_ui::plugin::tab_key(WorkspaceTab::Session, "odd"), std::vector{second}, std::nullopt))[0],
+    EXPECT_EQ(labels(mqtt_ui::proto::breadcrumbs(mqtt_ui::proto::tab_key(WorkspaceTab::Session, "line"), odd, std::nullopt))[0], "[::1]:1884");
+    EXPECT_EQ(labels(mqtt_ui::proto::breadcrumbs(mqtt_ui::proto::tab_key(WorkspaceTab::Session, "odd"), std::vector{second}, std::nullopt))[0],
               "not a url");
 }
 

@@ -4,6 +4,7 @@
 // host pane's Payload section; of two groups with an edge node of one id, the inspector shows the
 // second's birth and its Rebirth pill opens the dialog for that group's node, as do the second's
 // explorer row and palette entries.
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/plugin/ids.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
@@ -87,7 +88,7 @@ TEST(DetailPanesLive, RetainedCommandAndStateFromMosquitto) {
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
     plugin.run_command(f.ctx, "topic:plant:" + std::string(command_topic));
-    const auto topics = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "plant");
+    const auto topics = mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "plant");
     const auto draw_topics = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, topics, ui); };
     harness.frame(draw_topics);
     harness.frame(draw_topics);
@@ -102,7 +103,7 @@ TEST(DetailPanesLive, RetainedCommandAndStateFromMosquitto) {
     EXPECT_TRUE(dialog->payload.empty());
 
     plugin.run_command(f.ctx, "sparkplug:plant:scada");
-    const auto sparkplug = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Sparkplug, "plant");
+    const auto sparkplug = mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Sparkplug, "plant");
     const auto draw_sparkplug = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, sparkplug, ui); };
     harness.frame(draw_sparkplug);
     harness.frame(draw_sparkplug);
@@ -170,7 +171,7 @@ struct ThreeEdgeNodes : ::testing::Test {
 
 TEST_F(ThreeEdgeNodes, InspectorOfTheSecondGroupsNodeAsksItsOwnRebirth) {
     plugin.run_command(f.ctx, "sparkplug:plant:B/edge");
-    const auto sparkplug = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Sparkplug, "plant");
+    const auto sparkplug = mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Sparkplug, "plant");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, sparkplug, ui); };
     harness.frame(draw);
     harness.frame(draw);
@@ -212,7 +213,7 @@ TEST_F(ThreeEdgeNodes, ExplorerAndPaletteAskTheRebirthOfTheSecondGroupsNode) {
 
     PluginProbe::dialog_host(plugin).dialog.reset();
     plugin.run_command(f.ctx, command_of("B/edge", 0));
-    const auto sparkplug = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Sparkplug, "plant");
+    const auto sparkplug = mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Sparkplug, "plant");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, sparkplug, ui); };
     harness.frame(draw);
     harness.frame(draw);

@@ -3,6 +3,7 @@
 // loopback drawn in frames of the headless harness.
 #include <mqtt_engine_testing/mdns_responder.hpp>
 
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/discovery/search.hpp>
 #include <mqtt_ui/discovery/view.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
@@ -238,7 +239,7 @@ TEST(DiscoverDialog, ASavedBrokerOpensItsSessionTab) {
     EXPECT_FALSE(PluginProbe::dialog_host(b.plugin).dialog);
     const auto opened = std::find_if(b.f.requests.begin(), b.f.requests.end(), [](const halvex::PluginRequest& r) {
         const auto* t = std::get_if<halvex::OpenTab>(&r);
-        return t && t->key == mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Session, "line");
+        return t && t->key == mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Session, "line");
     });
     EXPECT_NE(opened, b.f.requests.end());
 }

@@ -5,6 +5,7 @@
 // section against a session that mosquitto fed on loopback.
 #include "engine_wait.hpp"
 
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/explorer/leaf.hpp>
 #include <mqtt_ui/explorer/tree.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
@@ -41,7 +42,7 @@ using namespace mqtt_ui::plugin;
 namespace browse = mqtt_ui::explorer;
 using browse::TopicTree;
 using mqtt_ui::plugin::WorkspaceTab;
-using mqtt_ui::plugin::tab_key;
+using mqtt_ui::proto::tab_key;
 namespace icons = tessel_ui::icons;
 namespace sp = mqtt_core::sparkplug;
 
@@ -630,7 +631,7 @@ TEST(BrowsePanelFrame, TheTreeOfASessionThatMosquittoFed) {
     live.harness.click(live.harness.rect("browse:line:plant/line2/temp").centre(), draw);
     const auto opened = std::find_if(live.f.requests.begin(), live.f.requests.end(), [](const halvex::PluginRequest& r) {
         const auto* o = std::get_if<halvex::OpenTab>(&r);
-        return o && o->key == tab_key(WorkspaceTab::Topics, "line");
+        return o && o->key == proto::tab_key(WorkspaceTab::Topics, "line");
     });
     EXPECT_NE(opened, live.f.requests.end());
     EXPECT_EQ(PluginProbe::tab_views(live.plugin).take_focus("line", WorkspaceTab::Topics), (TabFocus{FocusKind::Topic, 0, "plant/line2/temp"}));

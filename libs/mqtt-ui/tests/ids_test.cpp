@@ -1,3 +1,4 @@
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/plugin/ids.hpp>
 
 #include <gtest/gtest.h>
@@ -32,11 +33,11 @@ TEST(WorkspaceTabs, NamesAreExactAndKeysCarryTheConnection) {
     EXPECT_EQ(mqtt_ui::plugin::tab_from_name("session"), mqtt_ui::plugin::WorkspaceTab::Session);
     EXPECT_FALSE(mqtt_ui::plugin::tab_from_name("Sim"));
     EXPECT_FALSE(mqtt_ui::plugin::tab_from_name("SESSION"));
-    const auto key = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "mqsim");
+    const auto key = mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "mqsim");
     EXPECT_EQ(key.kind, "topics");
     EXPECT_EQ(key.target, "mqsim");
     EXPECT_FALSE(key.item);
-    EXPECT_EQ(mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Map, "").target, "");
+    EXPECT_EQ(mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Map, "").target, "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // inspector's notes for fixture packets, the export file, the hold-last resampling, the recording
 // page on a folder written by the engine's recording writer, frames of a connection's Packets tab
 // against the bench broker, and what the view keeps when a reconnect numbers the packets anew.
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/proto/connection_states.hpp>
 #include <mqtt_ui/plugin/ids.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
@@ -729,7 +730,7 @@ TEST(PacketsTabEndToEnd, AFrameOfTheBenchBrokersPacketsOpensThePacketInTheDecode
         });
     };
     ASSERT_TRUE(until(plugin, publishes)) << "the simulated clients publish through the bench broker";
-    const auto tab = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Packets, "mqsim");
+    const auto tab = mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Packets, "mqsim");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
     h.frame(draw);
     h.frame(draw);
@@ -781,7 +782,7 @@ TEST(PacketsTabEndToEnd, AnMqtt311RefusalIsAProblem) {
     connect_until_refused(plugin, f, h, broker.port(), 4);
     if (testing::Test::HasFatalFailure()) return;
 
-    const auto tab = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Packets, "plant");
+    const auto tab = mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Packets, "plant");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
     h.frame(draw);
     h.frame(draw);
@@ -817,7 +818,7 @@ TEST(PacketsTabEndToEnd, AnMqtt311BrokersRefusalOfAnMqtt5ProfileReadsAsMqtt311) 
     connect_until_refused(plugin, f, h, broker.port(), 5);
     if (testing::Test::HasFatalFailure()) return;
 
-    const auto tab = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Packets, "plant");
+    const auto tab = mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Packets, "plant");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
     h.frame(draw);
     h.frame(draw);
@@ -892,8 +893,8 @@ TEST(PacketsTabEndToEnd, AfterAReconnectTheInspectorExplainsTheNewSessionsPacket
 
     ASSERT_TRUE(mqtt_ui_test::PluginProbe::connect(plugin, "plant"));
     ASSERT_TRUE(session_logs(0, "gone"));
-    const auto packets = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Packets, "plant");
-    const auto topics = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "plant");
+    const auto packets = mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Packets, "plant");
+    const auto topics = mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "plant");
     const auto draw_packets = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, packets, ui); };
     const auto draw_topics = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, topics, ui); };
     h.frame(draw_packets);

@@ -1,3 +1,4 @@
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/plugin/ids.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui/store/samples.hpp>
@@ -58,7 +59,7 @@ void expect_simulator_connection(MqttPlugin& plugin, const std::vector<halvex::P
     EXPECT_EQ(stored->url, url);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(std::get<halvex::request::RevealConnection>(requests[0]).connection, id);
-    EXPECT_EQ(std::get<halvex::OpenTab>(requests[1]).key, mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Sim, id));
+    EXPECT_EQ(std::get<halvex::OpenTab>(requests[1]).key, mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Sim, id));
 }
 
 TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTopicsArrive) {
@@ -186,13 +187,13 @@ TEST(MqttPlugin, EachTabIsTitledByItsPage) {
         {WorkspaceTab::Sim, "Simulator", icons::flask_conical},
     };
     for (const auto& c : cases) {
-        const auto title = plugin.tab_title(mqtt_ui::plugin::tab_key(c.tab, "mqsim"));
+        const auto title = plugin.tab_title(mqtt_ui::proto::tab_key(c.tab, "mqsim"));
         ASSERT_TRUE(title) << c.title;
         EXPECT_EQ(*title, (halvex::TabTitle{c.icon, c.title, false}));
     }
-    EXPECT_TRUE(plugin.tab_title(mqtt_ui::plugin::tab_key(WorkspaceTab::Topics, "broker")));
-    EXPECT_FALSE(plugin.tab_title(mqtt_ui::plugin::tab_key(WorkspaceTab::Sim, "broker"))) << "not the simulator's";
-    EXPECT_FALSE(plugin.tab_title(mqtt_ui::plugin::tab_key(WorkspaceTab::Topics, "gone")));
+    EXPECT_TRUE(plugin.tab_title(mqtt_ui::proto::tab_key(WorkspaceTab::Topics, "broker")));
+    EXPECT_FALSE(plugin.tab_title(mqtt_ui::proto::tab_key(WorkspaceTab::Sim, "broker"))) << "not the simulator's";
+    EXPECT_FALSE(plugin.tab_title(mqtt_ui::proto::tab_key(WorkspaceTab::Topics, "gone")));
 }
 
 TEST(MqttPlugin, ThePasswordGuardHoldsOnEveryRoad) {
@@ -214,7 +215,7 @@ TEST(MqttPlugin, ThePasswordGuardHoldsOnEveryRoad) {
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
     plugin.run_command(f.ctx, "connect:broker");
-    harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Session, "tele"), ui); });
+    harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Session, "tele"), ui); });
     ASSERT_EQ(f.requests.size(), 2u);
     EXPECT_EQ(std::get<halvex::request::ShowToast>(f.requests[0]).body, "Not sent: a password over plain TCP to a live plant");
     EXPECT_EQ(std::get<halvex::request::ShowToast>(f.requests[1]).body, "Not sent: the broker certificate is not verified");

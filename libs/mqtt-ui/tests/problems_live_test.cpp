@@ -4,6 +4,7 @@
 #include <mqtt_engine_testing/wire_fixture.hpp>
 #include "engine_wait.hpp"
 
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
@@ -87,7 +88,7 @@ TEST(MqttProblemsLive, MosquittoReplaysARetainedCommandAndCapsTheKeepAlive) {
 
     halvex::ConnectionSummary active;
     active.id = "line";
-    const auto segments = plugin.status_bar(&active, mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "line"));
+    const auto segments = plugin.status_bar(&active, mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "line"));
     ASSERT_EQ(segments.size(), 5u);
     EXPECT_EQ(segments[0].text, "MQTT 5 · no TLS");
     EXPECT_TRUE(segments[1].text.ends_with(" msg/s"));

@@ -3,6 +3,7 @@
 // topics, each with the simulated client that publishes it.
 #include "engine_wait.hpp"
 
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/plugin/ids.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
@@ -58,7 +59,7 @@ TEST(SimulatorTab, ServedTopicsListTheSessionsTopicsWithTheirPublishers) {
     }));
     expected.emplace_back(edge_topic, "bench-edge");
 
-    const auto tab = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Sim, id);
+    const auto tab = mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Sim, id);
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
     harness.frame(draw);
     harness.frame(draw);

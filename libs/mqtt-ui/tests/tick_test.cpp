@@ -3,6 +3,7 @@
 // refuses), a password that comes back after its connection changed or went, a recording whose
 // connection waits for its password, the repaint at the next whole second while connected, and the
 // topic maps following the project's folder.
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/plugin/ids.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
@@ -72,7 +73,7 @@ TEST(MqttTick, TheWakeFilterFollowsTheConnectionsOnScreen) {
     EXPECT_FALSE(shared.watches("tele")) << "nothing drawn: nothing wakes the window";
 
     tessel_ui::testing::Harness page;  // the topics page draws its banner
-    page.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(frames.f.ctx, mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "mqsim"), ui); });
+    page.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(frames.f.ctx, mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "mqsim"), ui); });
     frames.tick(plugin);
     EXPECT_TRUE(shared.watches("mqsim"));
     EXPECT_FALSE(shared.watches("tele"));

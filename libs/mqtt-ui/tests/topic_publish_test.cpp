@@ -5,6 +5,7 @@
 #include <mqtt_engine_testing/wire_fixture.hpp>
 #include "engine_wait.hpp"
 
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/plugin/ids.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
@@ -75,7 +76,7 @@ TEST(TopicPublishForm, AFormsMessageReachesMosquittoThroughThePublishDialog) {
     // The topics page with its only topic selected: tall enough for the whole inspector.
     tessel_ui::testing::Harness harness({.display = {1400, 1400}});
     halvex_test::CtxFixture f;
-    const auto tab = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "line");
+    const auto tab = mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "line");
     const auto page = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
     harness.frame(page);
     harness.frame(page);

@@ -3,6 +3,7 @@
 // one that reaches further (a new topic, a change of kind, a Sparkplug message that a drawn row of
 // its edge node reads) and any other change of the connection do. A page that shows the whole
 // connection lets every message wake the window.
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/plugin/ids.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/arrivals.hpp>
@@ -61,7 +62,7 @@ struct WakeRig {
 TEST(TopicWake, ViewsOfTopicRowsWakeOnlyForTheRowsTheyDrewAndForCounts) {
     WakeRig rig;
     const auto tab = [&](mqtt_ui::plugin::WorkspaceTab which) {
-        return [&rig, which](tessel_ui::Ui& ui) { rig.plugin.show_tab(rig.ctx.ctx, mqtt_ui::plugin::tab_key(which, "plant"), ui); };
+        return [&rig, which](tessel_ui::Ui& ui) { rig.plugin.show_tab(rig.ctx.ctx, mqtt_ui::proto::tab_key(which, "plant"), ui); };
     };
     const auto panel = [&](tessel_ui::Ui& ui) { rig.plugin.browse_panel(rig.ctx.ctx, "plant", ui); };
     const struct {
@@ -116,7 +117,7 @@ TEST(TopicWake, ASparkplugMessageWakesTheTopicsPageOnlyForTheDrawnRowsOfItsNodeT
         return PluginProbe::engine(rig.plugin)->shared()->shows("sp", &change);
     };
     const auto tab = [&](mqtt_ui::plugin::WorkspaceTab which) {
-        return [&rig, which](tessel_ui::Ui& ui) { rig.plugin.show_tab(rig.ctx.ctx, mqtt_ui::plugin::tab_key(which, "sp"), ui); };
+        return [&rig, which](tessel_ui::Ui& ui) { rig.plugin.show_tab(rig.ctx.ctx, mqtt_ui::proto::tab_key(which, "sp"), ui); };
     };
 
     rig.frame(tab(mqtt_ui::plugin::WorkspaceTab::Topics));

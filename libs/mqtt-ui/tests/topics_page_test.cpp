@@ -1,6 +1,7 @@
 // The topics and Sparkplug pages of the bench simulator's connection, drawn by the tab dispatcher in
 // the headless harness against the bench broker over a real loopback socket; and the palette
 // entries the same session gives.
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/plugin/ids.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
@@ -55,7 +56,7 @@ TEST(TopicsPageEndToEnd, TheSimulatorsTopicsExportAndItsSparkplugNode) {
     };
     ASSERT_TRUE(mqtt_ui_test::until(plugin, seen));
 
-    const auto topics = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "mqsim");
+    const auto topics = mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "mqsim");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, topics, ui); };
     harness.frame(draw);
     harness.frame(draw);
@@ -94,7 +95,7 @@ TEST(TopicsPageEndToEnd, TheSimulatorsTopicsExportAndItsSparkplugNode) {
     EXPECT_TRUE(has("topic:mqsim:bench/sensors/temp-1"));
     EXPECT_TRUE(has("publish:mqsim"));
 
-    const auto sparkplug = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Sparkplug, "mqsim");
+    const auto sparkplug = mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Sparkplug, "mqsim");
     harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, sparkplug, ui); });
     EXPECT_TRUE(harness.item("Packets"));
     EXPECT_TRUE(has("rebirth:mqsim:Bench/bench-edge")) << "the simulator's edge node, with its group";

@@ -1,3 +1,4 @@
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/plugin/ids.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui/views/formatters.hpp>
@@ -306,7 +307,7 @@ TEST(SessionPageEndToEnd, TheSimulatorsSessionShowsItsFiguresAndNegotiation) {
     plugin.run_command(f.ctx, "sim-start");
     ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] { return PluginProbe::sim_port(plugin).has_value(); }));
     plugin.tick(f.ctx, harness.ctx());
-    const auto key = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Session, "mqsim");
+    const auto key = mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Session, "mqsim");
     const auto up = [&] {
         return PluginProbe::engine(plugin)->shared()->read([](const mqtt_engine::shared::State& st) {
             const auto* c = st.find("mqsim");
@@ -532,7 +533,7 @@ TEST(SimulatorPageEndToEnd, TheTabFollowsTheBenchBrokersStatus) {
     };
     ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] { return serving() && PluginProbe::sim_port(plugin); }));
     plugin.tick(f.ctx, harness.ctx());  // the simulator's connection is made from the sample
-    const auto key = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Sim, "mqsim");
+    const auto key = mqtt_ui::proto::tab_key(mqtt_ui::plugin::WorkspaceTab::Sim, "mqsim");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, key, ui); };
     harness.frame(draw);
     harness.frame(draw);

@@ -1,5 +1,6 @@
 // The new/edit connection dialog around its form: title, buttons and status line, the test, and
 // saving (the profile to the store, the typed password to the secret store, never to the file).
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/connection_dialog/dialog.hpp>
 #include <mqtt_ui/connection_dialog/form_view.hpp>
 #include <mqtt_ui/connection_dialog/form_widgets.hpp>
@@ -103,7 +104,7 @@ bool save_connection_form(NewConnForm& form, bool and_connect, HostEnv& env, Dia
     if (and_connect) {
         env.note_connect_requested(id);
         if (auto connected = env.connect ? env.connect(id) : hvx_core::ok(); connected)
-            env.ctx.request(halvex::OpenTab{plugin::tab_key(plugin::WorkspaceTab::Session, id)});
+            env.ctx.request(halvex::OpenTab{proto::tab_key(plugin::WorkspaceTab::Session, id)});
         else
             dialog_notice(env.ctx, "Not connected", connected.error(), icons::x_circle);
     }

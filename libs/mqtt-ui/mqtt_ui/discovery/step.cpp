@@ -1,4 +1,5 @@
 // One frame of the broker discovery dialog. See step.hpp.
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/discovery/step.hpp>
 
 #include <mqtt_ui/discovery/view.hpp>
@@ -15,7 +16,7 @@ bool show_discovery(tessel_ui::Context& ui, DiscoverDialog& dialog, dialogs::Hos
     if (frame.search_again && dialog.search.done()) dialog.search = start_search(dialog.simulator_probe, dialog.mdns);
     if (auto* open = std::get_if<OpenSaved>(&frame.choice)) {
         env.ctx.request(halvex::request::RevealConnection{open->id});
-        env.ctx.request(halvex::OpenTab{plugin::tab_key(plugin::WorkspaceTab::Session, open->id)});
+        env.ctx.request(halvex::OpenTab{proto::tab_key(plugin::WorkspaceTab::Session, open->id)});
     } else if (auto* made = std::get_if<NewFromBroker>(&frame.choice)) {
         const std::string site = !env.ctx.sites.empty() ? env.ctx.sites.front().id : std::string("bench");
         host.dialog = connection_dialog::ConnectionDialog{discovery::form_for(made->broker, site)};

@@ -1,3 +1,4 @@
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/plugin/action_runner.hpp>
 
 #include <mqtt_ui/connection_dialog/form.hpp>
@@ -94,9 +95,9 @@ void ActionRunner::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& action
                 [&](action::Open& a) {
                     if (a.focus) parts_.views.tabs.hand_focus(a.conn, a.tab, std::move(*a.focus));
                     if (parts_.connections.state(a.conn) == halvex::LinkState::NotConnected) (void)parts_.connections.connect(a.conn);  // the tab shows the state
-                    ctx.request(halvex::OpenTab{tab_key(a.tab, a.conn)});
+                    ctx.request(halvex::OpenTab{proto::tab_key(a.tab, a.conn)});
                 },
-                [&](action::OpenMap& a) { ctx.request(halvex::OpenTab{map_tab_key(a.name)}); },
+                [&](action::OpenMap& a) { ctx.request(halvex::OpenTab{proto::map_tab_key(a.name)}); },
                 [&](action::PrepareCommand& a) {
                     if (!writable_profile(parts_.store.profiles, a.conn)) return;
                     const std::string topic = a.topic.value_or(std::string());

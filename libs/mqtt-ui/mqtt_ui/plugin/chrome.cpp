@@ -2,6 +2,7 @@
 // connection's notices, the topic maps among the project's documents, a tab's breadcrumbs and the
 // status bar's MQTT part. Each reads the engine's state under one read lock and copies out what
 // it returns.
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 
 #include <mqtt_ui/proto/breadcrumbs.hpp>

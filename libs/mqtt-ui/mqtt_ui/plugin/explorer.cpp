@@ -2,6 +2,7 @@
 // asks about, the connection's Browse section and the connection's menu as drawn. The engine's state
 // is read under its lock only while the rows are built; the Browse section draws under it, and what
 // its rows ask for is applied after the lock is released.
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/plugin/explorer.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 
@@ -81,7 +82,7 @@ void MqttPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view
         row.parts = parts;
         row.query = lowered;
         row.depth = std::uint64_t(r.depth);
-        row.selected = !r.focus && ctx.active_tab && *ctx.active_tab == tab_key(r.tab, id);
+        row.selected = !r.focus && ctx.active_tab && *ctx.active_tab == proto::tab_key(r.tab, id);
         // A Sparkplug row by its key: two groups may each have a node of one name.
         const std::string row_id = fmt::format("mq:{}/row/{}/{}", id, r.depth, r.focus ? *r.focus : r.label);
         row.id = row_id;
@@ -113,7 +114,7 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
     std::vector<std::string> drawn;
 
     std::optional<std::string> selected;
-    if (halvex::TabKey::matches(ctx.active_tab, tab_key(WorkspaceTab::Topics, id))) selected = views_.tabs.selected_topic(id);
+    if (halvex::TabKey::matches(ctx.active_tab, proto::tab_key(WorkspaceTab::Topics, id))) selected = views_.tabs.selected_topic(id);
 
     std::vector<MqttAction> actions;
     if (link_.engine) {

@@ -51,17 +51,6 @@ std::optional<WorkspaceTab> tab_from_name(std::string_view name) {
     return static_cast<WorkspaceTab>(it - tab_names.begin());
 }
 
-halvex::TabKey tab_key(WorkspaceTab tab, std::string_view connection_id) {
-    return halvex::TabKey::with_target(std::string(tab_name(tab)), std::string(connection_id));
-}
-
-halvex::TabKey map_tab_key(std::string_view map_name) {
-    halvex::TabKey key = halvex::TabKey::make("map");
-    key.item = std::string(map_name);
-    key.protocol = halvex::ProtocolKind::Mqtt;
-    return key;
-}
-
 std::filesystem::path mqtt_dir(const std::filesystem::path& config_dir) { return config_dir / "mqtt"; }
 std::filesystem::path maps_dir(const std::filesystem::path& config_dir) { return mqtt_dir(config_dir) / "maps"; }
 

@@ -1,4 +1,4 @@
-// Connection ids and the keys of a connection's workspace tabs. An id ends up in secret-store names
+// Connection ids and the names of a connection's workspace tabs (their keys: proto/tab_key.hpp). An id ends up in secret-store names
 // ("mqtt/<id>/password"), command texts ("connect:<id>") and file names, so only ids of small
 // letters, digits and "-" are accepted from a file.
 #pragma once
@@ -30,9 +30,6 @@ enum class WorkspaceTab : std::uint8_t { Session, Topics, Sparkplug, Packets, Su
 std::string_view tab_name(WorkspaceTab tab);
 // The tab whose name equals `name` exactly, or none ("Sim" is none).
 std::optional<WorkspaceTab> tab_from_name(std::string_view name);
-halvex::TabKey tab_key(WorkspaceTab tab, std::string_view connection_id);
-// A topic map's tab: kind "map", the map's name as the item, protocol 2.
-halvex::TabKey map_tab_key(std::string_view map_name);
 
 // "<config>/mqtt": the plug-in's folder; the topic maps are in its "maps" folder.
 std::filesystem::path mqtt_dir(const std::filesystem::path& config_dir);

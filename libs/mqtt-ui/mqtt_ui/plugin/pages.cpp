@@ -1,6 +1,7 @@
 // The one entry to the MQTT plug-in's tab pages: which page a tab shows, the frame's copy of its
 // profile, the engine's state the page draws from, the page's kept state, and afterwards the actions
 // the page queued, run outside the lock.
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/plugin/pages.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 

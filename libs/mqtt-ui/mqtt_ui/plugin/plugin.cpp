@@ -1,3 +1,4 @@
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui/plugin/make_plugin.hpp>
 
@@ -152,7 +153,7 @@ std::vector<halvex::ConnectionSummary> MqttPlugin::connections() {
 std::optional<halvex::TabKey> MqttPlugin::default_item(std::string_view id) {
     if (std::none_of(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& p) { return p.id == id; }))
         return std::nullopt;
-    return tab_key(WorkspaceTab::Session, id);
+    return proto::tab_key(WorkspaceTab::Session, id);
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/proto/breadcrumbs.hpp>
 
 #include <mqtt_ui/proto/connection_states.hpp>

@@ -19,15 +19,4 @@ bool is_live(const mqtt_engine::ConnState* entry) {
     return std::holds_alternative<mqtt_engine::SessionStatus::Up>(entry->status.value) || !entry->topics.empty();
 }
 
-std::optional<std::pair<plugin::WorkspaceTab, std::string>> parse_tab_key(const halvex::TabKey& key) {
-    const auto tab = plugin::tab_from_name(key.kind);
-    if (!tab) return std::nullopt;
-    if (*tab == plugin::WorkspaceTab::Map) {
-        if (key.target || !key.item) return std::nullopt;
-        return std::pair{*tab, *key.item};
-    }
-    if (!key.target) return std::nullopt;
-    return std::pair{*tab, *key.target};
-}
-
 }  // namespace mqtt_ui::proto

@@ -1,5 +1,5 @@
-// How the MQTT plug-in names a connection's state to the shell, and which tab a key opens: the
-// state code of a session entry, the "live" rule, and the parsing of an MQTT tab key.
+// How the MQTT plug-in names a connection's state to the shell: the state code of a session entry
+// and the "live" rule.
 #pragma once
 
 #include <mqtt_ui/plugin/ids.hpp>
@@ -7,8 +7,6 @@
 #include <mqtt_engine/conn_state.hpp>
 
 #include <halvex/records.hpp>
-
-#include <halvex/tab_key.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -29,8 +27,5 @@ constexpr bool is_up(halvex::LinkState state) {
 
 // A saved connection counts as live while its session is up or its entry still holds topics.
 bool is_live(const mqtt_engine::ConnState* entry);
-
-// (tab, target) of an MQTT tab key: the map tab by its second part, every other tab by its first.
-std::optional<std::pair<plugin::WorkspaceTab, std::string>> parse_tab_key(const halvex::TabKey& key);
 
 }  // namespace mqtt_ui::proto

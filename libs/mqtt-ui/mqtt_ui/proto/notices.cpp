@@ -1,3 +1,4 @@
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/proto/notices.hpp>
 
 #include <mqtt_ui/plugin/ids.hpp>
@@ -89,7 +90,7 @@ std::vector<halvex::ProblemRow> map_documents(std::span<const topic_maps::TopicM
         row.title = map.name;
         row.detail = fmt::format("{}{}", map.id, topic_maps::map_extension);
         row.note = std::to_string(map.doc.entries.size());
-        row.target = halvex::OpenTab{plugin::map_tab_key(map.id)};
+        row.target = halvex::OpenTab{proto::map_tab_key(map.id)};
         row.level = halvex::ProblemLevel::Info;
         out.push_back(std::move(row));
     }

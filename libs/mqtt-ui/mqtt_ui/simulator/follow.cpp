@@ -1,3 +1,4 @@
+#include <mqtt_ui/proto/tab_key.hpp>
 #include <mqtt_ui/simulator/follow.hpp>
 
 #include <mqtt_ui/plugin/ids.hpp>
@@ -84,7 +85,7 @@ void Follow::step(halvex::PluginCtx& ctx) {
     if (auto saved = store.upsert(std::move(made)); !saved) parts_.raise("Not saved", saved.error(), icons::x_circle);
     if (auto done = parts_.connect(id); !done) parts_.raise("Could not connect", done.error(), icons::x_circle);
     ctx.request(halvex::request::RevealConnection{id});
-    ctx.request(halvex::OpenTab{plugin::tab_key(plugin::WorkspaceTab::Sim, id)});
+    ctx.request(halvex::OpenTab{proto::tab_key(plugin::WorkspaceTab::Sim, id)});
 }
 
 }  // namespace mqtt_ui::simulator
