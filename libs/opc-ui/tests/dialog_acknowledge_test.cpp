@@ -26,7 +26,7 @@ namespace {
 namespace action = opc_ui::action;
 namespace engine = opc_engine::engine;
 using Method = action::AlarmRequest::Method;
-using opc_ui::plugin::AlarmConfirmation;
+using opc_ui::dialogs::AlarmConfirmation;
 using opc_ui_test::DialogFrames;
 
 AlarmConfirmation plant_prompt(Method method, std::string comment) {

@@ -21,7 +21,7 @@
 #include <opc_ui/live/alarm_rows.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/value_entry/write_guard.hpp>
 
 #include <opc_engine/engine/shared.hpp>
@@ -75,7 +75,7 @@ void take_alarm_results(live::LiveLink& live);
 // --- The question before an acknowledge or confirm on a live plant
 
 // "Acknowledge Tank T-301 on Plant".
-std::string condition_prompt_title(const plugin::AlarmConfirmation& prompt);
+std::string condition_prompt_title(const dialogs::AlarmConfirmation& prompt);
 // "Acknowledge i=9111 · EventId e10742": the method's NodeId and the whole EventId in lower-case
 // hex without separators.
 std::string condition_sends_text(const action::AlarmRequest& request);
@@ -83,9 +83,9 @@ std::string condition_sends_text(const action::AlarmRequest& request);
 std::string condition_comment_text(const action::AlarmRequest& request);
 // The name to type back: the condition's name; without one its source, then the connection's name,
 // so that the guard never accepts an empty field.
-std::string condition_expected_name(const plugin::AlarmConfirmation& prompt);
+std::string condition_expected_name(const dialogs::AlarmConfirmation& prompt);
 
 // One frame; true while it stays open.
-bool show_condition_prompt(plugin::AlarmConfirmation& prompt, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
+bool show_condition_prompt(dialogs::AlarmConfirmation& prompt, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
 
 }  // namespace opc_ui::alarms

@@ -29,8 +29,8 @@ hvx_core::Status refresh_conditions(live::LiveLink& live, std::string_view conn)
 
 // The question before an acknowledge or confirm on a live plant, with the server's badge; a
 // connection without a row yet is named by its id.
-plugin::AlarmConfirmation confirmation(const live::Snapshot& snapshot, action::AlarmRequest request) {
-    plugin::AlarmConfirmation asked{.request = std::move(request), .connection_name = {}, .initials = {}};
+dialogs::AlarmConfirmation confirmation(const live::Snapshot& snapshot, action::AlarmRequest request) {
+    dialogs::AlarmConfirmation asked{.request = std::move(request), .connection_name = {}, .initials = {}};
     if (const live::ConnSnapshot* row = snapshot.connection(asked.request.conn)) {
         asked.connection_name = row->name;
         asked.initials = row->initials;

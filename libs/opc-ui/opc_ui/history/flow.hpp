@@ -27,7 +27,7 @@
 #include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/history/history_state.hpp>
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/plugin/window_link.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/state/views.hpp>
 
 #include <halvex/file_chooser.hpp>
@@ -143,7 +143,7 @@ struct FlowParts {
     const std::chrono::steady_clock::time_point& frame_time;
     const hvx_core::EnvLookup& env;
     const hvx_core::DetachedSpawn& spawn;
-    const plugin::Wake& wake;
+    const dialogs::Wake& wake;
     // Where an export's save dialog opens (the plug-in's file dialogs).
     std::function<dialogs::file::Host()> dialog_host;
 };

@@ -92,7 +92,7 @@ void Connections::act(action::UiAction& action) {
                        const store::Profile* p = saved_profile(parts_.live.store, a.conn);
                        if (p && p->password_missing && std::holds_alternative<store::UserName>(p->login)) {
                            parts_.connection_dialog.edit(a.conn, action::DialogSection::Credentials,
-                                                   credentials_message(p->name));
+                                                   dialogs::credentials_message(p->name));
                            return;
                        }
                        if (const auto done = connect(a.conn); !done) {
@@ -117,7 +117,7 @@ void Connections::act(action::UiAction& action) {
                    },
                    [&](action::AskDeleteConnection& a) {
                        const store::Profile* p = saved_profile(parts_.live.store, a.conn);
-                       parts_.dialog = Confirmation{
+                       parts_.dialog = dialogs::Confirmation{
                            fmt::format("Delete {}?", p ? p->name : a.conn),
                            "The connection and its saved password are removed from this computer. The server "
                            "and its certificates are not touched.",
@@ -131,13 +131,13 @@ void Connections::act(action::UiAction& action) {
                    [&](action::RenameSite&) { parts_.site_action(action); },
                    [&](action::DeleteSite&) { parts_.site_action(action); },
                    [&](action::OpenImportExport&) {
-                       ImportExportDialog dialog;
+                       dialogs::ImportExportDialog dialog;
                        for (const store::Profile& p : parts_.live.store.profiles) dialog.connections.push_back({p.id, p.name, true});
-                       dialog.path = home_file_path(transfer::export_file_name, home_folder(parts_.env));
+                       dialog.path = dialogs::home_file_path(transfer::export_file_name, dialogs::home_folder(parts_.env));
                        parts_.dialog = std::move(dialog);
                    },
                    [&](action::ExportOwnCertificate&) {
-                       parts_.dialog = trust::CertExportState::open(home_folder(parts_.env));
+                       parts_.dialog = trust::CertExportState::open(dialogs::home_folder(parts_.env));
                    },
                    [&](action::RevealConnection& a) {
                        // A connection saved in this frame has no row before the refresh.
@@ -219,7 +219,7 @@ hvx_core::Status Connections::connect(std::string_view id) {
         case live::ConnectRoute::AskCredentials:
             // The connection dialog that takes the password is not part of this build yet: the
             // reason is shown where it would have opened.
-            return hvx_core::fail(credentials_message(p->name));
+            return hvx_core::fail(dialogs::credentials_message(p->name));
         }
     }
 

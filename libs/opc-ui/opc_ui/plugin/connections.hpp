@@ -9,11 +9,11 @@
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/operations/flow.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/trace/tab.hpp>
 #include <opc_ui/trust/flow.hpp>
-#include <opc_ui/plugin/window_link.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
 
 #include <opc_engine/engine/shared.hpp>
 #include <opc_engine/sim/bench_thread.hpp>
@@ -43,12 +43,12 @@ struct ConnectionsParts {
     trace::TraceStates& traces;
     std::vector<halvex::PluginRequest>& app_requests;
     std::vector<action::UiAction>& actions;  // the plug-in's queue, for what waits for the next call
-    std::optional<PendingDialog>& dialog;
+    std::optional<dialogs::PendingDialog>& dialog;
     operations::Flow& operations;
     trust::Flow& trust;
     connection_dialog::Flow& connection_dialog;
     const hvx_core::EnvLookup& env;
-    const Wake& wake;
+    const dialogs::Wake& wake;
     // The site actions, performed by the sites.
     std::function<void(action::UiAction& action)> site_action;
 };

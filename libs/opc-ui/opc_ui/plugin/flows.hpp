@@ -24,11 +24,11 @@
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/operations/flow.hpp>
 #include <opc_ui/plugin/connections.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/plugin/sites.hpp>
 #include <opc_ui/plugin/tool_actions.hpp>
 #include <opc_ui/plugin/view_actions.hpp>
-#include <opc_ui/plugin/window_link.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/recordings/recording_view.hpp>
 #include <opc_ui/settings/saver.hpp>
@@ -62,7 +62,7 @@ struct FrameShared {
     std::chrono::steady_clock::time_point time{};  // the window's clock at this frame's start
     std::vector<action::UiAction> actions;                 // in the order queued
     std::vector<live::ToastNotice> notices;        // the plug-in's own, routed before the live link's
-    std::optional<PendingDialog> dialog;
+    std::optional<dialogs::PendingDialog> dialog;
     std::vector<halvex::PluginRequest> requests;  // handed to the shell at the end of the tick
     std::vector<std::string> reveals;             // connections the shell's explorer is to show
 };
@@ -94,7 +94,7 @@ struct FlowsParts {
     std::shared_ptr<const opc_engine::sim::SimSetup>& bench_setup;
     const hvx_core::EnvLookup& env;
     const hvx_core::DetachedSpawn& spawn;
-    WindowLink& window;  // the wake-up and what the file dialogs start with
+    dialogs::WindowLink& window;  // the wake-up and what the file dialogs start with
     std::function<bool(tessel_ui::Ui&, trust::CertExportState&)> export_certificate;
 };
 

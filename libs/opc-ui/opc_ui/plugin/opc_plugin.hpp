@@ -14,12 +14,12 @@
 #include <opc_ui/plugin/connections.hpp>
 #include <opc_ui/plugin/flows.hpp>
 #include <opc_ui/plugin/folders.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/plugin/sites.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 #include <opc_ui/plugin/tool_actions.hpp>
 #include <opc_ui/plugin/view_actions.hpp>
-#include <opc_ui/plugin/window_link.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/recordings/control.hpp>
 #include <opc_ui/recordings/listing.hpp>
@@ -151,7 +151,7 @@ private:
     void update_frame(tessel_ui::Context& toolkit, const std::optional<state::ViewKey>& active);
 
     PluginOptions options_;
-    WindowLink window_;
+    dialogs::WindowLink window_;
     settings::Saver settings_;
     store::Writer workspace_writer_;  // of `live_.store`
     live::LiveLink live_;

@@ -6,7 +6,7 @@
 
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
 
 #include <halvex/plugin_ctx.hpp>
 #include <halvex/project_records.hpp>
@@ -26,7 +26,7 @@ struct SitesParts {
     live::LiveLink& live;
     live::SnapshotState& snapshot;  // refreshed after a move
     std::vector<halvex::PluginRequest>& app_requests;
-    std::optional<PendingDialog>& dialog;
+    std::optional<dialogs::PendingDialog>& dialog;
 };
 
 class Sites {

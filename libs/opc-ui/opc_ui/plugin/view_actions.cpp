@@ -109,7 +109,7 @@ void ViewActions::act(action::UiAction& action) {
                            const live::ConnSnapshot* row = parts_.snapshot.connection(*shown->connection());
                            if (row && row->state_tone == live::StateTone::Connected) chosen = row->id;
                        }
-                       GoToDialog dialog;
+                       dialogs::GoToDialog dialog;
                        dialog.choices = address_space::connected_choices(rows);
                        for (std::size_t i = 0; i < dialog.choices.size(); ++i)
                            if (dialog.choices[i].id == chosen) dialog.selected = i;

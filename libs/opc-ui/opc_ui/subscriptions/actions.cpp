@@ -155,7 +155,7 @@ void Flow::act(action::UiAction& action) {
             },
             [&](action::AskDeleteSubscription& a) {
                 const std::string name = subscription_title(snapshot, a.conn, a.sub);
-                parts_.dialog = plugin::Confirmation{
+                parts_.dialog = dialogs::Confirmation{
                     fmt::format("Delete {}?", name),
                     fmt::format("DeleteSubscriptions removes {} and its monitored items from the server. A watch "
                                 "list file it was saved to stays.",

@@ -16,7 +16,7 @@
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
 
@@ -44,7 +44,7 @@ struct FlowParts {
     items::ItemsViews& items;
     std::vector<live::ToastNotice>& notices;
     std::vector<halvex::PluginRequest>& app_requests;
-    std::optional<plugin::PendingDialog>& dialog;
+    std::optional<dialogs::PendingDialog>& dialog;
     // Opens a page the way every view action does (revealing its connection).
     std::function<void(action::UiAction& open)> open_view;
     // The engine's state of a listed connection; none without an engine or a session record.

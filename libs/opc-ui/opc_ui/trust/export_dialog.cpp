@@ -4,8 +4,8 @@
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
-#include <opc_ui/plugin/window_link.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/trust/review.hpp>
 
 #include <hvx_core/base64.hpp>
@@ -101,7 +101,7 @@ std::optional<OurCertificate> our_certificate(const live::LiveLink& live) {
     });
 }
 
-void open_chooser(CertExportState& state, const plugin::DialogTools& tools) {
+void open_chooser(CertExportState& state, const dialogs::DialogTools& tools) {
     if (state.file_dialog) return;
     dialogs::file::FileRequest request{.title = "Export our certificate",
                                      .file_name = dialogs::file::suggested_file_name(state.path_text, default_export_file),
@@ -188,7 +188,7 @@ ExportPresses draw_export_dialog(tessel_ui::Ui& ui, CertExportState& state,
     return presses;
 }
 
-bool save_as(tessel_ui::Ui& ui, const live::LiveLink& live, const plugin::DialogTools& tools, CertExportState& state) {
+bool save_as(tessel_ui::Ui& ui, const live::LiveLink& live, const dialogs::DialogTools& tools, CertExportState& state) {
     take_chooser_answer(state);
     take_export_message(state);
     check_path(state);
@@ -219,7 +219,7 @@ void problem(CertExportState& state, std::string text) { state.status = ExportSt
 
 CertExportState CertExportState::open(const std::optional<std::filesystem::path>& home) {
     CertExportState state;
-    state.path_text = plugin::home_file_path(export_base_name, home);
+    state.path_text = dialogs::home_file_path(export_base_name, home);
     return state;
 }
 

@@ -22,7 +22,7 @@
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/plugin/window_link.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/trust/certificate.hpp>
 #include <opc_ui/trust/pki_folder.hpp>
 #include <opc_ui/trust/review.hpp>
@@ -95,7 +95,7 @@ struct FlowParts {
     const live::Snapshot& snapshot;
     std::vector<halvex::PluginRequest>& app_requests;
     const job::ThreadStarter& spawn;
-    const plugin::Wake& wake;
+    const dialogs::Wake& wake;
     // Connects a saved connection again (the plug-in's connect); the error is the text to show.
     std::function<hvx_core::Status(std::string_view id)> connect;
 };

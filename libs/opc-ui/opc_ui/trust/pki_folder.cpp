@@ -28,8 +28,8 @@ std::atomic<std::uint64_t> temporary_sequence{0};
 
 }  // namespace
 
-PkiFolder pki_folder(const std::optional<plugin::ConfigDirs>& dirs, const std::filesystem::path& temporary) {
-    if (dirs) return PkiFolder{dirs->base / "pki", false, std::nullopt};
+PkiFolder pki_folder(const std::optional<std::filesystem::path>& base, const std::filesystem::path& temporary) {
+    if (base) return PkiFolder{*base / "pki", false, std::nullopt};
     const std::uint64_t sequence = temporary_sequence.fetch_add(1);
     const std::filesystem::path named =
         temporary / fmt::format("{}{}-{}", temporary_pki_prefix, static_cast<long>(::getpid()), sequence);

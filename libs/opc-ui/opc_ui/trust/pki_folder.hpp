@@ -20,7 +20,6 @@
 #include <opc_ui/job/spawn.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/plugin/folders.hpp>
 
 #include <hvx_core/channel.hpp>
 
@@ -42,8 +41,9 @@ struct PkiFolder {
     std::optional<std::string> error;    // the folder could not be made: no own certificate
 };
 
-// The sequence number is process-wide and counts every temporary folder asked for, from 0.
-PkiFolder pki_folder(const std::optional<plugin::ConfigDirs>& dirs, const std::filesystem::path& temporary);
+// "pki" in the plug-in's base folder; without one a new folder in `temporary`, whose sequence number
+// is process-wide and counts every temporary folder asked for, from 0.
+PkiFolder pki_folder(const std::optional<std::filesystem::path>& base, const std::filesystem::path& temporary);
 
 // The certificate a connection's server presented, by its SHA-1 thumbprint ("AB:CD:...").
 struct PresentedCertificate {

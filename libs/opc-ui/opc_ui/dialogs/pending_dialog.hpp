@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-namespace opc_ui::plugin {
+namespace opc_ui::dialogs {
 
 // A question with one button; confirming queues `on_confirm`.
 struct Confirmation {
@@ -78,4 +78,4 @@ std::optional<std::filesystem::path> home_folder(const hvx_core::EnvLookup& env)
 // `name` in the home folder, or in "." without one: the paths that exports propose.
 std::string home_file_path(std::string_view name, const std::optional<std::filesystem::path>& home);
 
-}  // namespace opc_ui::plugin
+}  // namespace opc_ui::dialogs
