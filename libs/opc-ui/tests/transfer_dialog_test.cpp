@@ -6,8 +6,8 @@
 #include "screen_lines.hpp"
 #include "transfer_run.hpp"
 
-#include <opc_ui/transfer/export_file.hpp>
 #include <opc_ui/dialogs/pending_dialog.hpp>
+#include <opc_ui/transfer/export_file.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

@@ -18,10 +18,10 @@
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/live/alarm_rows.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
-#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/value_entry/write_guard.hpp>
 
 #include <opc_engine/engine/shared.hpp>

@@ -58,7 +58,7 @@ void Flow::alarm_action(action::AlarmAction& alarm) {
                    [&](action::AlarmAction::Request& a) {
                        const live::Guard guard = value_entry::connection_guard(parts_.live, a.request.conn);
                        if (value_entry::write_guard(guard, value_entry::Consent::NotAsked).answer == value_entry::GuardAnswer::Ask) {
-                           parts_.dialog = alarms::confirmation(parts_.snapshot.snapshot, std::move(a.request));
+                           parts_.dialog = alarms::confirmation(parts_.snapshot, std::move(a.request));
                            return;
                        }
                        alarms::send_condition_method(parts_.live, parts_.app_requests, a.request, value_entry::Consent::NotAsked);

@@ -13,11 +13,11 @@
 
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/connection_dialog/dialog_state.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/live/connect.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
-#include <opc_ui/dialogs/pending_dialog.hpp>
-#include <opc_ui/dialogs/window_link.hpp>
 
 #include <halvex/plugin_ctx.hpp>
 

@@ -2,8 +2,8 @@
 // that was pending. The dispatcher fills each kind's first state; the host owns it from then on.
 #pragma once
 
-#include <opc_ui/address_space/explorer_rows.hpp>
 #include <opc_ui/action/ui_action.hpp>
+#include <opc_ui/address_space/explorer_rows.hpp>
 #include <opc_ui/connection_dialog/dialog_state.hpp>
 #include <opc_ui/subscriptions/dialog.hpp>
 #include <opc_ui/transfer/dialog.hpp>

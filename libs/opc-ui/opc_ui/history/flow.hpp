@@ -25,9 +25,9 @@
 #pragma once
 
 #include <opc_ui/dialogs/file_dialogs.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/history/history_state.hpp>
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/state/views.hpp>
 
 #include <halvex/file_chooser.hpp>

@@ -280,25 +280,6 @@ struct LiveLink {
 // Holds the started engine and its shared state, which the snapshot reads from then on.
 void attach_engine(LiveLink& live, opc_engine::engine::EngineHandle engine);
 
-// What the plug-in keeps of the snapshot; only refresh_snapshot writes it.
-struct SnapshotState {
-    std::optional<std::uint64_t> snapshot_stamp;  // none until the first build
-    Snapshot snapshot;
-    std::uint64_t snapshot_builds = 0;
-};
-
-// engine version + ui_revision + store generation x 1000003, wrapping; the version is 0 without an
-// engine and is read under the read lock.
-std::uint64_t change_stamp(const LiveLink& live);
-
-// Brings `state.snapshot` up to the stamp of this moment: nothing happens while the stamp is the
-// one it was built at; otherwise it is rebuilt whole under the engine's read lock.
-void refresh_snapshot(LiveLink& live, SnapshotState& state);
-
-// The banner above the views: the start error, else the store's warning, else "Starting the bench
-// simulator..." while the bench is expected with no connection started and nothing saved.
-std::optional<std::string> snapshot_banner(const LiveLink& live);
-
 // Moves the plug-in's notices, then the live link's, then each live entry's (in entry order) into
 // `requests` as toasts without a tone.
 void route_notices(std::vector<ToastNotice>& plugin_notices, LiveLink& live, Requests& requests);

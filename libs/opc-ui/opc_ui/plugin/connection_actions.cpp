@@ -6,8 +6,8 @@
 // worker first; the frame sends the connect once the answer is there (`frame::take_deferred_connects`).
 #include <opc_ui/plugin/connections.hpp>
 
-#include <opc_ui/address_space/explorer_rows.hpp>
 #include <opc_ui/action/notices.hpp>
+#include <opc_ui/address_space/explorer_rows.hpp>
 #include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/secrets/secrets.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
@@ -141,7 +141,7 @@ void Connections::act(action::UiAction& action) {
                    },
                    [&](action::RevealConnection& a) {
                        // A connection saved in this frame has no row before the refresh.
-                       live::refresh_snapshot(parts_.live, parts_.snapshot);
+                       frame::refresh_snapshot(parts_.live, parts_.snapshot);
                        std::string site;
                        if (const live::ConnSnapshot* row = parts_.snapshot.snapshot.connection(a.conn)) {
                            if (row->site >= parts_.snapshot.snapshot.sites.size()) return;

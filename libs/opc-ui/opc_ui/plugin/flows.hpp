@@ -17,6 +17,9 @@
 #include <opc_ui/connection_dialog/flow.hpp>
 #include <opc_ui/decoder/page.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
+#include <opc_ui/frame/snapshot_refresh.hpp>
 #include <opc_ui/history/flow.hpp>
 #include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/live_link.hpp>
@@ -24,11 +27,9 @@
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/operations/flow.hpp>
 #include <opc_ui/plugin/connections.hpp>
-#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/plugin/sites.hpp>
 #include <opc_ui/plugin/tool_actions.hpp>
 #include <opc_ui/plugin/view_actions.hpp>
-#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/recordings/recording_view.hpp>
 #include <opc_ui/settings/saver.hpp>
@@ -87,7 +88,7 @@ void flush_requests(halvex::PluginCtx& ctx, PageState& pages, FrameShared& frame
 // connection dialog draws above itself.
 struct FlowsParts {
     live::LiveLink& live;
-    live::SnapshotState& snapshot;
+    frame::SnapshotState& snapshot;
     PageState& pages;
     FrameShared& frame;
     settings::Saver& settings;
@@ -111,7 +112,7 @@ struct Flows {
           connection_dialog{{p.live, p.snapshot.snapshot, p.frame.dialog, p.frame.actions, p.frame.notices, p.frame.requests,
                              p.window, p.env, [this](std::string_view id) { return connections.connect(id); },
                              p.export_certificate}},
-          subscriptions{{p.live, p.snapshot, p.pages.views, p.pages.items, p.frame.notices, p.frame.requests, p.frame.dialog,
+          subscriptions{{p.live, p.snapshot.snapshot, [&live = p.live, &snapshot = p.snapshot] { frame::refresh_snapshot(live, snapshot); }, p.pages.views, p.pages.items, p.frame.notices, p.frame.requests, p.frame.dialog,
                          [this](action::UiAction& open) { view_actions.act(open); },
                          [this](std::string_view id) { return connections.engine_state(id); }}},
           view_actions{{p.live, p.snapshot.snapshot, p.pages.views, p.pages.explorer, p.pages.notation, p.frame.reveals,

@@ -33,7 +33,7 @@ OpcPlugin::OpcPlugin(const halvex::HostFolders& folders, PluginOptions options)
     pages_.recording_loads.dir = recordings_.folder.value_or(std::filesystem::path());
     pages_.recording_loads.repaint = window_.wake.handle();
     flows_.watch_lists.load_recent(settings_.settings().recent_watch);
-    live::refresh_snapshot(live_, snapshot_);
+    frame::refresh_snapshot(live_, snapshot_);
 }
 
 void OpcPlugin::start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs) {

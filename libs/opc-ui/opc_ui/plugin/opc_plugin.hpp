@@ -7,6 +7,9 @@
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/connection_dialog/flow.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
+#include <opc_ui/frame/snapshot_refresh.hpp>
 #include <opc_ui/history/flow.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/operations/flow.hpp>
@@ -14,12 +17,10 @@
 #include <opc_ui/plugin/connections.hpp>
 #include <opc_ui/plugin/flows.hpp>
 #include <opc_ui/plugin/folders.hpp>
-#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/plugin/sites.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 #include <opc_ui/plugin/tool_actions.hpp>
 #include <opc_ui/plugin/view_actions.hpp>
-#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/recordings/control.hpp>
 #include <opc_ui/recordings/listing.hpp>
@@ -155,7 +156,7 @@ private:
     settings::Saver settings_;
     store::Writer workspace_writer_;  // of `live_.store`
     live::LiveLink live_;
-    live::SnapshotState snapshot_;
+    frame::SnapshotState snapshot_;
     // After the live link, so that it goes first: the bench stops before the engine does.
     Bench bench_;
     PageState pages_;

@@ -85,7 +85,7 @@ hvx_core::Status Sites::move_connection(const halvex::PluginCtx& ctx, std::strin
         return stored;
     }
     // The shell merges the connection lists right after the move: they read the new site.
-    live::refresh_snapshot(parts_.live, parts_.snapshot);
+    frame::refresh_snapshot(parts_.live, parts_.snapshot);
     return {};
 }
 

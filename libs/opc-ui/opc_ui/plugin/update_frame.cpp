@@ -55,7 +55,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<st
     recordings::frame_step({live_, snapshot_.snapshot, recordings_, pages_.recording_loads, flows_.tool_actions.recording_control(),
                             flows_.tool_actions.recording(), options_.spawn, frame_.requests},
                            toolkit.time());
-    live::refresh_snapshot(live_, snapshot_);
+    frame::refresh_snapshot(live_, snapshot_);
     // After the snapshot: its stamp tells the step whether anything moved since it last looked.
     flows_.trust.rows_step();
     flows_.operations.take_results();

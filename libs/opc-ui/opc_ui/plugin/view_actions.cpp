@@ -5,10 +5,10 @@
 // connection, here and in the shell's explorer.
 #include <opc_ui/plugin/view_actions.hpp>
 
-#include <opc_ui/address_space/explorer_rows.hpp>
-#include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/action/node_requests.hpp>
 #include <opc_ui/action/notices.hpp>
+#include <opc_ui/address_space/explorer_rows.hpp>
+#include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/address_space/search_walk.hpp>
 #include <opc_ui/proto/tags.hpp>

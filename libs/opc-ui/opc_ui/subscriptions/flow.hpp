@@ -12,11 +12,11 @@
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
 
@@ -39,7 +39,8 @@ namespace opc_ui::subscriptions {
 // What the flow reads and changes of the plug-in's.
 struct FlowParts {
     live::LiveLink& live;
-    live::SnapshotState& snapshot;  // refreshed once a subscription is created
+    const live::Snapshot& snapshot;
+    std::function<void()> refresh_snapshot;  // brings `snapshot` up to date once a subscription is created
     state::ViewsState& views;
     items::ItemsViews& items;
     std::vector<live::ToastNotice>& notices;

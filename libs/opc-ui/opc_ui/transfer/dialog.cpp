@@ -2,10 +2,10 @@
 // or the import preview, the lines that tell what runs or went wrong, and the action button.
 #include <opc_ui/transfer/dialog.hpp>
 
-#include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/live/live_link.hpp>
 #include <opc_ui/dialogs/pending_dialog.hpp>
+#include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/dialogs/window_link.hpp>
+#include <opc_ui/live/live_link.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>

@@ -2,10 +2,10 @@
 
 #include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/dialogs/form_rows.hpp>
-#include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/live/live_link.hpp>
 #include <opc_ui/dialogs/pending_dialog.hpp>
+#include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/dialogs/window_link.hpp>
+#include <opc_ui/live/live_link.hpp>
 #include <opc_ui/trust/review.hpp>
 
 #include <hvx_core/base64.hpp>

@@ -20,9 +20,9 @@
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/trust/certificate.hpp>
 #include <opc_ui/trust/pki_folder.hpp>
 #include <opc_ui/trust/review.hpp>

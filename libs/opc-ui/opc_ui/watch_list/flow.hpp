@@ -15,11 +15,11 @@
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/csv/export.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/job/spawn.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/settings/saver.hpp>
 #include <opc_ui/state/views.hpp>
