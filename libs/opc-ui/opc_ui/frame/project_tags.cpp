@@ -33,9 +33,10 @@ bool own_subscription_lives(const live::LiveEntry& entry) {
 }
 
 // One connection's upkeep; true when a command went out.
-bool keep_connection(live::LiveLink& live, live::LiveEntry& entry, const shared::ConnRecord& record) {
+bool keep_connection(live::LiveLink& live, const std::vector<std::pair<std::string, std::string>>& pairs,
+                     live::LiveEntry& entry, const shared::ConnRecord& record) {
     NodeSet desired;
-    for (const auto& [connection, text] : live.tag_pairs)
+    for (const auto& [connection, text] : pairs)
         if (connection == entry.id)
             if (auto node = proto::parse_node_id(record.namespace_uris, text)) desired.insert(std::move(*node));
 
@@ -98,19 +99,19 @@ std::vector<std::pair<std::string, std::string>> tag_pairs(std::span<const halve
     return out;
 }
 
-void keep_project_tags(live::LiveLink& live, std::span<const halvex::project::ProjectTag> tags, double now) {
+void keep_project_tags(live::LiveLink& live, TagsUpkeep& upkeep, std::span<const halvex::project::ProjectTag> tags, double now) {
     auto pairs = tag_pairs(tags);
-    const bool same = pairs == live.tag_pairs;
-    if (same && now - live.tags_checked_at < tags_check_seconds) return;
-    if (!same) live.tag_pairs = std::move(pairs);
-    live.tags_checked_at = now;
+    const bool same = pairs == upkeep.pairs;
+    if (same && now - upkeep.checked_at < tags_check_seconds) return;
+    if (!same) upkeep.pairs = std::move(pairs);
+    upkeep.checked_at = now;
     if (!live.engine || !live.shared) return;
     bool sent = false;
     live.shared->read([&](const shared::State& state) {
         for (live::LiveEntry& entry : live.live_entries) {
             const shared::ConnRecord* record = state.connection(entry.conn);
             if (!record || record->state != shared::ConnState::Connected) continue;
-            sent = keep_connection(live, entry, *record) || sent;
+            sent = keep_connection(live, upkeep.pairs, entry, *record) || sent;
         }
     });
     if (sent) ++live.ui_revision;

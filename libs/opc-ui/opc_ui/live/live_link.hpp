@@ -26,7 +26,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -215,15 +214,6 @@ struct LiveClock {
     std::chrono::steady_clock::time_point steady() const;
 };
 
-// What the active view shows, in the engine's ids (frame/view_focus.hpp); an absent part shows
-// nothing of its kind.
-struct ViewFocus {
-    std::optional<std::vector<opc_engine::SubId>> subscriptions;  // ascending
-    std::optional<std::vector<opc_engine::ConnId>> trace;         // connections whose traffic is shown
-    std::optional<std::vector<opc_engine::ConnId>> alarms;        // connections whose alarms are shown
-    friend bool operator==(const ViewFocus&, const ViewFocus&) = default;
-};
-
 struct LiveLink {
     // The engine when its thread runs; `shared` is its shared state, present exactly while there is
     // an engine (a test may give the shared state alone).
@@ -262,11 +252,6 @@ struct LiveLink {
     std::map<std::pair<std::string, opc_engine::SubId>, std::string> watch_links;
     std::set<std::pair<std::string, opc_engine::SubId>> deleted_subscriptions;
     std::set<opc_engine::SubId> charted_subscriptions;
-    std::optional<ViewFocus> last_focus;  // the focus last handed to the engine; none before the first
-
-    // The (connection, node text) pairs of the project's OPC UA tags at the last upkeep, and when it ran.
-    std::vector<std::pair<std::string, std::string>> tag_pairs;
-    double tags_checked_at = -std::numeric_limits<double>::infinity();
 
     std::vector<ToastNotice> notices;
     LiveCache cache;

@@ -10,6 +10,8 @@
 #include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/frame/snapshot_refresh.hpp>
+#include <opc_ui/frame/project_tags.hpp>
+#include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/history/flow.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/operations/flow.hpp>
@@ -162,6 +164,8 @@ private:
     PageState pages_;
     recordings::Recordings recordings_;
     FrameShared frame_;
+    frame::TagsUpkeep tags_upkeep_;
+    std::optional<frame::ViewFocus> last_focus_;  // the focus last handed to the engine
     bool shut_down_ = false;
     std::optional<secrets::FlushEnd> secret_flush_;
     // Last, as they hold references to the members above.

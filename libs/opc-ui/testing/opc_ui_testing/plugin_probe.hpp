@@ -36,6 +36,12 @@ struct PluginProbe {
     // The live link: the engine, the saved connections, their secrets, the started connections, the bench.
     static opc_ui::live::LiveLink& live(opc_ui::plugin::OpcPlugin& plugin) { return plugin.live_; }
     static const opc_ui::live::LiveLink& live(const opc_ui::plugin::OpcPlugin& plugin) { return plugin.live_; }
+    // The project tags' upkeep: the tags it last saw and when it ran.
+    static const opc_ui::frame::TagsUpkeep& tags_upkeep(const opc_ui::plugin::OpcPlugin& plugin) { return plugin.tags_upkeep_; }
+    // The view focus last handed to the engine.
+    static const std::optional<opc_ui::frame::ViewFocus>& last_focus(const opc_ui::plugin::OpcPlugin& plugin) {
+        return plugin.last_focus_;
+    }
     // What the dialogs start their slow steps with.
     static opc_ui::dialogs::DialogTools dialog_tools(const opc_ui::plugin::OpcPlugin& plugin) {
         return plugin.window_.dialog_tools(plugin.options_.env, plugin.options_.spawn);
