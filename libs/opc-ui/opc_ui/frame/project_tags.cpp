@@ -1,5 +1,6 @@
 #include <opc_ui/frame/project_tags.hpp>
 
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/proto/tags.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/subscriptions/flow.hpp>
@@ -20,7 +21,7 @@ namespace shared = opc_engine::engine::shared;
 using opc_core::NodeId;
 using NodeSet = std::unordered_set<NodeId, opc_core::NodeIdHash>;
 
-double publishing_ms(const live::LiveLink& live, std::string_view id) {
+double publishing_ms(const live::EngineView& live, std::string_view id) {
     if (id == simulator::bench_connection_id) return bench_tags_publishing_ms;
     const auto& profiles = live.store.profiles;
     const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& x) { return x.id == id; });

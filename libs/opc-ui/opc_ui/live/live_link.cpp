@@ -42,12 +42,14 @@ std::chrono::steady_clock::time_point LiveClock::steady() const {
     return steady_now ? steady_now() : std::chrono::steady_clock::now();
 }
 
-LiveEntry* LiveLink::entry(std::string_view id) {
-    const auto found = std::find_if(live_entries.begin(), live_entries.end(), [&](const auto& e) { return e.id == id; });
-    return found == live_entries.end() ? nullptr : &*found;
+const LiveEntry* find_entry(const std::vector<LiveEntry>& entries, std::string_view id) {
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.id == id; });
+    return found == entries.end() ? nullptr : &*found;
 }
 
-const LiveEntry* LiveLink::entry(std::string_view id) const { return const_cast<LiveLink&>(*this).entry(id); }
+LiveEntry* LiveLink::entry(std::string_view id) { return const_cast<LiveEntry*>(find_entry(live_entries, id)); }
+
+const LiveEntry* LiveLink::entry(std::string_view id) const { return find_entry(live_entries, id); }
 
 void attach_engine(LiveLink& live, opc_engine::engine::EngineHandle engine) {
     live.shared = engine.shared();

@@ -214,6 +214,9 @@ struct LiveClock {
     std::chrono::steady_clock::time_point steady() const;
 };
 
+// The live entry of the profile `id` among `entries`; none when it has not been started in this run.
+const LiveEntry* find_entry(const std::vector<LiveEntry>& entries, std::string_view id);
+
 struct LiveLink {
     // The engine when its thread runs; `shared` is its shared state, present exactly while there is
     // an engine (a test may give the shared state alone).

@@ -9,10 +9,11 @@
 #include <opc_ui/connection_dialog/flow.hpp>
 #include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/dialogs/window_link.hpp>
-#include <opc_ui/frame/snapshot_refresh.hpp>
 #include <opc_ui/frame/project_tags.hpp>
+#include <opc_ui/frame/snapshot_refresh.hpp>
 #include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/history/flow.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/operations/flow.hpp>
 #include <opc_ui/operations/state.hpp>

@@ -1,12 +1,13 @@
 #include <opc_ui/server/session.hpp>
 
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/nodes/node_cache.hpp>
 
 #include <vector>
 
 namespace opc_ui::server {
 
-hvx_core::Result<Session> session_for(const live::LiveLink& live, std::string_view id) {
+hvx_core::Result<Session> session_for(const live::EngineView& live, std::string_view id) {
     if (!live.engine) return hvx_core::fail("The engine is not running.");
     const live::LiveEntry* entry = live.entry(id);
     if (!entry) return hvx_core::fail("That server has no connection.");

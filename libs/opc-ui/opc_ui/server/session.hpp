@@ -5,6 +5,7 @@
 // reads sent, the views' copy republished when it changed (nodes/node_cache).
 #pragma once
 
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 
 #include <hvx_core/result.hpp>
@@ -19,7 +20,7 @@ struct Session {
 };
 
 // The first live entry of the id; refused with the sentence a notice shows.
-hvx_core::Result<Session> session_for(const live::LiveLink& live, std::string_view id);
+hvx_core::Result<Session> session_for(const live::EngineView& live, std::string_view id);
 
 // Sends the Read of the Server nodes of the connection's first live entry (nodes/node_cache):
 // once, again when `refresh` is set; nothing without an engine or an entry.

@@ -14,6 +14,7 @@
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/items/view_state.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/live/snapshot.hpp>
@@ -126,7 +127,7 @@ struct ListedSubscription {
 std::optional<ListedSubscription> listed_subscription(const live::ConnSnapshot& row, opc_engine::SubId sub);
 
 // The names of every subscription the row lists, and of those this run created on the connection.
-std::vector<std::string> subscription_names(const live::ConnSnapshot& row, const live::LiveLink& live);
+std::vector<std::string> subscription_names(const live::ConnSnapshot& row, const live::EngineView& live);
 
 // "Subscription n" with the smallest n from 1 that is none of `taken`.
 std::string next_subscription_name(const std::vector<std::string>& taken);

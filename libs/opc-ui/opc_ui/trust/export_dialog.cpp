@@ -5,6 +5,7 @@
 #include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/dialogs/window_link.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/trust/review.hpp>
 
@@ -92,7 +93,7 @@ using tessel_ui::FontId;
 using tessel_ui::TextJob;
 
 // Copied out under the engine's read lock, which is let go before anything is drawn.
-std::optional<OurCertificate> our_certificate(const live::LiveLink& live) {
+std::optional<OurCertificate> our_certificate(const live::EngineView& live) {
     if (!live.engine || !live.shared) return std::nullopt;
     return live.shared->read([](const opc_engine::engine::shared::State& s) -> std::optional<OurCertificate> {
         if (!s.own_certificate) return std::nullopt;
@@ -188,7 +189,7 @@ ExportPresses draw_export_dialog(tessel_ui::Ui& ui, CertExportState& state,
     return presses;
 }
 
-bool save_as(tessel_ui::Ui& ui, const live::LiveLink& live, const dialogs::DialogTools& tools, CertExportState& state) {
+bool save_as(tessel_ui::Ui& ui, const live::EngineView& live, const dialogs::DialogTools& tools, CertExportState& state) {
     take_chooser_answer(state);
     take_export_message(state);
     check_path(state);
