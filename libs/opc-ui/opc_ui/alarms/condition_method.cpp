@@ -41,7 +41,7 @@ std::string_view method_word(action::AlarmRequest::Method method) {
     return method == action::AlarmRequest::Method::Confirm ? "Confirm" : "Acknowledge";
 }
 
-void send_condition_method(live::LiveLink& live, live::Requests& requests, const action::AlarmRequest& request, value_entry::Consent consent) {
+void send_condition_method(live::SessionsView live, live::Requests& requests, const action::AlarmRequest& request, value_entry::Consent consent) {
     const std::string_view method = method_word(request.method);
     if (!live.engine) return refuse(requests, method, "The engine is not running.");
     live::LiveEntry* entry = live.entry(request.conn);
@@ -135,7 +135,7 @@ void take_alarm_results(live::LiveEntry& entry, const shared::State& engine,
     });
 }
 
-void take_alarm_results(live::LiveLink& live) {
+void take_alarm_results(live::SessionsView live) {
     if (!live.shared) return;
     std::vector<opc_engine::RequestId> answered;
     live.shared->read([&](const shared::State& engine) {

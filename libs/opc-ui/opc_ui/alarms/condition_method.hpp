@@ -20,6 +20,7 @@
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/live/alarm_rows.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/value_entry/write_guard.hpp>
@@ -46,7 +47,7 @@ std::string_view method_word(action::AlarmRequest::Method method);
 // Refused without an engine, without a live entry, on a read-only connection, and on a live plant
 // unless the user confirmed: one toast "{method} was not sent" with the reason into `requests`,
 // and nothing is sent or kept.
-void send_condition_method(live::LiveLink& live, live::Requests& requests, const action::AlarmRequest& request, value_entry::Consent consent);
+void send_condition_method(live::SessionsView live, live::Requests& requests, const action::AlarmRequest& request, value_entry::Consent consent);
 
 // The request for the condition's latest EventId, with the comment trimmed of white space; the
 // outcome names the condition's name, or its source when it has none.
@@ -70,7 +71,7 @@ void take_alarm_results(live::LiveEntry& entry, const opc_engine::engine::shared
 
 // The frame's step: under one read lock of the engine's state, each live entry in order; the
 // answers used are taken once the lock is let go.
-void take_alarm_results(live::LiveLink& live);
+void take_alarm_results(live::SessionsView live);
 
 // --- The question before an acknowledge or confirm on a live plant
 

@@ -16,7 +16,7 @@ namespace opc_ui::alarms {
 
 namespace {
 
-hvx_core::Status refresh_conditions(live::LiveLink& live, std::string_view conn) {
+hvx_core::Status refresh_conditions(live::SessionsView live, std::string_view conn) {
     if (!live.engine) return hvx_core::fail("The engine is not running.");
     live::LiveEntry* entry = live.entry(conn);
     if (!entry) return hvx_core::fail("That server is not connected.");

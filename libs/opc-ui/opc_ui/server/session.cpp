@@ -14,13 +14,13 @@ hvx_core::Result<Session> session_for(const live::EngineView& live, std::string_
     return Session{&*live.engine, entry->conn};
 }
 
-void read_server_nodes(live::LiveLink& live, std::string_view id, bool refresh) {
+void read_server_nodes(live::SessionsView live, std::string_view id, bool refresh) {
     live::LiveEntry* entry = live.entry(id);
     if (!live.engine || !entry) return;
     nodes::request_server_nodes(entry->info, nodes::engine_reads(*live.engine, entry->conn), live.clock.steady(), refresh);
 }
 
-void update_server_infos(live::LiveLink& live) {
+void update_server_infos(live::SessionsView live) {
     if (!live.engine || !live.shared) return;
     std::vector<opc_engine::RequestId> answered;
     bool changed = false;
