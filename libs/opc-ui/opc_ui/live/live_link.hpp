@@ -239,7 +239,6 @@ struct LiveLink {
     // The bench simulator: expected when this run started it and its start did not fail at once;
     // `bench_start` is its one start-up report until taken.
     bool bench_expected = false;
-    bool bench_security = false;
     std::optional<hvx_core::Receiver<opc_engine::sim::BenchStatus>> bench_start;
     std::shared_ptr<opc_engine::sim::SimControl> bench_control;
     std::optional<std::string> bench_url;

@@ -197,7 +197,7 @@ hvx_core::Status Connections::connect(std::string_view id) {
     std::optional<hvx_core::Receiver<live::ConnectReply>> waiting;
     if (id == simulator::bench_connection_id) {
         if (!parts_.live.bench_url) return hvx_core::fail("The bench simulator is not up.");
-        ready = simulator::bench_connection(*parts_.live.bench_url, parts_.live.bench_security,
+        ready = simulator::bench_connection(*parts_.live.bench_url, parts_.bench_security,
                                          parts_.bench_setup ? &parts_.bench_setup->login : nullptr);
     } else {
         const auto& profiles = parts_.live.store.profiles;

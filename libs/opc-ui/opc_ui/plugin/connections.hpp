@@ -39,6 +39,7 @@ struct ConnectionsParts {
     frame::SnapshotState& snapshot;  // refreshed before a reveal
     // The running bench's setup, its login among it; set when its start-up report arrives.
     std::shared_ptr<const opc_engine::sim::SimSetup>& bench_setup;
+    const bool& bench_security;  // the bench connection is encrypted (plugin::Bench)
     state::ViewsState& views;
     live::ExplorerState& explorer;
     trace::TraceStates& traces;

@@ -93,6 +93,7 @@ struct FlowsParts {
     FrameShared& frame;
     settings::Saver& settings;
     std::shared_ptr<const opc_engine::sim::SimSetup>& bench_setup;
+    const bool& bench_security;
     const hvx_core::EnvLookup& env;
     const hvx_core::DetachedSpawn& spawn;
     dialogs::WindowLink& window;  // the wake-up and what the file dialogs start with
@@ -119,7 +120,7 @@ struct Flows {
                         p.frame.requests, p.frame.dialog, watch_lists, operations, history}},
           tool_actions{{p.live, p.snapshot.snapshot, p.pages.views, p.pages.decoder, p.bench_setup, p.frame.requests}},
           sites{{p.live, p.snapshot, p.frame.requests, p.frame.dialog}},
-          connections{{p.live, p.snapshot, p.bench_setup, p.pages.views, p.pages.explorer, p.pages.traces,
+          connections{{p.live, p.snapshot, p.bench_setup, p.bench_security, p.pages.views, p.pages.explorer, p.pages.traces,
                        p.frame.requests, p.frame.actions, p.frame.dialog, operations, trust, connection_dialog, p.env,
                        p.window.wake, [this](action::UiAction& action) { sites.act(action); }}} {}
     Flows(const Flows&) = delete;

@@ -38,7 +38,7 @@ OpcPlugin::OpcPlugin(const halvex::HostFolders& folders, PluginOptions options)
 
 void OpcPlugin::start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs) {
     const std::uint16_t port = simulator::bench_port(options_.env);
-    live_.bench_security = simulator::bench_security(options_.env);
+    bench_.security = simulator::bench_security(options_.env);
     const trust::PkiFolder pki = trust::pki_folder(dirs ? std::optional(dirs->base) : std::nullopt, folders.temporary);
     if (!pki.error) flows_.trust.set_pki_root(pki.root);
     // A first start makes the own key on the engine's side: the first page is drawn meanwhile.

@@ -170,7 +170,7 @@ private:
     bool shut_down_ = false;
     std::optional<secrets::FlushEnd> secret_flush_;
     // Last, as they hold references to the members above.
-    Flows flows_{{live_, snapshot_, pages_, frame_, settings_, bench_.setup, options_.env, options_.spawn, window_,
+    Flows flows_{{live_, snapshot_, pages_, frame_, settings_, bench_.setup, bench_.security, options_.env, options_.spawn, window_,
                   [this](tessel_ui::Ui& ui, trust::CertExportState& state) { return trust::save_as(ui, live_, window_.dialog_tools(options_.env, options_.spawn), state); }}};
 };
 
