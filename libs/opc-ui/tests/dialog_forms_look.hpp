@@ -15,10 +15,10 @@ struct FormDialogs {
     enum Kind { site, subscription, add_items, go_to };
 
     opc_ui::store::Store store;
-    opc_ui::plugin::SiteDialog site_dialog;
+    opc_ui::dialogs::SiteDialog site_dialog;
     opc_ui::subscriptions::SubscriptionForm subscription_form;
     opc_ui::subscriptions::AddItemsForm add_items_form;
-    opc_ui::plugin::GoToDialog go_to_dialog;
+    opc_ui::dialogs::GoToDialog go_to_dialog;
     std::vector<opc_ui::action::UiAction> actions;
     std::vector<halvex::PluginRequest> toasts;
 

@@ -1,6 +1,7 @@
 // A live link over an engine shared state filled by hand, and small builders for its parts.
 #pragma once
 
+#include <opc_ui/frame/snapshot_refresh.hpp>
 #include <opc_ui/live/live_link.hpp>
 
 #include <opc_engine/engine/shared.hpp>
@@ -46,7 +47,7 @@ inline std::shared_ptr<const opc_ui::live::AlarmsSnapshot> alarms(std::uint8_t s
 // A live link whose engine is only its shared state; the clocks stand still unless a test moves them.
 struct LiveFixture {
     opc_ui::live::LiveLink live;
-    opc_ui::live::SnapshotState state;
+    opc_ui::frame::SnapshotState state;
     std::int64_t wall_ms = 1'766'000'000'000;
     std::chrono::steady_clock::time_point steady{std::chrono::hours(1000)};
 
@@ -85,7 +86,7 @@ struct LiveFixture {
     }
 
     const opc_ui::live::Snapshot& refresh() {
-        opc_ui::live::refresh_snapshot(live, state);
+        opc_ui::frame::refresh_snapshot(live, state);
         return state.snapshot;
     }
 };

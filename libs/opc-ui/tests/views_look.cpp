@@ -446,8 +446,8 @@ private:
     opc_ui::nodes::ReferencesState references_;
     opc_ui::views::ValueReading reading_;
     opc_ui::node_page::NodeViewState node_state_;
-    opc_ui::plugin::Confirmation confirm_{"", "", "", opc_ui::action::CloseAllViews{}};
-    opc_ui::plugin::AlarmConfirmation acknowledge_;
+    opc_ui::dialogs::Confirmation confirm_{"", "", "", opc_ui::action::CloseAllViews{}};
+    opc_ui::dialogs::AlarmConfirmation acknowledge_;
     opc_ui::operations::WriteDialogState write_dialog_;
     opc_ui::operations::CallDialogState call_dialog_;
 };

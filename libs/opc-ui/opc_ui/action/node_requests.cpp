@@ -26,7 +26,7 @@ Cached cached(const shared::State& state, opc_engine::ConnId conn, const opc_cor
 
 }  // namespace
 
-void load_node(live::LiveLink& live, std::string_view id, const opc_core::NodeId& node, bool reload) {
+void load_node(live::SessionsView live, std::string_view id, const opc_core::NodeId& node, bool reload) {
     if (!live.engine || !live.shared) return;
     live::LiveEntry* entry = live.entry(id);
     if (!entry) return;
@@ -50,7 +50,7 @@ void load_node(live::LiveLink& live, std::string_view id, const opc_core::NodeId
     entry->info.changed = true;
 }
 
-void browse_children(live::LiveLink& live, std::string_view id, const opc_core::NodeId& node) {
+void browse_children(live::SessionsView live, std::string_view id, const opc_core::NodeId& node) {
     if (!live.engine || !live.shared) return;
     live::LiveEntry* entry = live.entry(id);
     if (!entry) return;
@@ -60,7 +60,7 @@ void browse_children(live::LiveLink& live, std::string_view id, const opc_core::
     browse_once(*entry, *live.engine, node);
 }
 
-void browse_again(live::LiveLink& live, std::string_view id, const opc_core::NodeId& node) {
+void browse_again(live::SessionsView live, std::string_view id, const opc_core::NodeId& node) {
     if (!live.engine || !live.shared) return;
     live::LiveEntry* entry = live.entry(id);
     if (!entry) return;

@@ -64,7 +64,7 @@ live::WalkState new_search_walk() {
     return walk;
 }
 
-std::optional<std::string> start_search(live::LiveLink& live, std::string_view conn_id) {
+std::optional<std::string> start_search(live::SessionsView live, std::string_view conn_id) {
     if (!live.shared) return "The engine is not running.";
     live::LiveEntry* entry = live.entry(conn_id);
     const bool connected = entry && live.shared->read([&](const shared::State& engine) {
@@ -78,7 +78,7 @@ std::optional<std::string> start_search(live::LiveLink& live, std::string_view c
     return std::nullopt;
 }
 
-void stop_search(live::LiveLink& live, std::string_view conn_id) {
+void stop_search(live::SessionsView live, std::string_view conn_id) {
     live::LiveEntry* entry = live.entry(conn_id);
     if (!entry || !entry->search_walk) return;
     if (entry->search_walk->state == live::SearchState::Running) end_walk(*entry->search_walk, live::SearchState::StoppedByUser);
@@ -124,7 +124,7 @@ bool step_search(live::WalkState& walk, const shared::ConnRecord* record, const 
     return walk.visited.size() != visited_before || walk.deepest != deepest_before;
 }
 
-void search_frame(live::LiveLink& live) {
+void search_frame(live::SessionsView live) {
     if (!live.shared || !live.engine) return;
     const auto running = [](const live::LiveEntry& e) { return e.search_walk && e.search_walk->state == live::SearchState::Running; };
     if (std::none_of(live.live_entries.begin(), live.live_entries.end(), running)) return;

@@ -5,6 +5,7 @@
 // budget of nodes, so a large address space that is already cached is spread over frames.
 #pragma once
 
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/address_space/node_index.hpp>
 
@@ -47,10 +48,10 @@ live::WalkState new_search_walk();
 // The search of a connection by its id: the reason when it cannot start ("The engine is not
 // running.", "That server is not connected."); a running walk goes on untouched, any other is
 // replaced by a new one. Adds 1 to `ui_revision` when it starts one.
-std::optional<std::string> start_search(live::LiveLink& live, std::string_view conn_id);
+std::optional<std::string> start_search(live::SessionsView live, std::string_view conn_id);
 
 // Stops a running walk (its visited set stays); adds 1 to `ui_revision` when the entry has a walk.
-void stop_search(live::LiveLink& live, std::string_view conn_id);
+void stop_search(live::SessionsView live, std::string_view conn_id);
 
 using SendBrowse = std::function<opc_engine::RequestId(opc_engine::ConnId, const opc_core::NodeId&)>;
 
@@ -64,6 +65,6 @@ bool step_search(live::WalkState& walk, const opc_engine::engine::shared::ConnRe
 
 // Steps every running walk of the live entries under the engine's read lock, then takes the
 // answers they used; adds 1 to `ui_revision` when one changed. Nothing without an engine.
-void search_frame(live::LiveLink& live);
+void search_frame(live::SessionsView live);
 
 }  // namespace opc_ui::address_space

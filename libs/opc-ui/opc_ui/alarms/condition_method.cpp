@@ -41,7 +41,7 @@ std::string_view method_word(action::AlarmRequest::Method method) {
     return method == action::AlarmRequest::Method::Confirm ? "Confirm" : "Acknowledge";
 }
 
-void send_condition_method(live::LiveLink& live, live::Requests& requests, const action::AlarmRequest& request, value_entry::Consent consent) {
+void send_condition_method(live::SessionsView live, live::Requests& requests, const action::AlarmRequest& request, value_entry::Consent consent) {
     const std::string_view method = method_word(request.method);
     if (!live.engine) return refuse(requests, method, "The engine is not running.");
     live::LiveEntry* entry = live.entry(request.conn);
@@ -135,7 +135,7 @@ void take_alarm_results(live::LiveEntry& entry, const shared::State& engine,
     });
 }
 
-void take_alarm_results(live::LiveLink& live) {
+void take_alarm_results(live::SessionsView live) {
     if (!live.shared) return;
     std::vector<opc_engine::RequestId> answered;
     live.shared->read([&](const shared::State& engine) {
@@ -153,11 +153,11 @@ using tessel_ui::TextJob;
 using tessel_ui::Ui;
 using Method = action::AlarmRequest::Method;
 
-dialogs::ConnectionBadge badge_of(const plugin::AlarmConfirmation& prompt) {
+dialogs::ConnectionBadge badge_of(const dialogs::AlarmConfirmation& prompt) {
     return {.color = prompt.color, .initials = prompt.initials, .name = prompt.connection_name};
 }
 
-void summary_rows(Ui& body, const plugin::AlarmConfirmation& prompt) {
+void summary_rows(Ui& body, const dialogs::AlarmConfirmation& prompt) {
     namespace ui = dialogs::ui;
     const tessel_ui::theme::Colours& c = body.colours();
     const action::AlarmRequest& r = prompt.request;
@@ -183,7 +183,7 @@ void summary_rows(Ui& body, const plugin::AlarmConfirmation& prompt) {
 
 }  // namespace
 
-std::string condition_prompt_title(const plugin::AlarmConfirmation& prompt) {
+std::string condition_prompt_title(const dialogs::AlarmConfirmation& prompt) {
     return fmt::format("{} {} on {}", method_word(prompt.request.method), prompt.request.subject, prompt.connection_name);
 }
 
@@ -196,13 +196,13 @@ std::string condition_comment_text(const action::AlarmRequest& request) {
     return request.comment.empty() ? std::string("none") : fmt::format("\"{}\"", request.comment);
 }
 
-std::string condition_expected_name(const plugin::AlarmConfirmation& prompt) {
+std::string condition_expected_name(const dialogs::AlarmConfirmation& prompt) {
     if (!prompt.request.display_name.empty()) return prompt.request.display_name;
     if (!prompt.request.subject.empty()) return prompt.request.subject;
     return prompt.connection_name;
 }
 
-bool show_condition_prompt(plugin::AlarmConfirmation& prompt, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions) {
+bool show_condition_prompt(dialogs::AlarmConfirmation& prompt, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions) {
     namespace widgets = tessel_ui::widgets;
     dialogs::ui::DialogShell shell = dialogs::ui::dialog_shell("acknowledge", condition_prompt_title(prompt), tessel_ui::icons::alert_triangle);
     shell.icon_colour = ctx.colours().bad;

@@ -18,10 +18,11 @@
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/live/alarm_rows.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/value_entry/write_guard.hpp>
 
 #include <opc_engine/engine/shared.hpp>
@@ -46,7 +47,7 @@ std::string_view method_word(action::AlarmRequest::Method method);
 // Refused without an engine, without a live entry, on a read-only connection, and on a live plant
 // unless the user confirmed: one toast "{method} was not sent" with the reason into `requests`,
 // and nothing is sent or kept.
-void send_condition_method(live::LiveLink& live, live::Requests& requests, const action::AlarmRequest& request, value_entry::Consent consent);
+void send_condition_method(live::SessionsView live, live::Requests& requests, const action::AlarmRequest& request, value_entry::Consent consent);
 
 // The request for the condition's latest EventId, with the comment trimmed of white space; the
 // outcome names the condition's name, or its source when it has none.
@@ -70,12 +71,12 @@ void take_alarm_results(live::LiveEntry& entry, const opc_engine::engine::shared
 
 // The frame's step: under one read lock of the engine's state, each live entry in order; the
 // answers used are taken once the lock is let go.
-void take_alarm_results(live::LiveLink& live);
+void take_alarm_results(live::SessionsView live);
 
 // --- The question before an acknowledge or confirm on a live plant
 
 // "Acknowledge Tank T-301 on Plant".
-std::string condition_prompt_title(const plugin::AlarmConfirmation& prompt);
+std::string condition_prompt_title(const dialogs::AlarmConfirmation& prompt);
 // "Acknowledge i=9111 · EventId e10742": the method's NodeId and the whole EventId in lower-case
 // hex without separators.
 std::string condition_sends_text(const action::AlarmRequest& request);
@@ -83,9 +84,9 @@ std::string condition_sends_text(const action::AlarmRequest& request);
 std::string condition_comment_text(const action::AlarmRequest& request);
 // The name to type back: the condition's name; without one its source, then the connection's name,
 // so that the guard never accepts an empty field.
-std::string condition_expected_name(const plugin::AlarmConfirmation& prompt);
+std::string condition_expected_name(const dialogs::AlarmConfirmation& prompt);
 
 // One frame; true while it stays open.
-bool show_condition_prompt(plugin::AlarmConfirmation& prompt, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
+bool show_condition_prompt(dialogs::AlarmConfirmation& prompt, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
 
 }  // namespace opc_ui::alarms

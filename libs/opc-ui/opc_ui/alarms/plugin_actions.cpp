@@ -16,7 +16,7 @@ namespace opc_ui::alarms {
 
 namespace {
 
-hvx_core::Status refresh_conditions(live::LiveLink& live, std::string_view conn) {
+hvx_core::Status refresh_conditions(live::SessionsView live, std::string_view conn) {
     if (!live.engine) return hvx_core::fail("The engine is not running.");
     live::LiveEntry* entry = live.entry(conn);
     if (!entry) return hvx_core::fail("That server is not connected.");
@@ -29,8 +29,8 @@ hvx_core::Status refresh_conditions(live::LiveLink& live, std::string_view conn)
 
 // The question before an acknowledge or confirm on a live plant, with the server's badge; a
 // connection without a row yet is named by its id.
-plugin::AlarmConfirmation confirmation(const live::Snapshot& snapshot, action::AlarmRequest request) {
-    plugin::AlarmConfirmation asked{.request = std::move(request), .connection_name = {}, .initials = {}};
+dialogs::AlarmConfirmation confirmation(const live::Snapshot& snapshot, action::AlarmRequest request) {
+    dialogs::AlarmConfirmation asked{.request = std::move(request), .connection_name = {}, .initials = {}};
     if (const live::ConnSnapshot* row = snapshot.connection(asked.request.conn)) {
         asked.connection_name = row->name;
         asked.initials = row->initials;
@@ -58,7 +58,7 @@ void Flow::alarm_action(action::AlarmAction& alarm) {
                    [&](action::AlarmAction::Request& a) {
                        const live::Guard guard = value_entry::connection_guard(parts_.live, a.request.conn);
                        if (value_entry::write_guard(guard, value_entry::Consent::NotAsked).answer == value_entry::GuardAnswer::Ask) {
-                           parts_.dialog = alarms::confirmation(parts_.snapshot.snapshot, std::move(a.request));
+                           parts_.dialog = alarms::confirmation(parts_.snapshot, std::move(a.request));
                            return;
                        }
                        alarms::send_condition_method(parts_.live, parts_.app_requests, a.request, value_entry::Consent::NotAsked);

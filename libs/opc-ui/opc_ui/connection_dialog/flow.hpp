@@ -13,11 +13,11 @@
 
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/connection_dialog/dialog_state.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/live/connect.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
-#include <opc_ui/plugin/window_link.hpp>
 
 #include <halvex/plugin_ctx.hpp>
 
@@ -48,11 +48,11 @@ Section opening_section(action::DialogSection section);
 struct FlowParts {
     live::LiveLink& live;
     const live::Snapshot& snapshot;
-    std::optional<plugin::PendingDialog>& dialog;  // the plug-in's pending dialog
+    std::optional<dialogs::PendingDialog>& dialog;  // the plug-in's pending dialog
     std::vector<action::UiAction>& actions;
     std::vector<live::ToastNotice>& notices;
     std::vector<halvex::PluginRequest>& app_requests;
-    const plugin::WindowLink& window;
+    const dialogs::WindowLink& window;
     const hvx_core::EnvLookup& env;
     // A connect under way, or waiting for its secret, is a success.
     std::function<hvx_core::Status(std::string_view)> connect;

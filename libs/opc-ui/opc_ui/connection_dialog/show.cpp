@@ -144,7 +144,7 @@ bool carry_out_action(NewConn& dialog, const FlowParts& parts, std::chrono::stea
         case DialogAction::Cancel: return cancel_action(dialog, live);
         case DialogAction::CopyThumbprint: copy_thumbprint(parts); return false;
         case DialogAction::ExportCertificate:
-            dialog.export_dialog = trust::CertExportState::open(plugin::home_folder(parts.env));
+            dialog.export_dialog = trust::CertExportState::open(dialogs::home_folder(parts.env));
             return false;
         case DialogAction::PickEndpoint: pick_offered_endpoint(dialog, live); return false;
     }

@@ -45,14 +45,14 @@ void label(Ui& body, std::string_view text) {
     body.add_space(6 - body.spacing().y);
 }
 
-void server_chooser(Ui& body, plugin::GoToDialog& dialog) {
+void server_chooser(Ui& body, dialogs::GoToDialog& dialog) {
     std::vector<std::string> labels;
     for (const address_space::ConnectedChoice& choice : dialog.choices) labels.emplace_back(choice_label(choice));
     label(body, "Server");
     if (ui::server_chooser(body, labels, dialog.selected)) dialog.error.reset();
 }
 
-void go_to_hint(Ui& body, const plugin::GoToDialog& dialog) {
+void go_to_hint(Ui& body, const dialogs::GoToDialog& dialog) {
     const tessel_ui::theme::Colours& c = body.colours();
     if (dialog.error) {
         ui::hint(body, tessel_ui::icons::alert_circle, *dialog.error, c.bad);
@@ -67,7 +67,7 @@ void go_to_hint(Ui& body, const plugin::GoToDialog& dialog) {
 }
 
 // The fields; true when Enter left the NodeId field.
-bool go_to_body(Ui& body, plugin::GoToDialog& dialog) {
+bool go_to_body(Ui& body, dialogs::GoToDialog& dialog) {
     if (dialog.choices.size() >= 2) server_chooser(body, dialog);
     label(body, "NodeId");
     const tessel_ui::Response field = ui::form_field(body, "go-to-node-id", dialog.node, "ns=2;s=Intake.P101.Speed",
@@ -80,7 +80,7 @@ bool go_to_body(Ui& body, plugin::GoToDialog& dialog) {
 
 }  // namespace
 
-std::expected<action::OpenView, std::string> go_to_view(const plugin::GoToDialog& dialog) {
+std::expected<action::OpenView, std::string> go_to_view(const dialogs::GoToDialog& dialog) {
     if (dialog.selected >= dialog.choices.size()) return std::unexpected(std::string(no_server));
     const address_space::ConnectedChoice& chosen = dialog.choices[dialog.selected];
     const std::span<const std::string> namespaces =
@@ -90,7 +90,7 @@ std::expected<action::OpenView, std::string> go_to_view(const plugin::GoToDialog
     return action::OpenView{state::ViewKey(state::ViewKey::Node{chosen.id, opc_core::nodeid::text::node_id_text(*node)})};
 }
 
-bool show_go_to_node(plugin::GoToDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions) {
+bool show_go_to_node(dialogs::GoToDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions) {
     ui::DialogShell shell = ui::dialog_shell("go-to-node", "Go to a NodeId", tessel_ui::icons::arrow_up_right);
     shell.icon_colour = ctx.colours().text_secondary;
     shell.width = 520;
@@ -116,7 +116,7 @@ bool show_go_to_node(plugin::GoToDialog& dialog, tessel_ui::Context& ctx, std::v
 namespace {
 
 // The name field and the hint; true when Enter left the field.
-bool site_body(Ui& body, plugin::SiteDialog& dialog) {
+bool site_body(Ui& body, dialogs::SiteDialog& dialog) {
     const tessel_ui::Response field =
         ui::form_field(body, "site-name", dialog.name, "Packaging line 2", tessel_ui::widgets::all_width, dialog.first_frame);
     if (field.changed) dialog.error.reset();
@@ -127,7 +127,7 @@ bool site_body(Ui& body, plugin::SiteDialog& dialog) {
 
 }  // namespace
 
-bool show_site_prompt(plugin::SiteDialog& dialog, tessel_ui::Context& ctx, store::Store& store,
+bool show_site_prompt(dialogs::SiteDialog& dialog, tessel_ui::Context& ctx, store::Store& store,
                       std::vector<halvex::PluginRequest>& toasts) {
     const bool create = !dialog.renaming;
     ui::DialogShell shell = ui::dialog_shell("site-prompt", create ? "New site" : "Rename site", tessel_ui::icons::folder_plus);

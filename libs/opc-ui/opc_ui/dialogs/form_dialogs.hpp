@@ -14,7 +14,7 @@
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/store/store.hpp>
 
 #include <halvex/plugin_ctx.hpp>
@@ -34,13 +34,13 @@ namespace opc_ui::dialogs {
 
 // The node page the dialog asks for: the chosen server and the typed NodeId in namespace-index
 // form; or why not (no server connected, the entry's own sentence).
-std::expected<action::OpenView, std::string> go_to_view(const plugin::GoToDialog& dialog);
+std::expected<action::OpenView, std::string> go_to_view(const dialogs::GoToDialog& dialog);
 
 // The go-to dialog's frame; true while it stays open. Enter in the NodeId field counts as "Open node".
-bool show_go_to_node(plugin::GoToDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
+bool show_go_to_node(dialogs::GoToDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
 
 // The site dialog's frame; true while it stays open. Enter in the name field counts as the primary button.
-bool show_site_prompt(plugin::SiteDialog& dialog, tessel_ui::Context& ctx, store::Store& store,
+bool show_site_prompt(dialogs::SiteDialog& dialog, tessel_ui::Context& ctx, store::Store& store,
                       std::vector<halvex::PluginRequest>& toasts);
 
 // Creates the site `typed` (trimmed) when `renaming` is none, else renames `renaming` to it, and

@@ -14,28 +14,28 @@
 
 namespace opc_ui::dialogs {
 
-bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions) {
+bool show_slot_dialog(dialogs::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions) {
     return std::visit(hvx_core::overloaded{
-                          [&](plugin::Confirmation& d) { return show_confirm_prompt(d, ctx, actions); },
-                          [&](plugin::AlarmConfirmation& d) { return alarms::show_condition_prompt(d, ctx, actions); },
+                          [&](dialogs::Confirmation& d) { return show_confirm_prompt(d, ctx, actions); },
+                          [&](dialogs::AlarmConfirmation& d) { return alarms::show_condition_prompt(d, ctx, actions); },
                           [&](subscriptions::SubscriptionForm& d) { return show_subscription_form(d, ctx, actions); },
-                          [&](plugin::GoToDialog& d) { return show_go_to_node(d, ctx, actions); },
+                          [&](dialogs::GoToDialog& d) { return show_go_to_node(d, ctx, actions); },
                           [](auto&) { return true; },
                       },
                       dialog);
 }
 
-bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions,
+bool show_slot_dialog(dialogs::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions,
                       DialogContext& context) {
     return std::visit(hvx_core::overloaded{
-                          [&](plugin::SiteDialog& d) { return show_site_prompt(d, ctx, context.store, context.toasts); },
+                          [&](dialogs::SiteDialog& d) { return show_site_prompt(d, ctx, context.store, context.toasts); },
                           [&](subscriptions::AddItemsForm& d) { return show_add_items(d, ctx, actions, context.toasts); },
                           [&](auto&) { return show_slot_dialog(dialog, ctx, actions); },
                       },
                       dialog);
 }
 
-bool show_confirm_prompt(plugin::Confirmation& prompt, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions) {
+bool show_confirm_prompt(dialogs::Confirmation& prompt, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions) {
     namespace widgets = tessel_ui::widgets;
     ui::DialogShell shell = ui::dialog_shell("confirm", prompt.title, tessel_ui::icons::alert_triangle);
     shell.icon_colour = ctx.colours().bad;

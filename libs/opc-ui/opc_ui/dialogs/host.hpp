@@ -10,7 +10,7 @@
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/store/store.hpp>
 
 #include <halvex/plugin_ctx.hpp>
@@ -23,7 +23,7 @@ namespace opc_ui::dialogs {
 
 // One frame of the pending dialog; true while it stays open. Dialogs this host does not draw yet
 // stay pending as they are.
-bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
+bool show_slot_dialog(dialogs::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
 
 // What a slot dialog may touch besides the actions it queues: the saved workspace, which the site
 // dialog changes and saves itself, and the application's requests, where dialogs leave toasts.
@@ -32,10 +32,10 @@ struct DialogContext {
     std::vector<halvex::PluginRequest>& toasts;
 };
 // The same with the dialogs that need that context; the others as above.
-bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions,
+bool show_slot_dialog(dialogs::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions,
                       DialogContext& context);
 
 // The question's frame; true while it stays open. A confirmation appends a copy of the stored action.
-bool show_confirm_prompt(plugin::Confirmation& prompt, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
+bool show_confirm_prompt(dialogs::Confirmation& prompt, tessel_ui::Context& ctx, std::vector<action::UiAction>& actions);
 
 }  // namespace opc_ui::dialogs

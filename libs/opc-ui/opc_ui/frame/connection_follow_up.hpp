@@ -9,6 +9,7 @@
 // sends the connect, or drops the connection's row and tells the user why it did not connect.
 #pragma once
 
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 
 #include <opc_engine/engine/command.hpp>

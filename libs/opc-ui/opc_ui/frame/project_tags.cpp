@@ -1,5 +1,6 @@
 #include <opc_ui/frame/project_tags.hpp>
 
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/proto/tags.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/subscriptions/flow.hpp>
@@ -20,7 +21,7 @@ namespace shared = opc_engine::engine::shared;
 using opc_core::NodeId;
 using NodeSet = std::unordered_set<NodeId, opc_core::NodeIdHash>;
 
-double publishing_ms(const live::LiveLink& live, std::string_view id) {
+double publishing_ms(const live::EngineView& live, std::string_view id) {
     if (id == simulator::bench_connection_id) return bench_tags_publishing_ms;
     const auto& profiles = live.store.profiles;
     const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& x) { return x.id == id; });
@@ -33,9 +34,10 @@ bool own_subscription_lives(const live::LiveEntry& entry) {
 }
 
 // One connection's upkeep; true when a command went out.
-bool keep_connection(live::LiveLink& live, live::LiveEntry& entry, const shared::ConnRecord& record) {
+bool keep_connection(live::LiveLink& live, const std::vector<std::pair<std::string, std::string>>& pairs,
+                     live::LiveEntry& entry, const shared::ConnRecord& record) {
     NodeSet desired;
-    for (const auto& [connection, text] : live.tag_pairs)
+    for (const auto& [connection, text] : pairs)
         if (connection == entry.id)
             if (auto node = proto::parse_node_id(record.namespace_uris, text)) desired.insert(std::move(*node));
 
@@ -98,19 +100,19 @@ std::vector<std::pair<std::string, std::string>> tag_pairs(std::span<const halve
     return out;
 }
 
-void keep_project_tags(live::LiveLink& live, std::span<const halvex::project::ProjectTag> tags, double now) {
+void keep_project_tags(live::LiveLink& live, TagsUpkeep& upkeep, std::span<const halvex::project::ProjectTag> tags, double now) {
     auto pairs = tag_pairs(tags);
-    const bool same = pairs == live.tag_pairs;
-    if (same && now - live.tags_checked_at < tags_check_seconds) return;
-    if (!same) live.tag_pairs = std::move(pairs);
-    live.tags_checked_at = now;
+    const bool same = pairs == upkeep.pairs;
+    if (same && now - upkeep.checked_at < tags_check_seconds) return;
+    if (!same) upkeep.pairs = std::move(pairs);
+    upkeep.checked_at = now;
     if (!live.engine || !live.shared) return;
     bool sent = false;
     live.shared->read([&](const shared::State& state) {
         for (live::LiveEntry& entry : live.live_entries) {
             const shared::ConnRecord* record = state.connection(entry.conn);
             if (!record || record->state != shared::ConnState::Connected) continue;
-            sent = keep_connection(live, entry, *record) || sent;
+            sent = keep_connection(live, upkeep.pairs, entry, *record) || sent;
         }
     });
     if (sent) ++live.ui_revision;

@@ -87,7 +87,7 @@ std::vector<ConnId> conn_ids_of(const std::vector<std::string>& ids, const std::
     return out;
 }
 
-live::ViewFocus focus_of(const state::ViewKey* active, const live::Snapshot& snapshot, const items::ItemsViews& items,
+ViewFocus focus_of(const state::ViewKey* active, const live::Snapshot& snapshot, const items::ItemsViews& items,
                          const live::LiveLink& live) {
     const auto& entries = live.live_entries;
     Shown shown = active ? shown_by(*active, snapshot, items, live.watch_links) : Shown{};
@@ -101,14 +101,14 @@ live::ViewFocus focus_of(const state::ViewKey* active, const live::Snapshot& sna
     return {std::move(shown.subscriptions), engine_ids(shown.trace, entries), engine_ids(shown.alarms, entries)};
 }
 
-bool follow_view_focus(live::LiveLink& live, const live::Snapshot& snapshot, const state::ViewsState& views,
+bool follow_view_focus(live::LiveLink& live, std::optional<ViewFocus>& last_focus, const live::Snapshot& snapshot, const state::ViewsState& views,
                        const items::ItemsViews& items) {
     if (!live.shared) return false;
     const state::ViewKey* active = views.active_view < views.views.size() ? &views.views[views.active_view] : nullptr;
     auto focus = focus_of(active, snapshot, items, live);
-    if (live.last_focus == focus) return false;
+    if (last_focus == focus) return false;
     live.shared->focus.hand_over(part(focus.subscriptions), part(focus.trace), part(focus.alarms));
-    live.last_focus = std::move(focus);
+    last_focus = std::move(focus);
     return true;
 }
 

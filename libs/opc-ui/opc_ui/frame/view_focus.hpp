@@ -8,11 +8,20 @@
 #include <opc_ui/state/views.hpp>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace opc_ui::frame {
+
+// What the active view shows, in the engine's ids; an absent part shows nothing of its kind.
+struct ViewFocus {
+    std::optional<std::vector<opc_engine::SubId>> subscriptions;  // ascending
+    std::optional<std::vector<opc_engine::ConnId>> trace;         // connections whose traffic is shown
+    std::optional<std::vector<opc_engine::ConnId>> alarms;        // connections whose alarms are shown
+    friend bool operator==(const ViewFocus&, const ViewFocus&) = default;
+};
 
 // The subscriptions of the first row with this id, in row order, without its events row.
 std::vector<opc_engine::SubId> connection_sub_ids(const std::vector<live::ConnSnapshot>& rows, std::string_view id);
@@ -28,12 +37,13 @@ std::vector<opc_engine::ConnId> conn_ids_of(const std::vector<std::string>& ids,
 
 // The focus of `active` (none: no view shown), its subscriptions sorted ascending; the project
 // tags subscriptions are always among them.
-live::ViewFocus focus_of(const state::ViewKey* active, const live::Snapshot& snapshot, const items::ItemsViews& items,
+ViewFocus focus_of(const state::ViewKey* active, const live::Snapshot& snapshot, const items::ItemsViews& items,
                          const live::LiveLink& live);
 
 // Once per frame, after the snapshot's refresh: hands the active view's focus to the engine when
-// it differs from the last one handed over. True when it was handed over.
-bool follow_view_focus(live::LiveLink& live, const live::Snapshot& snapshot, const state::ViewsState& views,
+// it differs from `last_focus`, the one last handed over (none before the first), and keeps it
+// there. True when it was handed over.
+bool follow_view_focus(live::LiveLink& live, std::optional<ViewFocus>& last_focus, const live::Snapshot& snapshot, const state::ViewsState& views,
                        const items::ItemsViews& items);
 
 }  // namespace opc_ui::frame

@@ -1,6 +1,7 @@
 #include <opc_ui/history/flow.hpp>
 
 #include <opc_ui/history/history_state.hpp>
+#include <opc_ui/live/engine_view.hpp>
 
 namespace opc_ui::history {
 
@@ -12,7 +13,7 @@ std::vector<std::string> open_history_pages(const state::ViewsState& views) {
 }
 
 std::optional<std::chrono::steady_clock::time_point> history_step(history::HistoryStore& store,
-                                                                 const live::LiveLink& live,
+                                                                 const live::EngineView& live,
                                                                  std::span<const std::string> open,
                                                                  std::chrono::steady_clock::time_point now,
                                                                  const history::ExportHost& host) {

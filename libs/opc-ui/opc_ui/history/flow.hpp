@@ -25,9 +25,10 @@
 #pragma once
 
 #include <opc_ui/dialogs/file_dialogs.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/history/history_state.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/plugin/window_link.hpp>
 #include <opc_ui/state/views.hpp>
 
 #include <halvex/file_chooser.hpp>
@@ -61,21 +62,21 @@ inline constexpr std::string_view session_gone = "The session ended before the s
 
 // Removes the forms of pages that were open and are no longer, first giving back their
 // continuation points; a form whose page was never open stays.
-void forget_closed_pages(HistoryStore& store, const live::LiveLink& live, std::span<const std::string> open,
+void forget_closed_pages(HistoryStore& store, const live::EngineView& live, std::span<const std::string> open,
                          std::chrono::steady_clock::time_point now);
 
 // One connection's form: starts its query, gives back the continuation point the user is done
 // with (paging stopped, or the page now shows another node), asks for its next page, and takes up
 // the answer in flight.
-void step_reads(history::HistoryForm& form, std::string_view profile, const live::LiveLink& live,
+void step_reads(history::HistoryForm& form, std::string_view profile, const live::EngineView& live,
                 std::chrono::steady_clock::time_point now, std::vector<SentRelease>& releases);
 
 // When the first read in flight is given up if its answer has not come: the frame must run then
 // even when nothing else happens. None while no read is in flight.
-std::optional<std::chrono::steady_clock::time_point> give_up_time(const HistoryStore& store, const live::LiveLink& live);
+std::optional<std::chrono::steady_clock::time_point> give_up_time(const HistoryStore& store, const live::EngineView& live);
 
 // Lets go of the answers to releases that came, and stops looking for those that did not come in time.
-void settle_releases(std::vector<SentRelease>& releases, const live::LiveLink& live,
+void settle_releases(std::vector<SentRelease>& releases, const live::EngineView& live,
                      std::chrono::steady_clock::time_point now);
 
 // The point of one returned value, at its source time, else its server time; none without either.
@@ -132,18 +133,18 @@ std::vector<std::string> open_history_pages(const state::ViewsState& views);
 
 // `now` is the frame's time: an answer that does not come is given up by it, never by waiting. The
 // answer is when the next frame must run at the latest to give up a read in time.
-std::optional<std::chrono::steady_clock::time_point> history_step(history::HistoryStore& store, const live::LiveLink& live, std::span<const std::string> open,
+std::optional<std::chrono::steady_clock::time_point> history_step(history::HistoryStore& store, const live::EngineView& live, std::span<const std::string> open,
                   std::chrono::steady_clock::time_point now, const history::ExportHost& host);
 
 // What the flow reads and changes of the plug-in's.
 struct FlowParts {
-    const live::LiveLink& live;
+    live::EngineView live;
     const state::ViewsState& views;  // which history pages are open
     std::vector<halvex::PluginRequest>& app_requests;
     const std::chrono::steady_clock::time_point& frame_time;
     const hvx_core::EnvLookup& env;
     const hvx_core::DetachedSpawn& spawn;
-    const plugin::Wake& wake;
+    const dialogs::Wake& wake;
     // Where an export's save dialog opens (the plug-in's file dialogs).
     std::function<dialogs::file::Host()> dialog_host;
 };

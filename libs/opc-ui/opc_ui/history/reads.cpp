@@ -1,5 +1,6 @@
 #include <opc_ui/history/flow.hpp>
 
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/operations/requests.hpp>
 #include <opc_ui/views/texts.hpp>
 
@@ -26,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::minutes release_answer_limit{1};
 
 // The limit of a write with read-back (two service calls and a margin) is ample for one read too.
-std::chrono::milliseconds answer_limit(const live::LiveLink& live, std::string_view profile) {
+std::chrono::milliseconds answer_limit(const live::EngineView& live, std::string_view profile) {
     return operations::write_answer_limit(live, profile);
 }
 
@@ -43,7 +44,7 @@ void give_back(history::HistoryForm& form) {
     form.result->cursor.reset();
 }
 
-void release(history::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now,
+void release(history::HistoryForm& form, std::string_view profile, const live::EngineView& live, Clock::time_point now,
              std::vector<SentRelease>& releases) {
     std::vector<engine::HistoryCursor> cursors = std::exchange(form.to_release, {});
     const auto conn = operations::available_conn(live, profile);
@@ -63,7 +64,7 @@ std::uint64_t next_serial() {
     return ++last;
 }
 
-opc_engine::RequestId send_query(const live::LiveLink& live, opc_engine::ConnId conn, const HistoryRequest& run) {
+opc_engine::RequestId send_query(const live::EngineView& live, opc_engine::ConnId conn, const HistoryRequest& run) {
     return operations::send_request(*live.engine, [&](opc_engine::RequestId id) -> engine::Command {
         if (const auto* p = std::get_if<engine::ProcessedDetails>(&run.details))
             return engine::HistoryReadProcessed{conn, id, run.node, p->start, p->end, p->interval_ms, p->aggregate};
@@ -72,7 +73,7 @@ opc_engine::RequestId send_query(const live::LiveLink& live, opc_engine::ConnId 
     });
 }
 
-void start_query(history::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now,
+void start_query(history::HistoryForm& form, std::string_view profile, const live::EngineView& live, Clock::time_point now,
                  std::vector<SentRelease>& releases) {
     HistoryRequest run = std::move(*form.run);
     form.run.reset();
@@ -102,7 +103,7 @@ void stop_paging(history::HistoryForm& form) {
     form.stop_paging = false;
 }
 
-void next_page(history::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now) {
+void next_page(history::HistoryForm& form, std::string_view profile, const live::EngineView& live, Clock::time_point now) {
     if (!std::exchange(form.next_page, false)) return;
     HistoryResult* result = form.result ? &*form.result : nullptr;
     if (!result || std::holds_alternative<Waiting>(result->status) || !result->cursor) return;
@@ -123,7 +124,7 @@ void stop_waiting(history::HistoryForm& form, std::string text) {
     form.result->status = Failed{std::move(text)};
 }
 
-void take_answer(history::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now) {
+void take_answer(history::HistoryForm& form, std::string_view profile, const live::EngineView& live, Clock::time_point now) {
     if (!form.result || !form.result->in_flight) return;
     HistoryResult& result = *form.result;
     const InFlight sent = *result.in_flight;
@@ -152,7 +153,7 @@ void take_answer(history::HistoryForm& form, std::string_view profile, const liv
 
 }  // namespace
 
-void forget_closed_pages(HistoryStore& store, const live::LiveLink& live, std::span<const std::string> open,
+void forget_closed_pages(HistoryStore& store, const live::EngineView& live, std::span<const std::string> open,
                          Clock::time_point now) {
     auto& forms = store.histories;
     for (auto it = forms.begin(); it != forms.end();) {
@@ -168,7 +169,7 @@ void forget_closed_pages(HistoryStore& store, const live::LiveLink& live, std::s
     }
 }
 
-void step_reads(history::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now,
+void step_reads(history::HistoryForm& form, std::string_view profile, const live::EngineView& live, Clock::time_point now,
                 std::vector<SentRelease>& releases) {
     if (form.run) start_query(form, profile, live, now, releases);
     stop_paging(form);
@@ -177,7 +178,7 @@ void step_reads(history::HistoryForm& form, std::string_view profile, const live
     take_answer(form, profile, live, now);
 }
 
-std::optional<Clock::time_point> give_up_time(const HistoryStore& store, const live::LiveLink& live) {
+std::optional<Clock::time_point> give_up_time(const HistoryStore& store, const live::EngineView& live) {
     std::optional<Clock::time_point> first;
     for (const auto& [profile, form] : store.histories) {
         if (!form.result || !form.result->in_flight) continue;
@@ -187,7 +188,7 @@ std::optional<Clock::time_point> give_up_time(const HistoryStore& store, const l
     return first;
 }
 
-void settle_releases(std::vector<SentRelease>& releases, const live::LiveLink& live, Clock::time_point now) {
+void settle_releases(std::vector<SentRelease>& releases, const live::EngineView& live, Clock::time_point now) {
     std::erase_if(releases, [&](const SentRelease& sent) {
         if (operations::has_answer(live, sent.request)) {
             operations::mark_taken(live, sent.request);

@@ -26,7 +26,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -215,14 +214,8 @@ struct LiveClock {
     std::chrono::steady_clock::time_point steady() const;
 };
 
-// What the active view shows, in the engine's ids (frame/view_focus.hpp); an absent part shows
-// nothing of its kind.
-struct ViewFocus {
-    std::optional<std::vector<opc_engine::SubId>> subscriptions;  // ascending
-    std::optional<std::vector<opc_engine::ConnId>> trace;         // connections whose traffic is shown
-    std::optional<std::vector<opc_engine::ConnId>> alarms;        // connections whose alarms are shown
-    friend bool operator==(const ViewFocus&, const ViewFocus&) = default;
-};
+// The live entry of the profile `id` among `entries`; none when it has not been started in this run.
+const LiveEntry* find_entry(const std::vector<LiveEntry>& entries, std::string_view id);
 
 struct LiveLink {
     // The engine when its thread runs; `shared` is its shared state, present exactly while there is
@@ -246,7 +239,6 @@ struct LiveLink {
     // The bench simulator: expected when this run started it and its start did not fail at once;
     // `bench_start` is its one start-up report until taken.
     bool bench_expected = false;
-    bool bench_security = false;
     std::optional<hvx_core::Receiver<opc_engine::sim::BenchStatus>> bench_start;
     std::shared_ptr<opc_engine::sim::SimControl> bench_control;
     std::optional<std::string> bench_url;
@@ -262,11 +254,6 @@ struct LiveLink {
     std::map<std::pair<std::string, opc_engine::SubId>, std::string> watch_links;
     std::set<std::pair<std::string, opc_engine::SubId>> deleted_subscriptions;
     std::set<opc_engine::SubId> charted_subscriptions;
-    std::optional<ViewFocus> last_focus;  // the focus last handed to the engine; none before the first
-
-    // The (connection, node text) pairs of the project's OPC UA tags at the last upkeep, and when it ran.
-    std::vector<std::pair<std::string, std::string>> tag_pairs;
-    double tags_checked_at = -std::numeric_limits<double>::infinity();
 
     std::vector<ToastNotice> notices;
     LiveCache cache;
@@ -279,25 +266,6 @@ struct LiveLink {
 
 // Holds the started engine and its shared state, which the snapshot reads from then on.
 void attach_engine(LiveLink& live, opc_engine::engine::EngineHandle engine);
-
-// What the plug-in keeps of the snapshot; only refresh_snapshot writes it.
-struct SnapshotState {
-    std::optional<std::uint64_t> snapshot_stamp;  // none until the first build
-    Snapshot snapshot;
-    std::uint64_t snapshot_builds = 0;
-};
-
-// engine version + ui_revision + store generation x 1000003, wrapping; the version is 0 without an
-// engine and is read under the read lock.
-std::uint64_t change_stamp(const LiveLink& live);
-
-// Brings `state.snapshot` up to the stamp of this moment: nothing happens while the stamp is the
-// one it was built at; otherwise it is rebuilt whole under the engine's read lock.
-void refresh_snapshot(LiveLink& live, SnapshotState& state);
-
-// The banner above the views: the start error, else the store's warning, else "Starting the bench
-// simulator..." while the bench is expected with no connection started and nothing saved.
-std::optional<std::string> snapshot_banner(const LiveLink& live);
 
 // Moves the plug-in's notices, then the live link's, then each live entry's (in entry order) into
 // `requests` as toasts without a tone.

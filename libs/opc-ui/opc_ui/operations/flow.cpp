@@ -1,12 +1,13 @@
 // The operations' frame step, the pass it runs, and what they forget when a session or a
 // connection ends.
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/operations/flow.hpp>
 
 #include <utility>
 
 namespace opc_ui::operations {
 
-void apply_operation_results(OperationState& ops, const live::LiveLink& live) {
+void apply_operation_results(OperationState& ops, const live::EngineView& live) {
     drain_write_target_requests(ops, live);
     drain_method_requests(ops, live);
     advance_write_targets(ops, live);

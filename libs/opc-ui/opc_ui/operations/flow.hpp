@@ -4,6 +4,7 @@
 // the write ended without one.
 #pragma once
 
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/operations/state.hpp>
@@ -25,7 +26,7 @@ class Flow {
 public:
     // What the flow works on: the engine's link, and the frame's toasts its notices join.
     struct Refs {
-        const live::LiveLink& live;
+        live::EngineView live;
         std::vector<live::ToastNotice>& notices;
     };
 
@@ -55,16 +56,16 @@ private:
 
 // The operation pass: once a frame, right after the snapshot, it sends what the views asked for and
 // turns the engine's answers into what they show next frame. Nothing here waits.
-void apply_operation_results(OperationState& ops, const live::LiveLink& live);
+void apply_operation_results(OperationState& ops, const live::EngineView& live);
 
 // The phases, in the order the pass runs them; each sees what the earlier ones did.
-void drain_write_target_requests(OperationState& ops, const live::LiveLink& live);
-void drain_method_requests(OperationState& ops, const live::LiveLink& live);
-void advance_write_targets(OperationState& ops, const live::LiveLink& live);
-void advance_method_facts(OperationState& ops, const live::LiveLink& live);
-void step_write_dialog(OperationState& ops, const live::LiveLink& live);
-void send_calls(OperationState& ops, const live::LiveLink& live);
-void finish_calls(OperationState& ops, const live::LiveLink& live);
+void drain_write_target_requests(OperationState& ops, const live::EngineView& live);
+void drain_method_requests(OperationState& ops, const live::EngineView& live);
+void advance_write_targets(OperationState& ops, const live::EngineView& live);
+void advance_method_facts(OperationState& ops, const live::EngineView& live);
+void step_write_dialog(OperationState& ops, const live::EngineView& live);
+void send_calls(OperationState& ops, const live::EngineView& live);
+void finish_calls(OperationState& ops, const live::EngineView& live);
 
 // What a finished write shows three ways, as the write phase makes it: the dialog's result lines,
 // a notice and a record for the write history.

@@ -8,6 +8,7 @@
 // that never comes ends it after `call_answer_limit`. A call that may have reached the server
 // without its answer coming back is not reported as not called: it may or may not have run, and
 // the user is told so before calling it again.
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/operations/requests.hpp>
 
 #include <opc_ui/operations/flow.hpp>
@@ -68,7 +69,7 @@ MethodDescription read_description(const shared::Values& read) {
 // Takes the answer of one of the entry's two requests into `part`. None while the entry waits or
 // has what it needs; the failure that ends the entry otherwise.
 template <class Result, class Part, class Take>
-std::optional<MethodFailed> take_part(const live::LiveLink& live, opc_engine::RequestId request,
+std::optional<MethodFailed> take_part(const live::EngineView& live, opc_engine::RequestId request,
                                       std::optional<Part>& part, Take take) {
     if (part) return std::nullopt;
     const Answer<Result> answer = look_up_answer<Result>(live, request);
@@ -91,7 +92,7 @@ MethodComplete complete(MethodPending& pending) {
 }
 
 // One frame of a pending entry: the new state when it ends.
-std::optional<MethodFacts> advance(MethodPending& pending, const live::LiveLink& live, const NodeKey& key) {
+std::optional<MethodFacts> advance(MethodPending& pending, const live::EngineView& live, const NodeKey& key) {
     if (!available_conn(live, key.profile)) return MethodFailed{std::string(failure::session_gone)};
     // The read is judged before the arguments, so its failure is the one shown when both fail.
     if (auto failed = take_part<shared::Values>(live, pending.read, pending.description_part, read_description))
@@ -105,7 +106,7 @@ std::optional<MethodFacts> advance(MethodPending& pending, const live::LiveLink&
     return complete(pending);
 }
 
-MethodFacts start_method_facts(const live::LiveLink& live, const NodeKey& key) {
+MethodFacts start_method_facts(const live::EngineView& live, const NodeKey& key) {
     const std::optional<opc_engine::ConnId> conn = available_conn(live, key.profile);
     if (!conn || !live.engine) return MethodFailed{std::string(failure::no_session)};
     const opc_engine::RequestId read = send_request(*live.engine, [&](opc_engine::RequestId r) {
@@ -118,12 +119,12 @@ MethodFacts start_method_facts(const live::LiveLink& live, const NodeKey& key) {
 
 }  // namespace
 
-void drain_method_requests(OperationState& ops, const live::LiveLink& live) {
+void drain_method_requests(OperationState& ops, const live::EngineView& live) {
     for (const NodeKey& key : std::exchange(ops.method_requests, {}))
         ops.method_facts.insert_or_assign(key, start_method_facts(live, key));
 }
 
-void advance_method_facts(OperationState& ops, const live::LiveLink& live) {
+void advance_method_facts(OperationState& ops, const live::EngineView& live) {
     std::vector<NodeKey> pending;
     for (const auto& [key, facts] : ops.method_facts)
         if (std::holds_alternative<MethodPending>(facts)) pending.push_back(key);
@@ -192,7 +193,7 @@ std::string no_answer_text() {
 }
 
 // How the call in flight ends this frame; none while it goes on waiting.
-std::optional<Ending> settle(const NodeKey& key, const CallForm& form, const live::LiveLink& live) {
+std::optional<Ending> settle(const NodeKey& key, const CallForm& form, const live::EngineView& live) {
     const CallInFlight& sent = *form.in_flight;
     const std::uint64_t elapsed = elapsed_since(sent.sent_at, live.clock.steady());
     const auto fail = [&](std::string message, std::string detail) {
@@ -225,7 +226,7 @@ void finish_dialog_of(OperationState& ops, const NodeKey& key) {
         ops.call_dialog->phase = WritePhase::Finished;
 }
 
-void send_call(OperationState& ops, const NodeKey& key, CallForm& form, const live::LiveLink& live) {
+void send_call(OperationState& ops, const NodeKey& key, CallForm& form, const live::EngineView& live) {
     PendingCall call = std::move(*form.pending_call);
     form.pending_call.reset();
     const std::optional<opc_engine::ConnId> conn = available_conn(live, key.profile);
@@ -247,14 +248,14 @@ void send_call(OperationState& ops, const NodeKey& key, CallForm& form, const li
 
 }  // namespace
 
-void send_calls(OperationState& ops, const live::LiveLink& live) {
+void send_calls(OperationState& ops, const live::EngineView& live) {
     for (auto& [key, form] : ops.call_forms)
         if (form.pending_call) send_call(ops, key, form, live);
     if (ops.call_dialog && ops.call_dialog->open && ops.call_dialog->phase == WritePhase::Requested)
         ops.call_dialog->phase = WritePhase::Finished;
 }
 
-void finish_calls(OperationState& ops, const live::LiveLink& live) {
+void finish_calls(OperationState& ops, const live::EngineView& live) {
     for (auto& [key, form] : ops.call_forms) {
         if (!form.in_flight) continue;
         std::optional<Ending> ending = settle(key, form, live);

@@ -1,6 +1,7 @@
 #include <opc_ui/operations/requests.hpp>
 
 #include <opc_ui/live/connect.hpp>
+#include <opc_ui/live/engine_view.hpp>
 
 #include <ua/wire/error.hpp>
 
@@ -25,7 +26,7 @@ bool answer_lost(const shared::EngineError& error) {
     }
 }
 
-std::optional<opc_engine::ConnId> available_conn(const live::LiveLink& live, std::string_view profile) {
+std::optional<opc_engine::ConnId> available_conn(const live::EngineView& live, std::string_view profile) {
     if (!live.engine || !live.shared) return std::nullopt;
     const live::LiveEntry* entry = live.entry(profile);
     if (!entry) return std::nullopt;
@@ -34,22 +35,22 @@ std::optional<opc_engine::ConnId> available_conn(const live::LiveLink& live, std
 
 std::string EngineFailed::text() const { return live::engine_error_text(error); }
 
-bool has_answer(const live::LiveLink& live, opc_engine::RequestId request) {
+bool has_answer(const live::EngineView& live, opc_engine::RequestId request) {
     if (!live.shared) return false;
     return live.shared->read([&](const shared::State& state) { return state.results.contains(request); });
 }
 
-void mark_taken(const live::LiveLink& live, opc_engine::RequestId request) {
+void mark_taken(const live::EngineView& live, opc_engine::RequestId request) {
     if (live.shared) (void)live.shared->take_result(request);
 }
 
-std::optional<std::string> guard_refusal(const live::LiveLink& live, std::string_view profile, value_entry::Consent consent) {
+std::optional<std::string> guard_refusal(const live::EngineView& live, std::string_view profile, value_entry::Consent consent) {
     value_entry::GuardDecision decision = value_entry::write_guard(value_entry::connection_guard(live, profile), consent);
     if (decision.answer == value_entry::GuardAnswer::Allowed) return std::nullopt;
     return std::move(decision.refusal);
 }
 
-std::chrono::milliseconds write_answer_limit(const live::LiveLink& live, std::string_view profile) {
+std::chrono::milliseconds write_answer_limit(const live::EngineView& live, std::string_view profile) {
     const auto& profiles = live.store.profiles;
     const auto saved = std::ranges::find(profiles, profile, &store::Profile::id);
     const std::uint32_t timeout_ms = saved == profiles.end() ? store::Advanced{}.request_timeout_ms : saved->advanced.request_timeout_ms;

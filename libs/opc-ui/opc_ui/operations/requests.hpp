@@ -10,6 +10,7 @@
 // have is never coming (the engine stopped, or dropped the command).
 #pragma once
 
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/value_entry/write_guard.hpp>
 
@@ -42,7 +43,7 @@ namespace opc_ui::operations {
 
 // The engine connection through which the requests of `profile` go: present only while an engine
 // runs and the live state holds a connection of that profile id.
-std::optional<opc_engine::ConnId> available_conn(const live::LiveLink& live, std::string_view profile);
+std::optional<opc_engine::ConnId> available_conn(const live::EngineView& live, std::string_view profile);
 
 // Nothing is stored under the request id yet.
 struct NotYet {};
@@ -74,7 +75,7 @@ Answer<Result> judge_outcome(const opc_engine::engine::shared::Outcome& outcome)
 // The answer under `request`, copied under the read lock; the store is left as it is, so a request
 // that goes on waiting finds the same answer next frame.
 template <class Result>
-Answer<Result> look_up_answer(const live::LiveLink& live, opc_engine::RequestId request) {
+Answer<Result> look_up_answer(const live::EngineView& live, opc_engine::RequestId request) {
     if (!live.shared) return NotYet{};
     return live.shared->read([&](const opc_engine::engine::shared::State& state) -> Answer<Result> {
         const auto found = state.results.find(request);
@@ -84,11 +85,11 @@ Answer<Result> look_up_answer(const live::LiveLink& live, opc_engine::RequestId 
 }
 
 // Whether anything is stored under `request`, whatever its kind.
-bool has_answer(const live::LiveLink& live, opc_engine::RequestId request);
+bool has_answer(const live::EngineView& live, opc_engine::RequestId request);
 
 // Tells the store that the answer under `request` has been used, so that it may make room for newer
 // ones. Call it after the lock of the look-up is let go, once the request has moved on.
-void mark_taken(const live::LiveLink& live, opc_engine::RequestId request);
+void mark_taken(const live::EngineView& live, opc_engine::RequestId request);
 
 // Sends the command that `build` makes from a fresh request id, and returns the id. An engine that
 // has stopped drops the command; the id comes back all the same and is simply never answered.
@@ -101,12 +102,12 @@ opc_engine::RequestId send_request(const opc_engine::engine::EngineHandle& engin
 
 // The sentence with which the write guard of `profile` refuses a change, none when it may go.
 // `consent` tells whether the user answered the live-plant question for this very change.
-std::optional<std::string> guard_refusal(const live::LiveLink& live, std::string_view profile, value_entry::Consent consent);
+std::optional<std::string> guard_refusal(const live::EngineView& live, std::string_view profile, value_entry::Consent consent);
 
 // A change for `profile`: refused by its guard (with the guard's sentence) or, without an engine,
 // with "There is no live session for this server"; else sent as `send_request` does.
 template <class Build>
-hvx_core::Result<opc_engine::RequestId> send_change(const live::LiveLink& live, std::string_view profile,
+hvx_core::Result<opc_engine::RequestId> send_change(const live::EngineView& live, std::string_view profile,
                                                     value_entry::Consent consent, Build&& build) {
     if (auto refusal = guard_refusal(live, profile, consent)) return hvx_core::fail(std::move(*refusal));
     if (!live.engine) return hvx_core::fail(std::string(failure::no_session));
@@ -115,6 +116,6 @@ hvx_core::Result<opc_engine::RequestId> send_change(const live::LiveLink& live, 
 
 // Twice the request timeout of the saved connection `profile` (the default one when it is not
 // saved, as the bench simulator is not) and five seconds more.
-std::chrono::milliseconds write_answer_limit(const live::LiveLink& live, std::string_view profile);
+std::chrono::milliseconds write_answer_limit(const live::EngineView& live, std::string_view profile);
 
 }  // namespace opc_ui::operations

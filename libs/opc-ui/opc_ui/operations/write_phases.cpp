@@ -2,6 +2,7 @@
 // its outcome when the answer comes, when its session goes away, or when no answer comes in time.
 // The outcome is shown three ways: the dialog's result lines, a notice and a record for the write
 // history, made from the engine's answer or from the reason the write ended without one.
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/operations/requests.hpp>
 
 #include <opc_ui/operations/flow.hpp>
@@ -36,7 +37,7 @@ void refuse(WriteDialogState& d, std::string text) {
     d.result_lines = {plain_line(std::move(text), LineTone::Failure)};
 }
 
-void send_write(WriteDialogState& d, const live::LiveLink& live) {
+void send_write(WriteDialogState& d, const live::EngineView& live) {
     if (!d.value) {
         d.phase = WritePhase::Editing;
         return;
@@ -59,7 +60,7 @@ void file_record(OperationState& ops, const std::string& key, WriteRecord record
     history.push_back(std::move(record));
 }
 
-void finish(OperationState& ops, const live::LiveLink& live, WriteOutcome outcome) {
+void finish(OperationState& ops, const live::EngineView& live, WriteOutcome outcome) {
     WriteDialogState& d = *ops.write_dialog;
     d.sent_at.reset();
     d.phase = WritePhase::Finished;
@@ -70,7 +71,7 @@ void finish(OperationState& ops, const live::LiveLink& live, WriteOutcome outcom
     if (ops.close_after_write || d.close_when_done) ops.write_dialog.reset();
 }
 
-void finish_write(OperationState& ops, const live::LiveLink& live) {
+void finish_write(OperationState& ops, const live::EngineView& live) {
     const WriteDialogState& d = *ops.write_dialog;
     if (!available_conn(live, d.connection)) return finish(ops, live, unanswered_outcome(d, std::string(failure::session_gone)));
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(live.clock.steady() - *d.sent_at);
@@ -92,7 +93,7 @@ void finish_write(OperationState& ops, const live::LiveLink& live) {
 
 }  // namespace
 
-void step_write_dialog(OperationState& ops, const live::LiveLink& live) {
+void step_write_dialog(OperationState& ops, const live::EngineView& live) {
     if (!ops.write_dialog) return;
     if (ops.write_dialog->phase == WritePhase::Requested) return send_write(*ops.write_dialog, live);
     if (ops.write_dialog->sent_at) finish_write(ops, live);

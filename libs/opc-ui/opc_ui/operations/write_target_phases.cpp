@@ -2,6 +2,7 @@
 // about, then move every pending one on as its answers arrive. The facts come from one attribute
 // read (data type, value rank, access levels) and the engine's node cache, which tells where the
 // node's EURange property is.
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/operations/requests.hpp>
 
 #include <opc_ui/live/item_meta.hpp>
@@ -90,14 +91,14 @@ Facts failed(std::string_view text) { return Facts{Facts::Failed{std::string(tex
 // Looks `look` up in the node cache of the engine connection `conn`, under the read lock; `none`
 // when the engine has no such connection.
 template <class Look, class T>
-T in_node_cache(const live::LiveLink& live, opc_engine::ConnId conn, T none, Look&& look) {
+T in_node_cache(const live::EngineView& live, opc_engine::ConnId conn, T none, Look&& look) {
     return live.shared->read([&](const shared::State& state) {
         const shared::ConnRecord* record = state.connection(conn);
         return record ? look(record->node_info) : none;
     });
 }
 
-Facts start_facts(const live::LiveLink& live, const NodeKey& key) {
+Facts start_facts(const live::EngineView& live, const NodeKey& key) {
     const auto conn = available_conn(live, key.profile);
     if (!conn) return failed(failure::no_session);
     const bool browse = !in_node_cache(live, *conn, false, [&](const shared::NodeInfoMap& cache) {
@@ -108,7 +109,7 @@ Facts start_facts(const live::LiveLink& live, const NodeKey& key) {
     return Facts{pending};
 }
 
-Facts advance_pending(const live::LiveLink& live, const NodeKey& key, opc_engine::ConnId conn, const Facts::Pending& pending) {
+Facts advance_pending(const live::EngineView& live, const NodeKey& key, opc_engine::ConnId conn, const Facts::Pending& pending) {
     const Answer<shared::Values> read = look_up_answer<shared::Values>(live, pending.read);
     if (std::holds_alternative<NotYet>(read)) return Facts{pending};
     // Only the Browse's arrival matters: the engine files the node's references in its cache.
@@ -127,7 +128,7 @@ Facts advance_pending(const live::LiveLink& live, const NodeKey& key, opc_engine
     return Facts{Facts::AwaitingRange{std::move(facts), range_read}};
 }
 
-Facts advance_range(const live::LiveLink& live, const Facts::AwaitingRange& awaiting) {
+Facts advance_range(const live::EngineView& live, const Facts::AwaitingRange& awaiting) {
     const Answer<shared::Values> read = look_up_answer<shared::Values>(live, awaiting.range_read);
     if (std::holds_alternative<NotYet>(read)) return Facts{awaiting};
     mark_taken(live, awaiting.range_read);
@@ -145,12 +146,12 @@ bool waiting(const Facts& facts) {
 
 }  // namespace
 
-void drain_write_target_requests(OperationState& ops, const live::LiveLink& live) {
+void drain_write_target_requests(OperationState& ops, const live::EngineView& live) {
     const std::vector<NodeKey> requests = std::exchange(ops.write_target_requests, {});
     for (const NodeKey& key : requests) ops.write_targets.insert_or_assign(key, start_facts(live, key));
 }
 
-void advance_write_targets(OperationState& ops, const live::LiveLink& live) {
+void advance_write_targets(OperationState& ops, const live::EngineView& live) {
     std::vector<NodeKey> keys;
     for (const auto& [key, facts] : ops.write_targets)
         if (waiting(facts)) keys.push_back(key);

@@ -6,8 +6,8 @@
 // worker first; the frame sends the connect once the answer is there (`frame::take_deferred_connects`).
 #include <opc_ui/plugin/connections.hpp>
 
-#include <opc_ui/address_space/explorer_rows.hpp>
 #include <opc_ui/action/notices.hpp>
+#include <opc_ui/address_space/explorer_rows.hpp>
 #include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/secrets/secrets.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
@@ -92,7 +92,7 @@ void Connections::act(action::UiAction& action) {
                        const store::Profile* p = saved_profile(parts_.live.store, a.conn);
                        if (p && p->password_missing && std::holds_alternative<store::UserName>(p->login)) {
                            parts_.connection_dialog.edit(a.conn, action::DialogSection::Credentials,
-                                                   credentials_message(p->name));
+                                                   dialogs::credentials_message(p->name));
                            return;
                        }
                        if (const auto done = connect(a.conn); !done) {
@@ -117,7 +117,7 @@ void Connections::act(action::UiAction& action) {
                    },
                    [&](action::AskDeleteConnection& a) {
                        const store::Profile* p = saved_profile(parts_.live.store, a.conn);
-                       parts_.dialog = Confirmation{
+                       parts_.dialog = dialogs::Confirmation{
                            fmt::format("Delete {}?", p ? p->name : a.conn),
                            "The connection and its saved password are removed from this computer. The server "
                            "and its certificates are not touched.",
@@ -131,17 +131,17 @@ void Connections::act(action::UiAction& action) {
                    [&](action::RenameSite&) { parts_.site_action(action); },
                    [&](action::DeleteSite&) { parts_.site_action(action); },
                    [&](action::OpenImportExport&) {
-                       ImportExportDialog dialog;
+                       dialogs::ImportExportDialog dialog;
                        for (const store::Profile& p : parts_.live.store.profiles) dialog.connections.push_back({p.id, p.name, true});
-                       dialog.path = home_file_path(transfer::export_file_name, home_folder(parts_.env));
+                       dialog.path = dialogs::home_file_path(transfer::export_file_name, dialogs::home_folder(parts_.env));
                        parts_.dialog = std::move(dialog);
                    },
                    [&](action::ExportOwnCertificate&) {
-                       parts_.dialog = trust::CertExportState::open(home_folder(parts_.env));
+                       parts_.dialog = trust::CertExportState::open(dialogs::home_folder(parts_.env));
                    },
                    [&](action::RevealConnection& a) {
                        // A connection saved in this frame has no row before the refresh.
-                       live::refresh_snapshot(parts_.live, parts_.snapshot);
+                       frame::refresh_snapshot(parts_.live, parts_.snapshot);
                        std::string site;
                        if (const live::ConnSnapshot* row = parts_.snapshot.snapshot.connection(a.conn)) {
                            if (row->site >= parts_.snapshot.snapshot.sites.size()) return;
@@ -197,7 +197,7 @@ hvx_core::Status Connections::connect(std::string_view id) {
     std::optional<hvx_core::Receiver<live::ConnectReply>> waiting;
     if (id == simulator::bench_connection_id) {
         if (!parts_.live.bench_url) return hvx_core::fail("The bench simulator is not up.");
-        ready = simulator::bench_connection(*parts_.live.bench_url, parts_.live.bench_security,
+        ready = simulator::bench_connection(*parts_.live.bench_url, parts_.bench_security,
                                          parts_.bench_setup ? &parts_.bench_setup->login : nullptr);
     } else {
         const auto& profiles = parts_.live.store.profiles;
@@ -219,7 +219,7 @@ hvx_core::Status Connections::connect(std::string_view id) {
         case live::ConnectRoute::AskCredentials:
             // The connection dialog that takes the password is not part of this build yet: the
             // reason is shown where it would have opened.
-            return hvx_core::fail(credentials_message(p->name));
+            return hvx_core::fail(dialogs::credentials_message(p->name));
         }
     }
 

@@ -6,14 +6,15 @@
 
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/connection_dialog/flow.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
+#include <opc_ui/frame/snapshot_refresh.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/operations/flow.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/trace/tab.hpp>
 #include <opc_ui/trust/flow.hpp>
-#include <opc_ui/plugin/window_link.hpp>
 
 #include <opc_engine/engine/shared.hpp>
 #include <opc_engine/sim/bench_thread.hpp>
@@ -35,20 +36,21 @@ namespace opc_ui::plugin {
 // What the connections read and change of the plug-in's.
 struct ConnectionsParts {
     live::LiveLink& live;
-    live::SnapshotState& snapshot;  // refreshed before a reveal
+    frame::SnapshotState& snapshot;  // refreshed before a reveal
     // The running bench's setup, its login among it; set when its start-up report arrives.
     std::shared_ptr<const opc_engine::sim::SimSetup>& bench_setup;
+    const bool& bench_security;  // the bench connection is encrypted (plugin::Bench)
     state::ViewsState& views;
     live::ExplorerState& explorer;
     trace::TraceStates& traces;
     std::vector<halvex::PluginRequest>& app_requests;
     std::vector<action::UiAction>& actions;  // the plug-in's queue, for what waits for the next call
-    std::optional<PendingDialog>& dialog;
+    std::optional<dialogs::PendingDialog>& dialog;
     operations::Flow& operations;
     trust::Flow& trust;
     connection_dialog::Flow& connection_dialog;
     const hvx_core::EnvLookup& env;
-    const Wake& wake;
+    const dialogs::Wake& wake;
     // The site actions, performed by the sites.
     std::function<void(action::UiAction& action)> site_action;
 };

@@ -17,6 +17,9 @@
 #include <opc_ui/connection_dialog/flow.hpp>
 #include <opc_ui/decoder/page.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
+#include <opc_ui/frame/snapshot_refresh.hpp>
 #include <opc_ui/history/flow.hpp>
 #include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/live_link.hpp>
@@ -24,11 +27,9 @@
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/operations/flow.hpp>
 #include <opc_ui/plugin/connections.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/sites.hpp>
 #include <opc_ui/plugin/tool_actions.hpp>
 #include <opc_ui/plugin/view_actions.hpp>
-#include <opc_ui/plugin/window_link.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/recordings/recording_view.hpp>
 #include <opc_ui/settings/saver.hpp>
@@ -62,7 +63,7 @@ struct FrameShared {
     std::chrono::steady_clock::time_point time{};  // the window's clock at this frame's start
     std::vector<action::UiAction> actions;                 // in the order queued
     std::vector<live::ToastNotice> notices;        // the plug-in's own, routed before the live link's
-    std::optional<PendingDialog> dialog;
+    std::optional<dialogs::PendingDialog> dialog;
     std::vector<halvex::PluginRequest> requests;  // handed to the shell at the end of the tick
     std::vector<std::string> reveals;             // connections the shell's explorer is to show
 };
@@ -87,14 +88,15 @@ void flush_requests(halvex::PluginCtx& ctx, PageState& pages, FrameShared& frame
 // connection dialog draws above itself.
 struct FlowsParts {
     live::LiveLink& live;
-    live::SnapshotState& snapshot;
+    frame::SnapshotState& snapshot;
     PageState& pages;
     FrameShared& frame;
     settings::Saver& settings;
     std::shared_ptr<const opc_engine::sim::SimSetup>& bench_setup;
+    const bool& bench_security;
     const hvx_core::EnvLookup& env;
     const hvx_core::DetachedSpawn& spawn;
-    WindowLink& window;  // the wake-up and what the file dialogs start with
+    dialogs::WindowLink& window;  // the wake-up and what the file dialogs start with
     std::function<bool(tessel_ui::Ui&, trust::CertExportState&)> export_certificate;
 };
 
@@ -111,14 +113,14 @@ struct Flows {
           connection_dialog{{p.live, p.snapshot.snapshot, p.frame.dialog, p.frame.actions, p.frame.notices, p.frame.requests,
                              p.window, p.env, [this](std::string_view id) { return connections.connect(id); },
                              p.export_certificate}},
-          subscriptions{{p.live, p.snapshot, p.pages.views, p.pages.items, p.frame.notices, p.frame.requests, p.frame.dialog,
+          subscriptions{{p.live, p.snapshot.snapshot, [&live = p.live, &snapshot = p.snapshot] { frame::refresh_snapshot(live, snapshot); }, p.pages.views, p.pages.items, p.frame.notices, p.frame.requests, p.frame.dialog,
                          [this](action::UiAction& open) { view_actions.act(open); },
                          [this](std::string_view id) { return connections.engine_state(id); }}},
           view_actions{{p.live, p.snapshot.snapshot, p.pages.views, p.pages.explorer, p.pages.notation, p.frame.reveals,
                         p.frame.requests, p.frame.dialog, watch_lists, operations, history}},
           tool_actions{{p.live, p.snapshot.snapshot, p.pages.views, p.pages.decoder, p.bench_setup, p.frame.requests}},
           sites{{p.live, p.snapshot, p.frame.requests, p.frame.dialog}},
-          connections{{p.live, p.snapshot, p.bench_setup, p.pages.views, p.pages.explorer, p.pages.traces,
+          connections{{p.live, p.snapshot, p.bench_setup, p.bench_security, p.pages.views, p.pages.explorer, p.pages.traces,
                        p.frame.requests, p.frame.actions, p.frame.dialog, operations, trust, connection_dialog, p.env,
                        p.window.wake, [this](action::UiAction& action) { sites.act(action); }}} {}
     Flows(const Flows&) = delete;

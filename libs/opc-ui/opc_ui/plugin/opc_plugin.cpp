@@ -33,13 +33,13 @@ OpcPlugin::OpcPlugin(const halvex::HostFolders& folders, PluginOptions options)
     pages_.recording_loads.dir = recordings_.folder.value_or(std::filesystem::path());
     pages_.recording_loads.repaint = window_.wake.handle();
     flows_.watch_lists.load_recent(settings_.settings().recent_watch);
-    live::refresh_snapshot(live_, snapshot_);
+    frame::refresh_snapshot(live_, snapshot_);
 }
 
 void OpcPlugin::start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs) {
     const std::uint16_t port = simulator::bench_port(options_.env);
-    live_.bench_security = simulator::bench_security(options_.env);
-    const trust::PkiFolder pki = trust::pki_folder(dirs, folders.temporary);
+    bench_.security = simulator::bench_security(options_.env);
+    const trust::PkiFolder pki = trust::pki_folder(dirs ? std::optional(dirs->base) : std::nullopt, folders.temporary);
     if (!pki.error) flows_.trust.set_pki_root(pki.root);
     // A first start makes the own key on the engine's side: the first page is drawn meanwhile.
     auto inputs = deferred_engine_inputs(pki, options_.node_name(), window_.wake.callback);

@@ -7,19 +7,23 @@
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/connection_dialog/flow.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
+#include <opc_ui/frame/project_tags.hpp>
+#include <opc_ui/frame/snapshot_refresh.hpp>
+#include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/history/flow.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/operations/flow.hpp>
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/plugin/connections.hpp>
 #include <opc_ui/plugin/flows.hpp>
 #include <opc_ui/plugin/folders.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/sites.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 #include <opc_ui/plugin/tool_actions.hpp>
 #include <opc_ui/plugin/view_actions.hpp>
-#include <opc_ui/plugin/window_link.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/recordings/control.hpp>
 #include <opc_ui/recordings/listing.hpp>
@@ -151,20 +155,22 @@ private:
     void update_frame(tessel_ui::Context& toolkit, const std::optional<state::ViewKey>& active);
 
     PluginOptions options_;
-    WindowLink window_;
+    dialogs::WindowLink window_;
     settings::Saver settings_;
     store::Writer workspace_writer_;  // of `live_.store`
     live::LiveLink live_;
-    live::SnapshotState snapshot_;
+    frame::SnapshotState snapshot_;
     // After the live link, so that it goes first: the bench stops before the engine does.
     Bench bench_;
     PageState pages_;
     recordings::Recordings recordings_;
     FrameShared frame_;
+    frame::TagsUpkeep tags_upkeep_;
+    std::optional<frame::ViewFocus> last_focus_;  // the focus last handed to the engine
     bool shut_down_ = false;
     std::optional<secrets::FlushEnd> secret_flush_;
     // Last, as they hold references to the members above.
-    Flows flows_{{live_, snapshot_, pages_, frame_, settings_, bench_.setup, options_.env, options_.spawn, window_,
+    Flows flows_{{live_, snapshot_, pages_, frame_, settings_, bench_.setup, bench_.security, options_.env, options_.spawn, window_,
                   [this](tessel_ui::Ui& ui, trust::CertExportState& state) { return trust::save_as(ui, live_, window_.dialog_tools(options_.env, options_.spawn), state); }}};
 };
 

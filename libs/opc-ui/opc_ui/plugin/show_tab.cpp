@@ -89,19 +89,19 @@ void OpcPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     // Built only when a dialog that starts slow steps is shown.
     const auto tools = [&] { return window_.dialog_tools(options_.env, options_.spawn); };
     // One frame of the pending dialog taken out of its slot; true while it stays open.
-    const auto show_slot = [&](PendingDialog& shown, std::vector<action::UiAction>& decided) {
+    const auto show_slot = [&](dialogs::PendingDialog& shown, std::vector<action::UiAction>& decided) {
         if (auto* connection = std::get_if<connection_dialog::NewConn>(&shown))
             return flows_.connection_dialog.show(ui, *connection);
         if (auto* export_state = std::get_if<trust::CertExportState>(&shown))
             return trust::save_as(ui, live_, tools(), *export_state);
-        if (auto* transfer = std::get_if<ImportExportDialog>(&shown))
+        if (auto* transfer = std::get_if<dialogs::ImportExportDialog>(&shown))
             return transfer::show(ui, live_, tools(), *transfer, frame_.requests);
         dialogs::DialogContext context{live_.store, frame_.requests};
         return dialogs::show_slot_dialog(shown, toolkit, decided, context);
     };
     flows_.trust.open_waiting();
     if (frame_.dialog) {
-        PendingDialog shown = std::move(*frame_.dialog);
+        dialogs::PendingDialog shown = std::move(*frame_.dialog);
         frame_.dialog.reset();
         std::vector<action::UiAction> decided;
         const bool open = show_slot(shown, decided);

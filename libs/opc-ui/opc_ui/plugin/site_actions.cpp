@@ -85,7 +85,7 @@ hvx_core::Status Sites::move_connection(const halvex::PluginCtx& ctx, std::strin
         return stored;
     }
     // The shell merges the connection lists right after the move: they read the new site.
-    live::refresh_snapshot(parts_.live, parts_.snapshot);
+    frame::refresh_snapshot(parts_.live, parts_.snapshot);
     return {};
 }
 
@@ -107,9 +107,9 @@ void Sites::follow_renames(std::span<const halvex::project::ProjectSite> now) {
 
 void Sites::act(action::UiAction& action) {
     std::visit(hvx_core::overloaded{
-                   [&](action::NewSite&) { parts_.dialog = SiteDialog{}; },
+                   [&](action::NewSite&) { parts_.dialog = dialogs::SiteDialog{}; },
                    [&](action::RenameSite& a) {
-                       parts_.dialog = SiteDialog{a.site.value_or(std::string()), a.site, true};
+                       parts_.dialog = dialogs::SiteDialog{a.site.value_or(std::string()), a.site, true};
                    },
                    [&](action::DeleteSite& a) {
                        // "Unsorted" holds whatever has no site: it is never removed.

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
+#include <opc_ui/frame/snapshot_refresh.hpp>
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
 
 #include <halvex/plugin_ctx.hpp>
 #include <halvex/project_records.hpp>
@@ -24,9 +25,9 @@ namespace opc_ui::plugin {
 // What the sites read and change of the plug-in's.
 struct SitesParts {
     live::LiveLink& live;
-    live::SnapshotState& snapshot;  // refreshed after a move
+    frame::SnapshotState& snapshot;  // refreshed after a move
     std::vector<halvex::PluginRequest>& app_requests;
-    std::optional<PendingDialog>& dialog;
+    std::optional<dialogs::PendingDialog>& dialog;
 };
 
 class Sites {

@@ -191,7 +191,7 @@ hvx_core::Result<std::string> OpcPlugin::import_connection(halvex::PluginCtx& ct
     auto imported = transfer::import_entry(live_.store, entry_json);
     if (!imported) return imported;
     // The shell merges the connection lists right after the import: they list the new one.
-    live::refresh_snapshot(live_, snapshot_);
+    frame::refresh_snapshot(live_, snapshot_);
     return imported;
 }
 

@@ -64,6 +64,7 @@ Started start_threads(opc_engine::engine::StartInputs inputs, std::uint16_t benc
 struct Bench {
     std::unique_ptr<opc_engine::sim::BenchThread> thread;
     std::shared_ptr<const opc_engine::sim::SimSetup> setup;  // set when its start-up report arrives
+    bool security = false;  // OPC_UI_BENCH_SECURITY asked for an encrypted bench connection
 
     // The running bench's user name (its password stays with the plug-in); empty before it runs.
     std::string_view user_name() const;

@@ -55,12 +55,12 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<st
     recordings::frame_step({live_, snapshot_.snapshot, recordings_, pages_.recording_loads, flows_.tool_actions.recording_control(),
                             flows_.tool_actions.recording(), options_.spawn, frame_.requests},
                            toolkit.time());
-    live::refresh_snapshot(live_, snapshot_);
+    frame::refresh_snapshot(live_, snapshot_);
     // After the snapshot: its stamp tells the step whether anything moved since it last looked.
     flows_.trust.rows_step();
     flows_.operations.take_results();
     flows_.history.step(toolkit);
-    frame::follow_view_focus(live_, snapshot_.snapshot, pages_.views, pages_.items);
+    frame::follow_view_focus(live_, last_focus_, snapshot_.snapshot, pages_.views, pages_.items);
     // The first frame also hands the saved inspector width to the window's panel.
     settings_.check(toolkit);
     flows_.apply(frame_.actions);
@@ -84,7 +84,7 @@ void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     if (!std::equal(ctx.connection_ids.begin(), ctx.connection_ids.end(), ids.begin(), ids.end()))
         ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
     flows_.tool_actions.follow_recording(ctx.recording);
-    frame::keep_project_tags(live_, ctx.tags, toolkit.time());
+    frame::keep_project_tags(live_, tags_upkeep_, ctx.tags, toolkit.time());
     std::optional<state::ViewKey> active;
     if (ctx.active_tab)
         active = proto::parse_own_view_key(*ctx.active_tab, [this](std::string_view id) { return flows_.connections.lists(id); });

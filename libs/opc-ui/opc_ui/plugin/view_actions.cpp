@@ -5,10 +5,10 @@
 // connection, here and in the shell's explorer.
 #include <opc_ui/plugin/view_actions.hpp>
 
-#include <opc_ui/address_space/explorer_rows.hpp>
-#include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/action/node_requests.hpp>
 #include <opc_ui/action/notices.hpp>
+#include <opc_ui/address_space/explorer_rows.hpp>
+#include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/address_space/search_walk.hpp>
 #include <opc_ui/proto/tags.hpp>
@@ -109,7 +109,7 @@ void ViewActions::act(action::UiAction& action) {
                            const live::ConnSnapshot* row = parts_.snapshot.connection(*shown->connection());
                            if (row && row->state_tone == live::StateTone::Connected) chosen = row->id;
                        }
-                       GoToDialog dialog;
+                       dialogs::GoToDialog dialog;
                        dialog.choices = address_space::connected_choices(rows);
                        for (std::size_t i = 0; i < dialog.choices.size(); ++i)
                            if (dialog.choices[i].id == chosen) dialog.selected = i;

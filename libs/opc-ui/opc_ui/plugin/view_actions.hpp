@@ -6,12 +6,12 @@
 
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/address_space/address_space.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/history/flow.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/operations/flow.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/watch_list/flow.hpp>
@@ -33,7 +33,7 @@ struct ViewActionsParts {
     proto::Notation& notation;
     std::vector<std::string>& reveal_requests;  // connections the shell's explorer is to show
     std::vector<halvex::PluginRequest>& app_requests;
-    std::optional<PendingDialog>& dialog;
+    std::optional<dialogs::PendingDialog>& dialog;
     watch_list::Flow& watch_lists;
     operations::Flow& operations;
     history::Flow& history;

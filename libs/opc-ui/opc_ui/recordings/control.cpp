@@ -1,6 +1,7 @@
 #include <opc_ui/recordings/control.hpp>
 
 #include <opc_ui/action/notices.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/recordings/listing.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -22,7 +23,7 @@ void toast(const ControlInputs& in, std::string title, std::string detail, std::
     in.requests.push_back(halvex::request::ShowToast{std::move(title), std::move(detail), std::string(icon), tone});
 }
 
-std::optional<ConnState> engine_state(const live::LiveLink& live, opc_engine::ConnId conn) {
+std::optional<ConnState> engine_state(const live::EngineView& live, opc_engine::ConnId conn) {
     if (!live.shared) return std::nullopt;
     return live.shared->read([&](const auto& s) -> std::optional<ConnState> {
         const auto* record = s.connection(conn);
@@ -30,7 +31,7 @@ std::optional<ConnState> engine_state(const live::LiveLink& live, opc_engine::Co
     });
 }
 
-void send_stop(const live::LiveLink& live, const RecordingRun& run) {
+void send_stop(const live::EngineView& live, const RecordingRun& run) {
     if (live.engine) live.engine->stop_recording(run.conn);
 }
 

@@ -1,25 +1,26 @@
 #include <opc_ui/server/session.hpp>
 
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/nodes/node_cache.hpp>
 
 #include <vector>
 
 namespace opc_ui::server {
 
-hvx_core::Result<Session> session_for(const live::LiveLink& live, std::string_view id) {
+hvx_core::Result<Session> session_for(const live::EngineView& live, std::string_view id) {
     if (!live.engine) return hvx_core::fail("The engine is not running.");
     const live::LiveEntry* entry = live.entry(id);
     if (!entry) return hvx_core::fail("That server has no connection.");
     return Session{&*live.engine, entry->conn};
 }
 
-void read_server_nodes(live::LiveLink& live, std::string_view id, bool refresh) {
+void read_server_nodes(live::SessionsView live, std::string_view id, bool refresh) {
     live::LiveEntry* entry = live.entry(id);
     if (!live.engine || !entry) return;
     nodes::request_server_nodes(entry->info, nodes::engine_reads(*live.engine, entry->conn), live.clock.steady(), refresh);
 }
 
-void update_server_infos(live::LiveLink& live) {
+void update_server_infos(live::SessionsView live) {
     if (!live.engine || !live.shared) return;
     std::vector<opc_engine::RequestId> answered;
     bool changed = false;

@@ -93,7 +93,7 @@ bool has_node(const subscriptions::ListedSubscription& sub, const opc_core::Node
 }  // namespace
 
 void Flow::act(action::UiAction& action) {
-    const live::Snapshot& snapshot = parts_.snapshot.snapshot;
+    const live::Snapshot& snapshot = parts_.snapshot;
     std::visit(
         hvx_core::overloaded{
             [&](action::OpenNewSubscriptionDialog& a) {
@@ -121,7 +121,7 @@ void Flow::act(action::UiAction& action) {
                     return refuse("That server is not connected.");
                 const auto sub = subscriptions::create_subscription(parts_.live, a.conn, a.name, a.nodes, a.publishing_ms, a.sampling_ms);
                 if (!sub) return refuse("That server is not connected.");
-                live::refresh_snapshot(parts_.live, parts_.snapshot);
+                parts_.refresh_snapshot();
                 action::toast(parts_.app_requests, fmt::format("{} created", a.name),
                               fmt::format("CreateSubscription · {} requested", views::format_ms(a.publishing_ms)),
                               icons::plus);
@@ -155,7 +155,7 @@ void Flow::act(action::UiAction& action) {
             },
             [&](action::AskDeleteSubscription& a) {
                 const std::string name = subscription_title(snapshot, a.conn, a.sub);
-                parts_.dialog = plugin::Confirmation{
+                parts_.dialog = dialogs::Confirmation{
                     fmt::format("Delete {}?", name),
                     fmt::format("DeleteSubscriptions removes {} and its monitored items from the server. A watch "
                                 "list file it was saved to stays.",
@@ -200,7 +200,7 @@ void Flow::open_page(state::ViewKey::Items key) {
 }
 
 void Flow::item_action(action::UiAction& action) {
-    const live::Snapshot& snapshot = parts_.snapshot.snapshot;
+    const live::Snapshot& snapshot = parts_.snapshot;
     const auto listed = [&](const std::string& id, opc_engine::SubId sub) -> std::optional<subscriptions::ListedSubscription> {
         const live::ConnSnapshot* row = snapshot.connection(id);
         return row ? subscriptions::listed_subscription(*row, sub) : std::nullopt;
@@ -293,7 +293,7 @@ void Flow::item_action(action::UiAction& action) {
 }
 
 void Flow::open_add_items_dialog(std::string_view id, opc_engine::SubId sub, std::optional<std::string_view> node) {
-    if (auto form = subscriptions::add_items_form(parts_.snapshot.snapshot, parts_.live, id, sub, node)) parts_.dialog = std::move(*form);
+    if (auto form = subscriptions::add_items_form(parts_.snapshot, parts_.live, id, sub, node)) parts_.dialog = std::move(*form);
 }
 
 }  // namespace opc_ui::subscriptions

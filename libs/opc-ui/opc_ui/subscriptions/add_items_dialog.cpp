@@ -5,6 +5,7 @@
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/history/view.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/subscriptions/flow.hpp>
 
 #include <hvx_core/unicode_text.hpp>
@@ -159,7 +160,7 @@ std::expected<AddItemsRequest, std::string> add_items_request(const subscription
         .already = batch->already};
 }
 
-std::optional<AddItemsForm> add_items_form(const live::Snapshot& snapshot, const live::LiveLink& live,
+std::optional<AddItemsForm> add_items_form(const live::Snapshot& snapshot, const live::EngineView& live,
                                            std::string_view id, opc_engine::SubId sub,
                                            std::optional<std::string_view> node) {
     const live::ConnSnapshot* row = snapshot.connection(id);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
 
@@ -118,7 +119,7 @@ std::expected<AddItemsRequest, std::string> add_items_request(const subscription
 // live entry's record of the subscription.
 // None when the connection row or its subscription is missing. `node`, when given, is the nodes
 // text's first line.
-std::optional<AddItemsForm> add_items_form(const live::Snapshot& snapshot, const live::LiveLink& live,
+std::optional<AddItemsForm> add_items_form(const live::Snapshot& snapshot, const live::EngineView& live,
                                            std::string_view id, opc_engine::SubId sub,
                                            std::optional<std::string_view> node);
 

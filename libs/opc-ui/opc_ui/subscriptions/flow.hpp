@@ -12,11 +12,12 @@
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/items/view_state.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
 
@@ -39,12 +40,13 @@ namespace opc_ui::subscriptions {
 // What the flow reads and changes of the plug-in's.
 struct FlowParts {
     live::LiveLink& live;
-    live::SnapshotState& snapshot;  // refreshed once a subscription is created
+    const live::Snapshot& snapshot;
+    std::function<void()> refresh_snapshot;  // brings `snapshot` up to date once a subscription is created
     state::ViewsState& views;
     items::ItemsViews& items;
     std::vector<live::ToastNotice>& notices;
     std::vector<halvex::PluginRequest>& app_requests;
-    std::optional<plugin::PendingDialog>& dialog;
+    std::optional<dialogs::PendingDialog>& dialog;
     // Opens a page the way every view action does (revealing its connection).
     std::function<void(action::UiAction& open)> open_view;
     // The engine's state of a listed connection; none without an engine or a session record.
@@ -125,7 +127,7 @@ struct ListedSubscription {
 std::optional<ListedSubscription> listed_subscription(const live::ConnSnapshot& row, opc_engine::SubId sub);
 
 // The names of every subscription the row lists, and of those this run created on the connection.
-std::vector<std::string> subscription_names(const live::ConnSnapshot& row, const live::LiveLink& live);
+std::vector<std::string> subscription_names(const live::ConnSnapshot& row, const live::EngineView& live);
 
 // "Subscription n" with the smallest n from 1 that is none of `taken`.
 std::string next_subscription_name(const std::vector<std::string>& taken);

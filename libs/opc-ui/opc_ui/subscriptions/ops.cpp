@@ -1,5 +1,6 @@
 #include <opc_ui/subscriptions/flow.hpp>
 
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/item_meta.hpp>
 
 #include <opc_engine/engine/command.hpp>
@@ -98,7 +99,7 @@ std::optional<ListedSubscription> listed_subscription(const live::ConnSnapshot& 
     return listed ? std::optional(from_row(*listed)) : std::nullopt;
 }
 
-std::vector<std::string> subscription_names(const live::ConnSnapshot& row, const live::LiveLink& live) {
+std::vector<std::string> subscription_names(const live::ConnSnapshot& row, const live::EngineView& live) {
     std::vector<std::string> names;
     for (const auto& sub : row.subscriptions) names.push_back(sub.name);
     if (const live::LiveEntry* entry = live.entry(row.id))

@@ -1,5 +1,6 @@
 #include <opc_ui/trace/tab.hpp>
 
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/trace/list_view.hpp>
 
 #include <opc_engine/recording/activate_session_chunk.hpp>
@@ -13,7 +14,7 @@
 
 namespace opc_ui::trace {
 
-TraceState& follow_trace(const live::LiveLink& live, TraceStates& states, std::string_view conn_id) {
+TraceState& follow_trace(const live::EngineView& live, TraceStates& states, std::string_view conn_id) {
     auto found = states.find(conn_id);
     if (found == states.end()) found = states.emplace(std::string(conn_id), TraceState{}).first;
     TraceState& state = found->second;

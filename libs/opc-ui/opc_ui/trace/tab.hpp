@@ -5,6 +5,7 @@
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/trace/trace_store.hpp>
 
@@ -37,7 +38,7 @@ struct TracePage {
 };
 
 // Made on first sight; brought up to date from the engine when it knows the connection.
-TraceState& follow_trace(const live::LiveLink& live, TraceStates& states, std::string_view conn_id);
+TraceState& follow_trace(const live::EngineView& live, TraceStates& states, std::string_view conn_id);
 
 // The connection was removed: its copy goes with it.
 void forget_trace(TraceStates& states, std::string_view conn_id);

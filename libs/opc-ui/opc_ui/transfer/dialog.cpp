@@ -2,10 +2,10 @@
 // or the import preview, the lines that tell what runs or went wrong, and the action button.
 #include <opc_ui/transfer/dialog.hpp>
 
+#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
-#include <opc_ui/plugin/window_link.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>
@@ -184,14 +184,14 @@ bool show(Ui& ui, TransferDialog& dialog, FrameContext& context) {
     return true;
 }
 
-bool show(Ui& ui, live::LiveLink& live, const plugin::DialogTools& tools, TransferDialog& dialog,
+bool show(Ui& ui, live::LiveLink& live, const dialogs::DialogTools& tools, TransferDialog& dialog,
           std::vector<halvex::PluginRequest>& toasts) {
     FrameContext context{
         .import = {live.engine ? &live.store : nullptr, live.secrets, toasts, tools.wake},
         .chooser_host = tools.host,
         .env = tools.env,
         .start = tools.start,
-        .default_path = plugin::home_file_path(transfer::export_file_name, plugin::home_folder(tools.env)),
+        .default_path = dialogs::home_file_path(transfer::export_file_name, dialogs::home_folder(tools.env)),
     };
     return show(ui, dialog, context);
 }

@@ -43,7 +43,7 @@
 namespace opc_ui::live {
 struct LiveLink;
 }
-namespace opc_ui::plugin {
+namespace opc_ui::dialogs {
 struct DialogTools;
 }
 
@@ -191,7 +191,7 @@ BodyPresses draw_transfer_dialog(tessel_ui::Ui& ui, TransferDialog& dialog);
 // One frame: answers, drawing, then what was pressed; false once the dialog closes.
 bool show(tessel_ui::Ui& ui, TransferDialog& dialog, FrameContext& context);
 // The same with the plug-in's store, secrets, chooser and job starter.
-bool show(tessel_ui::Ui& ui, live::LiveLink& live, const plugin::DialogTools& tools, TransferDialog& dialog,
+bool show(tessel_ui::Ui& ui, live::LiveLink& live, const dialogs::DialogTools& tools, TransferDialog& dialog,
           std::vector<halvex::PluginRequest>& toasts);
 
 }  // namespace opc_ui::transfer

@@ -2,10 +2,11 @@
 
 #include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/dialogs/form_rows.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
-#include <opc_ui/plugin/window_link.hpp>
 #include <opc_ui/trust/review.hpp>
 
 #include <hvx_core/base64.hpp>
@@ -92,7 +93,7 @@ using tessel_ui::FontId;
 using tessel_ui::TextJob;
 
 // Copied out under the engine's read lock, which is let go before anything is drawn.
-std::optional<OurCertificate> our_certificate(const live::LiveLink& live) {
+std::optional<OurCertificate> our_certificate(const live::EngineView& live) {
     if (!live.engine || !live.shared) return std::nullopt;
     return live.shared->read([](const opc_engine::engine::shared::State& s) -> std::optional<OurCertificate> {
         if (!s.own_certificate) return std::nullopt;
@@ -101,7 +102,7 @@ std::optional<OurCertificate> our_certificate(const live::LiveLink& live) {
     });
 }
 
-void open_chooser(CertExportState& state, const plugin::DialogTools& tools) {
+void open_chooser(CertExportState& state, const dialogs::DialogTools& tools) {
     if (state.file_dialog) return;
     dialogs::file::FileRequest request{.title = "Export our certificate",
                                      .file_name = dialogs::file::suggested_file_name(state.path_text, default_export_file),
@@ -188,7 +189,7 @@ ExportPresses draw_export_dialog(tessel_ui::Ui& ui, CertExportState& state,
     return presses;
 }
 
-bool save_as(tessel_ui::Ui& ui, const live::LiveLink& live, const plugin::DialogTools& tools, CertExportState& state) {
+bool save_as(tessel_ui::Ui& ui, const live::EngineView& live, const dialogs::DialogTools& tools, CertExportState& state) {
     take_chooser_answer(state);
     take_export_message(state);
     check_path(state);
@@ -219,7 +220,7 @@ void problem(CertExportState& state, std::string text) { state.status = ExportSt
 
 CertExportState CertExportState::open(const std::optional<std::filesystem::path>& home) {
     CertExportState state;
-    state.path_text = plugin::home_file_path(export_base_name, home);
+    state.path_text = dialogs::home_file_path(export_base_name, home);
     return state;
 }
 

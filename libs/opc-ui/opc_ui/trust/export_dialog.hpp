@@ -28,9 +28,9 @@
 #include <vector>
 
 namespace opc_ui::live {
-struct LiveLink;
+struct EngineView;
 }
-namespace opc_ui::plugin {
+namespace opc_ui::dialogs {
 struct DialogTools;
 }
 
@@ -144,6 +144,6 @@ ExportPresses draw_export_dialog(tessel_ui::Ui& ui, CertExportState& state,
 
 // One frame of the dialog; true while it stays open. The live link gives the certificate (when its
 // engine has one), the tools the file chooser and the job starter.
-bool save_as(tessel_ui::Ui& ui, const live::LiveLink& live, const plugin::DialogTools& tools, CertExportState& state);
+bool save_as(tessel_ui::Ui& ui, const live::EngineView& live, const dialogs::DialogTools& tools, CertExportState& state);
 
 }  // namespace opc_ui::trust

@@ -20,9 +20,10 @@
 #pragma once
 
 #include <opc_ui/action/ui_action.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/plugin/window_link.hpp>
 #include <opc_ui/trust/certificate.hpp>
 #include <opc_ui/trust/pki_folder.hpp>
 #include <opc_ui/trust/review.hpp>
@@ -53,7 +54,7 @@ using AskedCertificates = std::set<std::pair<opc_engine::ConnId, std::string>>;
 
 // The prompt on the first certificate in the engine's list of connections that waits for a
 // decision and whose pair is not in `asked`; the pair is added. None without an engine.
-std::optional<trust::TrustPrompt> next_prompt(const live::LiveLink& live, AskedCertificates& asked);
+std::optional<trust::TrustPrompt> next_prompt(const live::EngineView& live, AskedCertificates& asked);
 
 // What carrying out a choice reaches: the live link (engine, store, tests), the shell's requests
 // (toasts) and the frame's actions.
@@ -95,7 +96,7 @@ struct FlowParts {
     const live::Snapshot& snapshot;
     std::vector<halvex::PluginRequest>& app_requests;
     const job::ThreadStarter& spawn;
-    const plugin::Wake& wake;
+    const dialogs::Wake& wake;
     // Connects a saved connection again (the plug-in's connect); the error is the text to show.
     std::function<hvx_core::Status(std::string_view id)> connect;
 };

@@ -2,6 +2,7 @@
 
 #include <opc_ui/live/connect.hpp>
 #include <opc_ui/live/connection_rows.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/trust/review.hpp>
 
 #include <opc_engine/pki/cert_store.hpp>
@@ -28,8 +29,8 @@ std::atomic<std::uint64_t> temporary_sequence{0};
 
 }  // namespace
 
-PkiFolder pki_folder(const std::optional<plugin::ConfigDirs>& dirs, const std::filesystem::path& temporary) {
-    if (dirs) return PkiFolder{dirs->base / "pki", false, std::nullopt};
+PkiFolder pki_folder(const std::optional<std::filesystem::path>& base, const std::filesystem::path& temporary) {
+    if (base) return PkiFolder{*base / "pki", false, std::nullopt};
     const std::uint64_t sequence = temporary_sequence.fetch_add(1);
     const std::filesystem::path named =
         temporary / fmt::format("{}{}-{}", temporary_pki_prefix, static_cast<long>(::getpid()), sequence);
@@ -121,7 +122,7 @@ hvx_core::Receiver<CertificateRows> read_certificate_rows(const job::ThreadStart
     }, certificate_rows_thread);
 }
 
-std::vector<TrustMark> trust_marks(const live::LiveLink& live) {
+std::vector<TrustMark> trust_marks(const live::EngineView& live) {
     std::vector<TrustMark> marks;
     if (!live.shared) return marks;
     live.shared->read([&](const shared::State& s) {
@@ -131,7 +132,7 @@ std::vector<TrustMark> trust_marks(const live::LiveLink& live) {
     return marks;
 }
 
-bool certificate_rows_step(CertificateRowsState& state, const live::LiveLink& live, std::uint64_t stamp,
+bool certificate_rows_step(CertificateRowsState& state, const live::EngineView& live, std::uint64_t stamp,
                            const job::ThreadStarter& start, const std::function<void()>& wake) {
     const bool arrived = take_rows(state);
     if (state.root.empty() || state.pending || state.looked_at == stamp) return arrived;

@@ -18,9 +18,9 @@
 #pragma once
 
 #include <opc_ui/job/spawn.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/plugin/folders.hpp>
 
 #include <hvx_core/channel.hpp>
 
@@ -42,8 +42,9 @@ struct PkiFolder {
     std::optional<std::string> error;    // the folder could not be made: no own certificate
 };
 
-// The sequence number is process-wide and counts every temporary folder asked for, from 0.
-PkiFolder pki_folder(const std::optional<plugin::ConfigDirs>& dirs, const std::filesystem::path& temporary);
+// "pki" in the plug-in's base folder; without one a new folder in `temporary`, whose sequence number
+// is process-wide and counts every temporary folder asked for, from 0.
+PkiFolder pki_folder(const std::optional<std::filesystem::path>& base, const std::filesystem::path& temporary);
 
 // The certificate a connection's server presented, by its SHA-1 thumbprint ("AB:CD:...").
 struct PresentedCertificate {
@@ -85,12 +86,12 @@ struct CertificateRowsState {
 };
 
 // The marks of every connection the engine knows, in live-entry order; none without an engine.
-std::vector<TrustMark> trust_marks(const live::LiveLink& live);
+std::vector<TrustMark> trust_marks(const live::EngineView& live);
 
 // Takes a finished read; then, when `stamp` (the change stamp of this frame's snapshot) is not the
 // one the marks were last read at, reads them and starts the next read when they moved since the
 // last start (or none started yet). One read at a time. True when new rows arrived.
-bool certificate_rows_step(CertificateRowsState& state, const live::LiveLink& live, std::uint64_t stamp,
+bool certificate_rows_step(CertificateRowsState& state, const live::EngineView& live, std::uint64_t stamp,
                            const job::ThreadStarter& start, const std::function<void()>& wake);
 
 }  // namespace opc_ui::trust

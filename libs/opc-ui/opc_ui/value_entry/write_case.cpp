@@ -1,5 +1,6 @@
 // Whether a change may go: the connection's guard (write_guard.hpp), then whether and how the
 // node's Value can be written (write_editor.hpp).
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 
 #include <opc_ui/value_entry/write_guard.hpp>
@@ -43,7 +44,7 @@ live::Guard profile_guard(const store::Profile& profile) {
     return profile.safety.live_plant ? live::Guard::LivePlant : live::Guard::None;
 }
 
-live::Guard connection_guard(const live::LiveLink& live, std::string_view id) {
+live::Guard connection_guard(const live::EngineView& live, std::string_view id) {
     if (const live::LiveEntry* entry = live.entry(id); entry && entry->guard != live::no_guard_override)
         return static_cast<live::Guard>(entry->guard);
     const auto& profiles = live.store.profiles;

@@ -3,6 +3,7 @@
 // question, and every place that sends a change asks again, so no caller gets past a guard.
 #pragma once
 
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/store/profile.hpp>
@@ -32,7 +33,7 @@ live::Guard profile_guard(const store::Profile& profile);
 
 // The guard in force for `id`: its live entry's session override, else its saved profile's, else
 // none (the bench simulator without an override, an id saved nowhere).
-live::Guard connection_guard(const live::LiveLink& live, std::string_view id);
+live::Guard connection_guard(const live::EngineView& live, std::string_view id);
 
 // Read-only refuses whatever the consent; a live plant asks until the user confirmed.
 GuardDecision write_guard(live::Guard guard, Consent consent);

@@ -15,11 +15,11 @@
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/csv/export.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
 #include <opc_ui/job/spawn.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/plugin/window_link.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/settings/saver.hpp>
 #include <opc_ui/state/views.hpp>
@@ -147,7 +147,7 @@ struct FlowParts {
     const proto::Notation& notation;
     const hvx_core::EnvLookup& env;
     const job::ThreadStarter& spawn;
-    const plugin::Wake& wake;
+    const dialogs::Wake& wake;
     std::function<dialogs::file::Host()> dialog_host;
 };
 

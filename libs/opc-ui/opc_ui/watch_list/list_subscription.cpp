@@ -1,6 +1,7 @@
 #include <opc_ui/watch_list/list_subscription.hpp>
 
 #include <opc_ui/dialogs/file_dialogs.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/item_meta.hpp>
 #include <opc_ui/watch_list/resolution.hpp>
 
@@ -109,7 +110,7 @@ hvx_core::Result<WatchItem> item_of(WatchList& list, const std::vector<std::stri
 
 }  // namespace
 
-hvx_core::Result<WatchList> watch_list_of(const live::LiveLink& live, std::string_view id, opc_engine::SubId sub,
+hvx_core::Result<WatchList> watch_list_of(const live::EngineView& live, std::string_view id, opc_engine::SubId sub,
                                           const ItemExtras* extras,
                                           const std::map<opc_core::NodeId, std::string>& row_labels) {
     if (!live.engine || !live.shared) return hvx_core::fail("the engine is not running");

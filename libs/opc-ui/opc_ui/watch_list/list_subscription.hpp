@@ -9,6 +9,7 @@
 // between sessions), with the labels, sampling, queue sizes and deadbands it runs with.
 #pragma once
 
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 
 #include <opc_core/watchlist/watch_list.hpp>
@@ -60,7 +61,7 @@ SubscribeOutcome subscribe_watch_list(live::LiveLink& live, std::string_view id,
 
 // `row_labels` are the labels the subscription's rows show, by node, used where the list kept none.
 // The error is the reason shown under "Cannot save the watch list".
-hvx_core::Result<opc_core::watchlist::WatchList> watch_list_of(const live::LiveLink& live, std::string_view id,
+hvx_core::Result<opc_core::watchlist::WatchList> watch_list_of(const live::EngineView& live, std::string_view id,
                                                                opc_engine::SubId sub, const ItemExtras* extras,
                                                                const std::map<opc_core::NodeId, std::string>& row_labels);
 

@@ -36,8 +36,14 @@ struct PluginProbe {
     // The live link: the engine, the saved connections, their secrets, the started connections, the bench.
     static opc_ui::live::LiveLink& live(opc_ui::plugin::OpcPlugin& plugin) { return plugin.live_; }
     static const opc_ui::live::LiveLink& live(const opc_ui::plugin::OpcPlugin& plugin) { return plugin.live_; }
+    // The project tags' upkeep: the tags it last saw and when it ran.
+    static const opc_ui::frame::TagsUpkeep& tags_upkeep(const opc_ui::plugin::OpcPlugin& plugin) { return plugin.tags_upkeep_; }
+    // The view focus last handed to the engine.
+    static const std::optional<opc_ui::frame::ViewFocus>& last_focus(const opc_ui::plugin::OpcPlugin& plugin) {
+        return plugin.last_focus_;
+    }
     // What the dialogs start their slow steps with.
-    static opc_ui::plugin::DialogTools dialog_tools(const opc_ui::plugin::OpcPlugin& plugin) {
+    static opc_ui::dialogs::DialogTools dialog_tools(const opc_ui::plugin::OpcPlugin& plugin) {
         return plugin.window_.dialog_tools(plugin.options_.env, plugin.options_.spawn);
     }
     // What the views draw from: the last snapshot.
@@ -67,11 +73,11 @@ struct PluginProbe {
     // The watch lists: the recent ones, how each resolved, and the flow that opens and saves them.
     static opc_ui::watch_list::Flow& watch_lists(opc_ui::plugin::OpcPlugin& plugin) { return plugin.flows_.watch_lists; }
     static const opc_ui::watch_list::Flow& watch_lists(const opc_ui::plugin::OpcPlugin& plugin) { return plugin.flows_.watch_lists; }
-    static const std::optional<opc_ui::plugin::PendingDialog>& dialog(const opc_ui::plugin::OpcPlugin& plugin) {
+    static const std::optional<opc_ui::dialogs::PendingDialog>& dialog(const opc_ui::plugin::OpcPlugin& plugin) {
         return plugin.frame_.dialog;
     }
     // The same for tests that fill in a dialog's fields where no section draws them.
-    static std::optional<opc_ui::plugin::PendingDialog>& dialog_slot(opc_ui::plugin::OpcPlugin& plugin) { return plugin.frame_.dialog; }
+    static std::optional<opc_ui::dialogs::PendingDialog>& dialog_slot(opc_ui::plugin::OpcPlugin& plugin) { return plugin.frame_.dialog; }
     // The trust dialog, the certificates offered in this run and the PKI folder's rows.
     static const opc_ui::trust::Flow& trust(const opc_ui::plugin::OpcPlugin& plugin) { return plugin.flows_.trust; }
     // The browse panel: whether it shows, the connection it shows, its expanded nodes and filter.

@@ -377,9 +377,9 @@ TEST(OpcActions, ANewConnectionInASiteNamedByProjectIdOrByName) {
 }
 
 TEST(PendingDialog, ExportsProposeAPathInTheHomeFolder) {
-    EXPECT_EQ(opc_ui::plugin::home_file_path("opc-ui-client", std::filesystem::path("/home/ada")),
+    EXPECT_EQ(opc_ui::dialogs::home_file_path("opc-ui-client", std::filesystem::path("/home/ada")),
               "/home/ada/opc-ui-client");
-    EXPECT_EQ(opc_ui::plugin::home_file_path("opc-ui-connections.json", std::nullopt), "./opc-ui-connections.json");
+    EXPECT_EQ(opc_ui::dialogs::home_file_path("opc-ui-connections.json", std::nullopt), "./opc-ui-connections.json");
 }
 
 }  // namespace

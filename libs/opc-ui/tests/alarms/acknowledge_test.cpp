@@ -5,8 +5,8 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/alarms/condition_method.hpp>
-#include <opc_ui/value_entry/write_guard.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/value_entry/write_guard.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 
@@ -26,7 +26,7 @@ namespace {
 namespace action = opc_ui::action;
 namespace engine = opc_engine::engine;
 using Method = action::AlarmRequest::Method;
-using opc_ui::plugin::AlarmConfirmation;
+using opc_ui::dialogs::AlarmConfirmation;
 using opc_ui_test::DialogFrames;
 
 AlarmConfirmation plant_prompt(Method method, std::string comment) {

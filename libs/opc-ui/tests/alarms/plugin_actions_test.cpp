@@ -190,7 +190,7 @@ TEST(AlarmActions, ALivePlantAsksFirstAndOnlyTheConfirmedActionGoesOut) {
     AlarmRun run;
     EXPECT_EQ(run.act({action::AlarmAction::Request{alarm_request("plant", Method::Confirm)}}), Texts{});
     ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
-    const auto* asked = std::get_if<opc_ui::plugin::AlarmConfirmation>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
+    const auto* asked = std::get_if<opc_ui::dialogs::AlarmConfirmation>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
     ASSERT_NE(asked, nullptr);
     const opc_ui::live::ConnSnapshot* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("plant");
     ASSERT_NE(row, nullptr);

@@ -1,7 +1,7 @@
 // The CSV export's write job and the wake-up callback: a real file written by the job, its answer
 // as the plug-in's notice, and workers that run when the test says, refuse to start or are real.
 #include <opc_ui/csv/export.hpp>
-#include <opc_ui/plugin/window_link.hpp>
+#include <opc_ui/dialogs/window_link.hpp>
 
 #include <hvx_test/held_threads.hpp>
 #include <hvx_test/stopped_writer.hpp>
@@ -96,7 +96,7 @@ TEST(CsvJob, TheRealWorkerWritesAndAnswersOnItsChannel) {
 }
 
 TEST(Wake, CallsBeforeTheFirstFrameAreLostAndTheFirstHandleStays) {
-    opc_ui::plugin::Wake wake;
+    opc_ui::dialogs::Wake wake;
     wake.callback();  // the engine calling while the plug-in is still being built
     wake.handle().request();
     Repaints window, later;

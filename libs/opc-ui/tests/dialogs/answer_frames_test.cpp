@@ -91,7 +91,7 @@ TEST_F(AnswerFrames, EveryDialogsAnswerShowsInTheFramesAfterItWithoutInput) {
             ASSERT_TRUE(idle());
         }
         if (c.import) {
-            std::get<opc_ui::plugin::ImportExportDialog>(*opc_ui_test::PluginProbe::dialog_slot(*plugin)).mode =
+            std::get<opc_ui::dialogs::ImportExportDialog>(*opc_ui_test::PluginProbe::dialog_slot(*plugin)).mode =
                 opc_ui::transfer::TransferMode::Import;
             frame();
             ASSERT_TRUE(idle());

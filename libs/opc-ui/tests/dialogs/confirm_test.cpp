@@ -21,21 +21,21 @@ namespace {
 namespace action = opc_ui::action;
 using opc_ui_test::DialogFrames;
 
-opc_ui::plugin::Confirmation delete_plain() {
+opc_ui::dialogs::Confirmation delete_plain() {
     return {"Delete Plain?",
             "The connection and its saved password are removed from this computer. The server and its certificates "
             "are not touched.",
             "Delete connection", action::DeleteConnection{"plain"}};
 }
 
-DialogFrames confirm_frames(opc_ui::plugin::Confirmation& prompt) {
+DialogFrames confirm_frames(opc_ui::dialogs::Confirmation& prompt) {
     return DialogFrames([&prompt](tessel_ui::Context& ctx, std::vector<opc_ui::action::UiAction>& actions) {
         return opc_ui::dialogs::show_confirm_prompt(prompt, ctx, actions);
     });
 }
 
 TEST(DialogConfirm, ShowsItsTextsAndQueuesTheStoredActionOnceOnConfirm) {
-    opc_ui::plugin::Confirmation prompt = delete_plain();
+    opc_ui::dialogs::Confirmation prompt = delete_plain();
     DialogFrames d = confirm_frames(prompt);
     d.frame();
     EXPECT_TRUE(d.shows("Delete Plain?"));
@@ -67,7 +67,7 @@ TEST(DialogConfirm, EveryOtherWayOutQueuesNothing) {
          }},
     };
     for (const Way& way : ways) {
-        opc_ui::plugin::Confirmation prompt = delete_plain();
+        opc_ui::dialogs::Confirmation prompt = delete_plain();
         DialogFrames d = confirm_frames(prompt);
         d.frame();
         ASSERT_TRUE(d.open) << way.name;
@@ -101,7 +101,7 @@ TEST(DialogConfirm, DeletingASavedConnectionAsksFirstAndDeletesOnlyOnTheButton) 
     opc_ui_test::PluginProbe::queue(*run.plugin, action::AskDeleteConnection{"plain"});
     opc_ui_test::PluginProbe::apply(*run.plugin);
     ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
-    const auto* asked = std::get_if<opc_ui::plugin::Confirmation>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
+    const auto* asked = std::get_if<opc_ui::dialogs::Confirmation>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
     ASSERT_NE(asked, nullptr);
     EXPECT_EQ(asked->title, "Delete Plain?");
     EXPECT_EQ(asked->body,

@@ -21,7 +21,7 @@ namespace {
 
 namespace action = opc_ui::action;
 namespace address_space = opc_ui::address_space;
-using opc_ui::plugin::GoToDialog;
+using opc_ui::dialogs::GoToDialog;
 using opc_ui_test::DialogFrames;
 
 constexpr const char* no_server = "No OPC UA server is connected: connect one first.";

@@ -100,7 +100,7 @@ TEST(DialogSite, ASaveRefusedLeavesTheWorkspaceAsItWasSoThatTryingAgainWorks) {
 TEST(DialogSite, EnterInTheNameFieldCreatesAndEscapeChangesNothing) {
     opc_ui::store::Store store = lab_store();
     std::vector<halvex::PluginRequest> toasts;
-    opc_ui::plugin::SiteDialog dialog;
+    opc_ui::dialogs::SiteDialog dialog;
     opc_ui_test::DialogFrames d([&](tessel_ui::Context& ctx, std::vector<opc_ui::action::UiAction>&) {
         return opc_ui::dialogs::show_site_prompt(dialog, ctx, store, toasts);
     });
@@ -128,7 +128,7 @@ TEST(DialogSite, ThroughThePlugInASiteIsMadeAndRenamedAndSavedEachTime) {
     run.start();
     opc_ui_test::PluginProbe::queue(*run.plugin, action::NewSite{});
     opc_ui_test::window_frame(run);
-    ASSERT_NE(opc_ui_test::pending<opc_ui::plugin::SiteDialog>(run), nullptr);
+    ASSERT_NE(opc_ui_test::pending<opc_ui::dialogs::SiteDialog>(run), nullptr);
     opc_ui_test::type_into_dialog(run, " Dock ");
     opc_ui_test::press_in_dialog(run, tessel_ui::Key::Enter);
     EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*run.plugin));
@@ -137,7 +137,7 @@ TEST(DialogSite, ThroughThePlugInASiteIsMadeAndRenamedAndSavedEachTime) {
 
     opc_ui_test::PluginProbe::queue(*run.plugin, action::RenameSite{"Hall 3"});
     opc_ui_test::window_frame(run);
-    ASSERT_NE(opc_ui_test::pending<opc_ui::plugin::SiteDialog>(run), nullptr);
+    ASSERT_NE(opc_ui_test::pending<opc_ui::dialogs::SiteDialog>(run), nullptr);
     EXPECT_TRUE(run.harness.item("Rename"));
     opc_ui_test::type_into_dialog(run, " east");
     opc_ui_test::click_in_dialog(run, "Rename");

@@ -114,17 +114,17 @@ TEST(ProjectTags, FollowsTheProjectsNodes) {
 TEST(ProjectTags, RunsTwiceASecondUnlessTheTagsChange) {
     TagsRun run;
     run.set({project_tag("a", "plant", "nsu=urn:plant;s=A")});
-    const double first = opc_ui_test::PluginProbe::live(*run.plugin).tags_checked_at;
+    const double first = opc_ui_test::PluginProbe::tags_upkeep(*run.plugin).checked_at;
     run.harness.advance(0.3);
     run.tick();
-    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).tags_checked_at, first);
+    EXPECT_EQ(opc_ui_test::PluginProbe::tags_upkeep(*run.plugin).checked_at, first);
     run.set({project_tag("a", "plant", "nsu=urn:plant;s=A"), project_tag("b", "plant", "nsu=urn:plant;s=B")});
-    EXPECT_GT(opc_ui_test::PluginProbe::live(*run.plugin).tags_checked_at, first);
-    EXPECT_LT(opc_ui_test::PluginProbe::live(*run.plugin).tags_checked_at - first, 0.5);
-    const double second = opc_ui_test::PluginProbe::live(*run.plugin).tags_checked_at;
+    EXPECT_GT(opc_ui_test::PluginProbe::tags_upkeep(*run.plugin).checked_at, first);
+    EXPECT_LT(opc_ui_test::PluginProbe::tags_upkeep(*run.plugin).checked_at - first, 0.5);
+    const double second = opc_ui_test::PluginProbe::tags_upkeep(*run.plugin).checked_at;
     run.harness.advance(0.5);
     run.tick();
-    EXPECT_GT(opc_ui_test::PluginProbe::live(*run.plugin).tags_checked_at, second);
+    EXPECT_GT(opc_ui_test::PluginProbe::tags_upkeep(*run.plugin).checked_at, second);
 }
 
 // The tags' values feed the application's pages, so the engine wakes the window for them with no
@@ -134,8 +134,8 @@ TEST(ProjectTags, TheirSubscriptionIsAlwaysInTheFocus) {
     run.set({project_tag("a", "plant", "nsu=urn:plant;s=A")});
     ASSERT_TRUE(run.own());
     run.tick();
-    ASSERT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).last_focus);
-    EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).last_focus->subscriptions, (std::vector<opc_engine::SubId>{*run.own()}));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::last_focus(*run.plugin));
+    EXPECT_EQ(opc_ui_test::PluginProbe::last_focus(*run.plugin)->subscriptions, (std::vector<opc_engine::SubId>{*run.own()}));
 }
 
 }  // namespace

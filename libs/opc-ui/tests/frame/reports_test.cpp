@@ -1,7 +1,8 @@
 // The two reports the frame collects before anything else: the bench simulator's start-up and the
 // connects that waited for their secret, fed by hand through their channels.
-#include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/frame/connection_follow_up.hpp>
+#include <opc_ui/frame/snapshot_refresh.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST_F(BenchFixture, AFailedStartShowsItsTextAndAttachesNothing) {
     report.send(sim::BenchFailed{"cannot bind 127.0.0.1:4841"});
     EXPECT_TRUE(take());
     EXPECT_EQ(live.start_error, "The bench simulator did not start: cannot bind 127.0.0.1:4841");
-    EXPECT_EQ(opc_ui::live::snapshot_banner(live), live.start_error) << "the banner shows the failure";
+    EXPECT_EQ(opc_ui::frame::snapshot_banner(live), live.start_error) << "the banner shows the failure";
     EXPECT_FALSE(live.bench_start);
     EXPECT_FALSE(live.bench_url);
     EXPECT_FALSE(live.bench_control);

@@ -20,7 +20,7 @@ using opc_engine::SubId;
 using opc_ui::state::ViewKey;
 using opc_ui::live::ConnSnapshot;
 using opc_ui::items::SubscriptionRow;
-using opc_ui::live::ViewFocus;
+using opc_ui::frame::ViewFocus;
 using opc_ui::items::ItemsPane;
 
 SubscriptionRow sub_row(std::uint32_t sub, std::optional<std::string> display_name = std::nullopt, bool events = false) {
@@ -56,6 +56,7 @@ struct FocusFixture : opc_ui_test::LiveFixture {
     opc_ui::live::Snapshot snapshot;
     opc_ui::state::ViewsState views;
     opc_ui::items::ItemsViews items;
+    std::optional<ViewFocus> last_focus;
     int engine_wakes = 0;
 
     FocusFixture() {
@@ -76,7 +77,7 @@ struct FocusFixture : opc_ui_test::LiveFixture {
         views.views = {ViewKey(ViewKey::Decoder{})};
         if (view) views.views.push_back(*view);
         views.active_view = view ? 1 : views.views.size();
-        return opc_ui::frame::follow_view_focus(live, snapshot, views, items);
+        return opc_ui::frame::follow_view_focus(live, last_focus, snapshot, views, items);
     }
 };
 
@@ -115,8 +116,8 @@ TEST(ViewFocus, EachKindOfViewShowsItsOwnPart) {
         FocusFixture f;
         if (c.pane) f.items.views[five].pane = c.pane;
         EXPECT_TRUE(f.show(c.view)) << "the first frame always hands a focus over: " << c.what;
-        ASSERT_TRUE(f.live.last_focus) << c.what;
-        EXPECT_EQ(*f.live.last_focus, c.focus) << c.what;
+        ASSERT_TRUE(f.last_focus) << c.what;
+        EXPECT_EQ(*f.last_focus, c.focus) << c.what;
         const auto& record = f.live.shared->focus;
         for (std::uint32_t sub = 1; sub <= 11; ++sub)
             EXPECT_EQ(record.shows_subscription(SubId{sub}),
@@ -167,11 +168,11 @@ TEST(ViewFocus, AnUnchangedFocusIsNotHandedOverAgain) {
     f.snapshot.connections[0].subscriptions = {sub_row(7)};
     EXPECT_FALSE(f.show(ViewKey(ViewKey::Server{"p1"})));
     EXPECT_TRUE(f.show(ViewKey(ViewKey::History{"p1"})));
-    EXPECT_EQ(f.live.last_focus, ViewFocus{});
+    EXPECT_EQ(f.last_focus, ViewFocus{});
     // A part present but empty differs from one absent.
     f.snapshot.connections[0].subscriptions = {};
     EXPECT_TRUE(f.show(ViewKey(ViewKey::Server{"p1"})));
-    EXPECT_EQ(f.live.last_focus, (ViewFocus{subs({}), std::nullopt, std::nullopt}));
+    EXPECT_EQ(f.last_focus, (ViewFocus{subs({}), std::nullopt, std::nullopt}));
     EXPECT_FALSE(f.show(ViewKey(ViewKey::Server{"p1"})));
 }
 
@@ -179,8 +180,9 @@ TEST(ViewFocus, WithoutAnEngineNothingIsHandedOver) {
     opc_ui_test::LiveFixture f(false);
     opc_ui::state::ViewsState views;
     views.views = {ViewKey(ViewKey::Items{"p1", SubId{5}})};
-    EXPECT_FALSE(opc_ui::frame::follow_view_focus(f.live, {}, views, {}));
-    EXPECT_FALSE(f.live.last_focus);
+    std::optional<ViewFocus> last_focus;
+    EXPECT_FALSE(opc_ui::frame::follow_view_focus(f.live, last_focus, {}, views, {}));
+    EXPECT_FALSE(last_focus);
 }
 
 TEST(FocusLookups, SubscriptionsAndEngineIdsOfViews) {

@@ -2,6 +2,7 @@
 // runs on its own thread with a connection task that reports the session up at once.
 #include "live_fixture.hpp"
 
+#include <opc_ui/frame/snapshot_refresh.hpp>
 #include <opc_ui/live/live_link.hpp>
 
 #include <opc_engine/engine/engine.hpp>
@@ -17,10 +18,10 @@ namespace {
 
 using opc_ui::live::ConnSnapshot;
 using opc_ui::live::LiveLink;
-using opc_ui::live::SnapshotState;
+using opc_ui::frame::SnapshotState;
 using opc_ui::live::attach_engine;
-using opc_ui::live::change_stamp;
-using opc_ui::live::refresh_snapshot;
+using opc_ui::frame::change_stamp;
+using opc_ui::frame::refresh_snapshot;
 namespace engine = opc_engine::engine;
 namespace shared = opc_engine::engine::shared;
 

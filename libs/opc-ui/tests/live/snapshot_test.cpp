@@ -2,6 +2,7 @@
 // banner, the names the user gave subscriptions and the bench record.
 #include "live_fixture.hpp"
 
+#include <opc_ui/frame/snapshot_refresh.hpp>
 #include <opc_ui/live/live_link.hpp>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ namespace shared = opc_engine::engine::shared;
 
 TEST(RefreshSnapshot, BuildsOnceAndAgainOnlyWhenTheStampMoves) {
     LiveFixture fx(false);
-    EXPECT_EQ(change_stamp(fx.live), 0u);
+    EXPECT_EQ(opc_ui::frame::change_stamp(fx.live), 0u);
     fx.refresh();
     EXPECT_EQ(fx.state.snapshot_builds, 1u) << "the first call builds even at stamp 0";
     EXPECT_EQ(fx.state.snapshot_stamp, 0u);
@@ -56,7 +57,7 @@ TEST(RefreshSnapshot, WrapsTheStamp) {
     LiveFixture fx(false);
     fx.live.ui_revision = std::numeric_limits<std::uint64_t>::max();
     fx.live.store.generation = 1;
-    EXPECT_EQ(change_stamp(fx.live), 1'000'002u);
+    EXPECT_EQ(opc_ui::frame::change_stamp(fx.live), 1'000'002u);
 }
 
 struct BannerCase {

@@ -34,7 +34,7 @@ TEST(OpcDeleteConnection, AskingShowsTheConfirmationThatQueuesTheDeletion) {
         opc_ui_test::PluginProbe::queue(*run.plugin, action::AskDeleteConnection{conn});
         EXPECT_EQ(run.perform(), Texts{});
         ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
-        const auto* ask = std::get_if<opc_ui::plugin::Confirmation>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
+        const auto* ask = std::get_if<opc_ui::dialogs::Confirmation>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
         ASSERT_NE(ask, nullptr) << conn;
         EXPECT_EQ(ask->title, title);
         EXPECT_EQ(ask->body, "The connection and its saved password are removed from this computer. The server and "
@@ -197,7 +197,7 @@ TEST(OpcExportDialogs, OpenWithEveryConnectionChosenAndAPathInTheHomeFolder) {
         opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenImportExport{});
         opc_ui_test::PluginProbe::apply(*run.plugin);
         ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
-        const auto* transfer = std::get_if<opc_ui::plugin::ImportExportDialog>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
+        const auto* transfer = std::get_if<opc_ui::dialogs::ImportExportDialog>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
         ASSERT_NE(transfer, nullptr);
         EXPECT_EQ(transfer->path, c.connections_file);
         ASSERT_EQ(transfer->connections.size(), 2u);

@@ -115,7 +115,7 @@ TEST(OpcSiteDialog, OpensOnANewSiteOrOnTheNameBeingChanged) {
         opc_ui_test::PluginProbe::queue(*run.plugin, c.action);
         EXPECT_EQ(run.perform(), Texts{});
         ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
-        const auto* dialog = std::get_if<opc_ui::plugin::SiteDialog>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
+        const auto* dialog = std::get_if<opc_ui::dialogs::SiteDialog>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->name, c.text);
         EXPECT_EQ(dialog->renaming, c.renaming);

@@ -108,7 +108,7 @@ TEST(BenchEnvironment, TheUrnFallsBackToLocalhostWhileTheCertificateKeepsTheName
 }
 
 TEST(PkiFolder, WithAConfigurationFolderItIsPkiInTheBaseFolder) {
-    const auto folder = pki_folder(opc_ui::plugin::ConfigDirs{"/cfg/opcua", "/cfg"}, "/tmp");
+    const auto folder = pki_folder(fs::path("/cfg"), "/tmp");
     EXPECT_EQ(folder.root, fs::path("/cfg/pki"));
     EXPECT_FALSE(folder.temporary);
     EXPECT_FALSE(folder.error);

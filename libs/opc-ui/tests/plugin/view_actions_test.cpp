@@ -3,7 +3,7 @@
 // shell and which Browse commands go out.
 #include "recorded_run.hpp"
 
-#include <opc_ui/plugin/pending_dialog.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/state/views.hpp>
 
@@ -260,7 +260,7 @@ TEST(ViewActions, GoToDialogOffersConnectedServers) {
         if (c.browsed) run.perform({action::BrowseConnection{*c.browsed}}, "line");
         run.perform({action::OpenGoToDialog{c.conn}}, "line");
         ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
-        const auto* dialog = std::get_if<opc_ui::plugin::GoToDialog>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
+        const auto* dialog = std::get_if<opc_ui::dialogs::GoToDialog>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
         ASSERT_NE(dialog, nullptr);
         ASSERT_EQ(dialog->choices.size(), 2u);
         EXPECT_EQ(dialog->choices[0].id, "plant");

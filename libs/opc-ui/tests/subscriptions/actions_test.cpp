@@ -201,7 +201,7 @@ TEST(SubscriptionActions, EditUpdateAndDeleteASubscription) {
 
     opc_ui_test::PluginProbe::queue(*run.plugin, action::AskDeleteSubscription{tank, "plant"});
     run.frames();
-    const auto* confirm = std::get_if<opc_ui::plugin::Confirmation>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
+    const auto* confirm = std::get_if<opc_ui::dialogs::Confirmation>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->title, "Delete Level?") << "named as its row lists it";
     EXPECT_EQ(confirm->body, "DeleteSubscriptions removes Level and its monitored items from the server. A watch list "

@@ -104,7 +104,7 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
 
     opc_ui_test::PluginProbe::queue(*run.plugin, action::AskDeleteSubscription{sub, "uasim"});
     run.tick();
-    const auto confirm = std::get<opc_ui::plugin::Confirmation>(*opc_ui_test::PluginProbe::dialog(*run.plugin));
+    const auto confirm = std::get<opc_ui::dialogs::Confirmation>(*opc_ui_test::PluginProbe::dialog(*run.plugin));
     EXPECT_EQ(confirm.button, "Delete subscription");
     opc_ui_test::PluginProbe::queue(*run.plugin, confirm.on_confirm);
     run.tick();

@@ -6,8 +6,8 @@
 #include "screen_lines.hpp"
 #include "transfer_run.hpp"
 
+#include <opc_ui/dialogs/pending_dialog.hpp>
 #include <opc_ui/transfer/export_file.hpp>
-#include <opc_ui/plugin/pending_dialog.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 
@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace action = opc_ui::action;
 namespace tr = opc_ui::transfer;
-using opc_ui::plugin::ImportExportDialog;
+using opc_ui::dialogs::ImportExportDialog;
 using opc_ui_test::click_in_dialog;
 using opc_ui_test::lab_profile;
 using opc_ui_test::pending;

@@ -1,5 +1,6 @@
 // The recent watch lists: the order and bound of the list, the start-up load from the settings'
 // paths (real files in a temporary folder) and the rows the views show.
+#include <opc_ui/frame/snapshot_refresh.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/watch_list/recent.hpp>
 
@@ -119,10 +120,10 @@ TEST(RecentWatchRows, SkipsPathsWithoutAListRead) {
 
 TEST(RecentWatchRows, ShownInTheNextSnapshot) {
     opc_ui::live::LiveLink live;
-    opc_ui::live::SnapshotState state;
-    opc_ui::live::refresh_snapshot(live, state);
+    opc_ui::frame::SnapshotState state;
+    opc_ui::frame::refresh_snapshot(live, state);
     opc_ui::watch_list::show_recent_watch(live, full(2));
-    opc_ui::live::refresh_snapshot(live, state);
+    opc_ui::frame::refresh_snapshot(live, state);
     EXPECT_EQ(state.snapshot_builds, 2u);
     EXPECT_EQ(live.watch_rows.size(), 2u);
 }

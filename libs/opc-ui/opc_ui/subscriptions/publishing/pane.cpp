@@ -1,5 +1,6 @@
 #include <opc_ui/subscriptions/publishing/pane.hpp>
 
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/texts.hpp>
 
@@ -109,7 +110,7 @@ void inspector_and_grid(Ui& ui, const PublishingModel& model, const live::ConnSn
 
 }  // namespace
 
-std::optional<PublishingModel> pane_model(const live::LiveLink& link, const live::ConnSnapshot& conn, opc_engine::SubId sub) {
+std::optional<PublishingModel> pane_model(const live::EngineView& link, const live::ConnSnapshot& conn, opc_engine::SubId sub) {
     if (!link.shared) return std::nullopt;
     const live::LiveEntry* entry = link.entry(conn.id);
     if (!entry) return std::nullopt;

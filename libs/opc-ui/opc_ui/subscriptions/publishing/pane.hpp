@@ -19,6 +19,7 @@
 
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/items/item_rows.hpp>
+#include <opc_ui/live/engine_view.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/subscriptions/publishing/model.hpp>
@@ -51,7 +52,7 @@ inline constexpr std::string_view grid_area_id = "publishing-grid-area";
 
 // The model of `sub` on the connection, when the engine runs, has the connection live and knows
 // the subscription; taken on the link's clocks.
-std::optional<PublishingModel> pane_model(const live::LiveLink& link, const live::ConnSnapshot& conn, opc_engine::SubId sub);
+std::optional<PublishingModel> pane_model(const live::EngineView& link, const live::ConnSnapshot& conn, opc_engine::SubId sub);
 
 // The focus row: the selected handle's row, else the first that overflowed lately, else the first.
 std::optional<std::size_t> focus_row(const PublishingModel& model, std::optional<opc_engine::ItemHandle> selection);

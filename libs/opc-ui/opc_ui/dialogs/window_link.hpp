@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-namespace opc_ui::plugin {
+namespace opc_ui::dialogs {
 
 struct Wake {
     std::shared_ptr<hvx_core::RepaintCell> cell = std::make_shared<hvx_core::RepaintCell>();
@@ -55,4 +55,4 @@ struct WindowLink {
     }
 };
 
-}  // namespace opc_ui::plugin
+}  // namespace opc_ui::dialogs

@@ -2,8 +2,8 @@
 // that was pending. The dispatcher fills each kind's first state; the host owns it from then on.
 #pragma once
 
-#include <opc_ui/address_space/explorer_rows.hpp>
 #include <opc_ui/action/ui_action.hpp>
+#include <opc_ui/address_space/explorer_rows.hpp>
 #include <opc_ui/connection_dialog/dialog_state.hpp>
 #include <opc_ui/subscriptions/dialog.hpp>
 #include <opc_ui/transfer/dialog.hpp>
@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-namespace opc_ui::plugin {
+namespace opc_ui::dialogs {
 
 // A question with one button; confirming queues `on_confirm`.
 struct Confirmation {
@@ -78,4 +78,4 @@ std::optional<std::filesystem::path> home_folder(const hvx_core::EnvLookup& env)
 // `name` in the home folder, or in "." without one: the paths that exports propose.
 std::string home_file_path(std::string_view name, const std::optional<std::filesystem::path>& home);
 
-}  // namespace opc_ui::plugin
+}  // namespace opc_ui::dialogs

@@ -1,8 +1,8 @@
-#include <opc_ui/plugin/pending_dialog.hpp>
+#include <opc_ui/dialogs/pending_dialog.hpp>
 
 #include <fmt/format.h>
 
-namespace opc_ui::plugin {
+namespace opc_ui::dialogs {
 
 std::string credentials_message(std::string_view connection_name) {
     return fmt::format("Enter the password for {}. It did not come with the imported file: passwords stay on the "
@@ -20,4 +20,4 @@ std::string home_file_path(std::string_view name, const std::optional<std::files
     return ((home ? *home : std::filesystem::path(".")) / name).string();
 }
 
-}  // namespace opc_ui::plugin
+}  // namespace opc_ui::dialogs
