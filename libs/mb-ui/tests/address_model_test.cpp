@@ -323,6 +323,7 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, file + ": temp_room is already at this address");
 
     add_to_map_file(view, file, AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*plugin));
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "reg_500 added to the map");
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, file + " · read-only until Access is rw");
     ASSERT_EQ(mb_ui_test::PluginProbe::engine(*plugin).commands().size(), 1u);

@@ -52,6 +52,8 @@ struct Bench {
     void run(std::string_view command) {
         f.requests.clear();
         plugin->run_command(f.ctx, command);
+        // The saves a command asks for end on later frames.
+        EXPECT_TRUE(PluginProbe::settle_saves(*plugin, f.requests));
     }
     std::vector<Command> take_commands() {
         // Without an engine the flush drops the queue; the tests read it before the flush.
@@ -214,6 +216,7 @@ TEST(ModbusCommands, SimulatorTakesAFreeIdWhenTheExampleIdIsHeld) {
 
         // What the "simulator" command runs, short of handing the engine its commands.
         mb_ui::plugin::ops::open_simulator(plugin, b.f.requests);
+        ASSERT_TRUE(PluginProbe::settle_saves(plugin, b.f.requests));
         auto on_disk = mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections;
         ASSERT_FALSE(on_disk.empty());
         EXPECT_EQ(on_disk.size(), c.saved.size() + 1);
@@ -311,7 +314,8 @@ TEST(ModbusDelete, RemovesTheSecretsOnAWorkerPasswordFirst) {
 
     mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"tunnel"}});
     mb_ui_test::PluginProbe::action_flow(plugin).apply(b.f.requests);
-    // The list is written and the engine, the views and the shell let go at once...
+    ASSERT_TRUE(PluginProbe::settle_saves(plugin, b.f.requests));
+    // Once the list is written the engine, the views and the shell let go...
     EXPECT_FALSE(mb_ui_test::PluginProbe::store(plugin).saved("tunnel"));
     const auto reloaded = mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections;
     EXPECT_EQ(reloaded.size(), 2u);
@@ -371,6 +375,7 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     auto& plugin = *b.plugin;
     mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator"}});
     mb_ui_test::PluginProbe::action_flow(plugin).apply(b.f.requests);
+    ASSERT_TRUE(PluginProbe::settle_saves(plugin, b.f.requests));
     EXPECT_TRUE(b.jobs.empty());
     EXPECT_FALSE(mb_ui_test::PluginProbe::store(plugin).saved("simulator"));
 
@@ -382,6 +387,7 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     const auto before = mb_ui_test::PluginProbe::store(plugin).connections;
     mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator-client"}});
     mb_ui_test::PluginProbe::action_flow(plugin).apply(b.f.requests);
+    ASSERT_TRUE(PluginProbe::settle_saves(plugin, b.f.requests));
     EXPECT_EQ(mb_ui_test::PluginProbe::store(plugin).connections, before);
     EXPECT_TRUE(mb_ui_test::PluginProbe::engine(plugin).commands().empty());
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection not deleted"});
@@ -394,6 +400,7 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     b.f.requests.clear();
     mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator-client"}});
     mb_ui_test::PluginProbe::action_flow(plugin).apply(b.f.requests);
+    ASSERT_TRUE(PluginProbe::settle_saves(plugin, b.f.requests));
     EXPECT_EQ(hvx_test::read_text(b.folders.data / "connections.json"), "{ not json");
     EXPECT_EQ(mb_ui_test::PluginProbe::store(plugin).connections, before);
     EXPECT_TRUE(mb_ui_test::PluginProbe::engine(plugin).commands().empty());
@@ -409,6 +416,7 @@ TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
     PluginProbe::statuses(*b.plugin).mark_dirty();
     mb_ui_test::PluginProbe::refresh_status(*b.plugin);
     mb_ui::explorer::apply(*b.plugin, b.f.requests, {mb_ui::explorer::ExplorerAction::Duplicate{"tunnel"}});
+    ASSERT_TRUE(PluginProbe::settle_saves(*b.plugin, b.f.requests));
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection duplicated"});
     const auto* copy = mb_ui_test::PluginProbe::store(*b.plugin).saved("line-tunnel-copy");
     ASSERT_TRUE(copy) << "the id comes from the new name";
@@ -450,6 +458,7 @@ TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFoll
         const auto saved = mb_ui_test::PluginProbe::store(*b.plugin).connections;
 
         mb_ui::explorer::apply(*b.plugin, b.f.requests, c.action);
+        ASSERT_TRUE(PluginProbe::settle_saves(*b.plugin, b.f.requests));
         EXPECT_EQ(b.toast_titles(), std::vector<std::string>{c.title});
         const auto toasts = b.requests_of<halvex::request::ShowToast>();
         ASSERT_EQ(toasts.size(), 1u);
@@ -462,6 +471,7 @@ TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFoll
         // The next save that goes through writes the list without the refused change.
         PluginProbe::store(*b.plugin).save_blocked.reset();
         mb_ui::explorer::apply(*b.plugin, b.f.requests, {A::Duplicate{"tunnel"}});
+        ASSERT_TRUE(PluginProbe::settle_saves(*b.plugin, b.f.requests));
         ASSERT_TRUE(mb_ui_test::PluginProbe::store(*b.plugin).saved("line-tunnel-copy"));
         const auto reread = mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings);
         const auto on_disk = std::find_if(reread.connections.begin(), reread.connections.end(),

@@ -180,6 +180,7 @@ TEST_F(Shown, TheDeviceMenuDisablesPollingAndSavesIt) {
     ASSERT_TRUE(h.item("Disable polling"));
     f.requests.clear();
     h.click(h.rect("Disable polling").centre(), rows);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*plugin, f.requests));
     EXPECT_EQ(toasts(), std::vector<std::string>{"unit 10 skipped by the scheduler"});
     EXPECT_FALSE(mb_ui_test::PluginProbe::store(*plugin).saved("simulator-client")->devices.at(0).enabled);
     EXPECT_FALSE(mb_ui::store::ConnectionStore::load(dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings")
@@ -225,6 +226,7 @@ TEST_F(Shown, TheSimulatorMenuOffersItsOwnEntriesAndDeleteAsksFirst) {
 
     f.requests.clear();
     h.click(h.rect("Duplicate").centre(), menu);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*plugin, f.requests));
     EXPECT_EQ(toasts(), std::vector<std::string>{"Connection duplicated"});
     ASSERT_EQ(mb_ui_test::PluginProbe::store(*plugin).connections.size(), 3u);
     EXPECT_EQ(mb_ui_test::PluginProbe::store(*plugin).connections[2].name, mb_ui_test::PluginProbe::store(*plugin).connections[0].name + " (copy)");

@@ -45,17 +45,23 @@ struct MapEditorPage : testing::Test {
     std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
     mb_ui::plugin::ViewCtx view{*plugin};
     tessel_ui::testing::Harness harness;
-    mb_ui::plugin::MapEditorState doc{.file = std::string(file)};
+    // Kept by the plug-in as a map tab's state is: a save's outcome finds the page there.
+    mb_ui::plugin::MapEditorState& doc = std::get<mb_ui::plugin::MapEditorState>(plugin->view_memory().keep(
+        {std::nullopt, mb_ui::proto::Map{std::string(file)}}, mb_ui::plugin::MapEditorState{.file = std::string(file)}));
 
     void SetUp() override {
         hvx_test::write_text(mb_ui_test::PluginProbe::store(*plugin).maps_dir / file, *small_map().to_json());
         mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
     }
+    // A frame of the page, then what the plug-in does after it: a save asked for is written and
+    // its outcome shown.
     void frame() {
         harness.frame([&](tessel_ui::Ui& ui) { mb_ui::map_editor::show_map_page(ui, view, doc); });
+        EXPECT_TRUE(PluginProbe::settle_saves(*plugin));
     }
     void click(ImVec2 at) {
         harness.click(at, [&](tessel_ui::Ui& ui) { mb_ui::map_editor::show_map_page(ui, view, doc); });
+        EXPECT_TRUE(PluginProbe::settle_saves(*plugin));
     }
     // The centre of a cell: row `row`, `x` points into the table.
     ImVec2 cell(std::size_t row, float x) const {
@@ -257,6 +263,7 @@ TEST_F(MapEditorPage, TypedTextInAnOpenCellIsAnUnsavedEdit) {
     EXPECT_EQ(held().pending_edit->text, "Room");
     harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     harness.frame(draw);
+    ASSERT_TRUE(PluginProbe::settle_saves(*plugin));
     harness.frame(draw);
     EXPECT_EQ(on_disk().registers[0].label, "Room");
     EXPECT_FALSE(plugin->has_unsaved_edits());
@@ -300,6 +307,7 @@ TEST_F(MapEditorPage, RowShortcutsWaitWhileADialogIsOver) {
         harness.frame(page_and_dialog);
         harness.press_key(c.key, c.mods);
         harness.frame(page_and_dialog);
+        EXPECT_TRUE(PluginProbe::settle_saves(*plugin));
     };
     frame();
     for (const KeyCase& c : cases) {
@@ -551,6 +559,7 @@ TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
                                     mb_core::Notation::ZeroBased);
     harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     frame();
+    ASSERT_TRUE(PluginProbe::settle_saves(plugin));
     EXPECT_FALSE(doc.unsaved);
     EXPECT_TRUE(wakes.until([&] {
         frame();

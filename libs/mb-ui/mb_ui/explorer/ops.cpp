@@ -83,37 +83,36 @@ void copy_mbpoll(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest
     plugin::ops::push_toast(requests, "mbpoll command copied", *line, std::string(icons::terminal));
 }
 
-void set_polling(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::SetPolling& a) {
+void set_polling(plugin::ModbusPlugin& plugin, const A::SetPolling& a) {
     const auto* saved = PluginView(plugin).saved(a.id);
     if (!saved) return;
     auto copy = *saved;
     auto device = std::find_if(copy.devices.begin(), copy.devices.end(), [&](const auto& d) { return d.unit == a.unit; });
     if (device == copy.devices.end()) return;
     device->enabled = a.enable;
-    const std::string name = copy.name;
-    if (auto saved = plugin::ops::save_and_apply(plugin, std::move(copy)); !saved) {
-        plugin::ops::push_toast(requests, "Polling not saved", saved.error(), std::string(icons::x_circle));
-        return;
-    }
-    plugin::ops::push_toast(requests, a.enable ? fmt::format("unit {} polled again", a.unit) : fmt::format("unit {} skipped by the scheduler", a.unit),
-               name, std::string(icons::info));
+    plugin::ViewSink sink(plugin);
+    plugin::ops::save_and_apply(sink, copy, [a, name = copy.name](const hvx_core::Status& saved, plugin::ViewCtx& view) {
+        if (!saved) return view.sink.toast("Polling not saved", saved.error(), icons::x_circle);
+        view.sink.toast(a.enable ? fmt::format("unit {} polled again", a.unit) : fmt::format("unit {} skipped by the scheduler", a.unit),
+                        name, icons::info);
+    });
 }
 
-void remove_device(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::RemoveDevice& a) {
+void remove_device(plugin::ModbusPlugin& plugin, const A::RemoveDevice& a) {
     const auto* saved = PluginView(plugin).saved(a.id);
     if (!saved) return;
     auto copy = *saved;
     if (std::erase_if(copy.devices, [&](const auto& d) { return d.unit == a.unit; }) == 0) return;
-    if (auto saved = plugin::ops::save_and_apply(plugin, std::move(copy)); !saved) {
-        plugin::ops::push_toast(requests, fmt::format("unit {} not removed", a.unit), saved.error(), std::string(icons::x_circle));
-        return;
-    }
-    const plugin::ViewStateKey key{a.id, proto::Device{a.unit}};
-    plugin.view_memory().forget(key);
-    plugin::ops::push_toast(requests, fmt::format("unit {} removed", a.unit), "The map file stays on disk", std::string(icons::trash_2));
+    plugin::ViewSink sink(plugin);
+    // The view memory lives as long as the plug-in, which runs the outcome.
+    plugin::ops::save_and_apply(sink, std::move(copy), [a, memory = &plugin.view_memory()](const hvx_core::Status& saved, plugin::ViewCtx& view) {
+        if (!saved) return view.sink.toast(fmt::format("unit {} not removed", a.unit), saved.error(), icons::x_circle);
+        memory->forget(plugin::ViewStateKey{a.id, proto::Device{a.unit}});
+        view.sink.toast(fmt::format("unit {} removed", a.unit), "The map file stays on disk", icons::trash_2);
+    });
 }
 
-void duplicate(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::Duplicate& a) {
+void duplicate(plugin::ModbusPlugin& plugin, const A::Duplicate& a) {
     const PluginView view(plugin);
     const auto* saved = view.saved(a.id);
     if (!saved) return;
@@ -121,24 +120,25 @@ void duplicate(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>&
     copy.name = fmt::format("{} (copy)", saved->name);
     copy.id = slug(view.store(), copy.name);
     plugin::ViewSink sink(plugin);
-    if (auto stored = sink.store_connection(copy); !stored) {
-        HVX_WARN("store", fmt::format("connection not saved: {}", stored.error()), {"id", copy.id});
-        // A copy that was never saved leaves nothing behind: no list entry, no engine task, no secrets.
-        sink.forget_unsaved_connection(copy.id);
-        plugin::ops::push_toast(requests, "Connection not duplicated", stored.error(), std::string(icons::x_circle));
-        return;
-    }
-    std::string body = copy.name;
-    if (plugin::has_ssh_tunnel(copy.transport)) {
-        // The saved SSH password and passphrase belong to the old id: the copy needs its own entries.
-        auto job = [cell = view.store().secrets, from = a.id, to = copy.id](std::chrono::milliseconds limit) {
-            plugin::copy_ssh_secrets(*cell, from, to, limit);
-        };
-        if (!sink.spawn_secrets_job(std::move(job))) body += " · enter its SSH secrets again";
-    }
-    sink.send(Command{Command::Add{copy}});
-    sink.mark_status_stale();
-    plugin::ops::push_toast(requests, "Connection duplicated", std::move(body), std::string(icons::copy));
+    sink.save_connection(copy, [copy, from = a.id](const hvx_core::Status& stored, plugin::ViewCtx& view) {
+        if (!stored) {
+            HVX_WARN("store", fmt::format("connection not saved: {}", stored.error()), {"id", copy.id});
+            // A copy that was never saved leaves nothing behind: no list entry, no engine task, no secrets.
+            view.sink.forget_unsaved_connection(copy.id);
+            return view.sink.toast("Connection not duplicated", stored.error(), icons::x_circle);
+        }
+        std::string body = copy.name;
+        if (plugin::has_ssh_tunnel(copy.transport)) {
+            // The saved SSH password and passphrase belong to the old id: the copy needs its own entries.
+            auto job = [cell = view.store().secrets, from, to = copy.id](std::chrono::milliseconds limit) {
+                plugin::copy_ssh_secrets(*cell, from, to, limit);
+            };
+            if (!view.sink.spawn_secrets_job(std::move(job))) body += " · enter its SSH secrets again";
+        }
+        view.sink.send(Command{Command::Add{copy}});
+        view.sink.mark_status_stale();
+        view.sink.toast("Connection duplicated", std::move(body), icons::copy);
+    });
 }
 
 void disconnect(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::Disconnect& a) {
@@ -177,12 +177,12 @@ void apply(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& req
             else if constexpr (std::is_same_v<T, A::OpenDevicePage>) open_device_page(plugin, requests, a);
             else if constexpr (std::is_same_v<T, A::ScanRanges>) scan_ranges(plugin, requests, a);
             else if constexpr (std::is_same_v<T, A::CopyMbpoll>) copy_mbpoll(plugin, requests, a);
-            else if constexpr (std::is_same_v<T, A::SetPolling>) set_polling(plugin, requests, a);
-            else if constexpr (std::is_same_v<T, A::RemoveDevice>) remove_device(plugin, requests, a);
+            else if constexpr (std::is_same_v<T, A::SetPolling>) set_polling(plugin, a);
+            else if constexpr (std::is_same_v<T, A::RemoveDevice>) remove_device(plugin, a);
             // The shell starts or stops its recording; a start connects when the plug-in follows it.
             else if constexpr (std::is_same_v<T, A::Record>) requests.push_back(halvex::request::ToggleRecording{a.id});
             else if constexpr (std::is_same_v<T, A::Edit>) connection_dialog::open_connection_dialog(plugin, a.id, std::nullopt);
-            else if constexpr (std::is_same_v<T, A::Duplicate>) duplicate(plugin, requests, a);
+            else if constexpr (std::is_same_v<T, A::Duplicate>) duplicate(plugin, a);
             else if constexpr (std::is_same_v<T, A::Connect>) {
                 plugin::connect_on_open(plugin, a.id);
                 requests.push_back(halvex::request::RevealConnection{a.id});

@@ -19,6 +19,7 @@ void ActionFlow::apply(std::vector<halvex::PluginRequest>& requests) {
         requests.push_back(std::move(*toast));
         toast.reset();
     }
+    for (auto& request : outbox_.take_requests()) requests.push_back(std::move(request));
     auto queue = outbox_.take_actions();
     for (auto& action : queue) {
         std::visit(

@@ -158,7 +158,7 @@ std::optional<std::string> address_tool_connection(std::optional<std::string_vie
     return std::nullopt;
 }
 
-void new_map(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
+void new_map(ModbusPlugin& plugin) {
     std::string file;
     for (std::uint64_t n = 1;; ++n) {
         file = fmt::format("new-map-{}.mbmap.json", n);
@@ -168,13 +168,12 @@ void new_map(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests)
     map.title = "New map";
     map.address_base = 0;
     map.max_per_read = 64;
-    ViewSink sink(plugin);
-    if (auto saved = sink.save_map(file, map); !saved) {
-        push_toast(requests, "Map not created", saved.error(), std::string(icons::alert_circle));
-        return;
-    }
-    sink.mark_status_stale();
-    open_view(requests, proto::Map{file}, std::nullopt);
+    // The map's tab opens once the file is there.
+    ViewSink(plugin).save_map(file, map, [file](const hvx_core::Status& saved, ViewCtx& view) {
+        if (!saved) return view.sink.toast("Map not created", saved.error(), icons::alert_circle);
+        view.sink.mark_status_stale();
+        view.sink.request(halvex::OpenTab{proto::view_key(proto::Map{file}, std::nullopt)});
+    });
 }
 
 void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
@@ -192,10 +191,11 @@ void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& re
         // The user's own connection, or another protocol's, may hold the example's id already.
         example.id = slug(view.store(), example.id);
         // An unsaved simulator still starts, for this session only; the user is told.
-        if (auto saved = sink.store_connection(example); !saved) {
-            HVX_WARN("store", fmt::format("simulator not saved: {}", saved.error()), {"id", example.id});
-            push_toast(requests, "Simulator not saved", saved.error(), std::string(icons::x_circle));
-        }
+        sink.save_connection(example, [id = example.id](const hvx_core::Status& saved, ViewCtx& view) {
+            if (saved) return;
+            HVX_WARN("store", fmt::format("simulator not saved: {}", saved.error()), {"id", id});
+            view.sink.toast("Simulator not saved", saved.error(), icons::x_circle);
+        });
         sink.send(Command{Command::Add{example}});
         sink.mark_status_stale();
         id = example.id;
@@ -205,30 +205,32 @@ void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& re
     requests.push_back(halvex::request::RevealConnection{id});
 }
 
-void delete_connection(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id) {
+void delete_connection(ModbusPlugin& plugin, const std::string& id) {
     const PluginView view(plugin);
     const auto* found = view.saved(id);
     if (!found) return;
-    const mb_engine::ConnectionProfile deleted = *found;
-    ViewSink sink(plugin);
-    if (auto written = sink.remove_connection(id); !written) {
-        HVX_WARN("store", fmt::format("connection not deleted: {}", written.error()), {"id", id});
-        push_toast(requests, "Connection not deleted", written.error(), std::string(icons::x_circle));
-        return;
-    }
-    if (has_ssh_tunnel(deleted.transport)) {
-        // The store may not be open yet and may block on D-Bus: the worker waits, never this thread.
-        auto job = [cell = view.store().secrets, id](std::chrono::milliseconds limit) {
-            remove_ssh_secrets(*cell, id, limit);
-        };
-        if (!sink.spawn_secrets_job(std::move(job)))
-            HVX_WARN("secrets", fmt::format("SSH secrets of {} not removed: no worker thread", id), {"id", id});
-    }
-    sink.send(Command{Command::Remove{id}});
-    plugin.view_memory().forget_of(id);
-    sink.mark_status_stale();
-    requests.push_back(halvex::request::CloseTabsOf{id});
-    push_toast(requests, deleted.name + " deleted", "Maps and recordings stay on disk", std::string(icons::trash_2));
+    // The view memory lives as long as the plug-in, which runs the outcome.
+    auto removed = [deleted = *found, memory = &plugin.view_memory()](const hvx_core::Status& written, ViewCtx& view) {
+        const std::string& id = deleted.id;
+        if (!written) {
+            HVX_WARN("store", fmt::format("connection not deleted: {}", written.error()), {"id", id});
+            return view.sink.toast("Connection not deleted", written.error(), icons::x_circle);
+        }
+        if (has_ssh_tunnel(deleted.transport)) {
+            // The store may not be open yet and may block on D-Bus: the worker waits, never this thread.
+            auto job = [cell = view.store().secrets, id](std::chrono::milliseconds limit) {
+                remove_ssh_secrets(*cell, id, limit);
+            };
+            if (!view.sink.spawn_secrets_job(std::move(job)))
+                HVX_WARN("secrets", fmt::format("SSH secrets of {} not removed: no worker thread", id), {"id", id});
+        }
+        view.sink.send(Command{Command::Remove{id}});
+        memory->forget_of(id);
+        view.sink.mark_status_stale();
+        view.sink.request(halvex::request::CloseTabsOf{id});
+        view.sink.toast(deleted.name + " deleted", "Maps and recordings stay on disk", icons::trash_2);
+    };
+    ViewSink(plugin).remove_connection(id, std::move(removed));
 }
 
 void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view command) {
@@ -242,7 +244,7 @@ void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view 
     else if (verb == "ports" || verb == "newconn") new_connection_form(plugin, verb == "ports");
     else if (verb == "import" || verb == "export")
         ViewSink(plugin).open_transfer(verb == "import" ? TransferRequest::Import : TransferRequest::Export);
-    else if (verb == "newmap") new_map(plugin, requests);
+    else if (verb == "newmap") new_map(plugin);
     else if (verb == "polling") ViewSink(plugin).queue({ModbusAction::TogglePolling{}});
     else if (verb == "readnow") read_now(plugin, ctx.active_tab);
     else if (verb == "address") address_tool(plugin, ctx, argument);

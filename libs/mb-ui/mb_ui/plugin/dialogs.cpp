@@ -59,6 +59,7 @@ bool show_confirmation(tessel_ui::Context& ctx, ModbusPlugin& plugin, const Pend
 }  // namespace
 
 void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
+    take_saves();
     if (const auto request = std::exchange(dialogs_.transfer_request, std::nullopt)) {
         // A new request replaces the open transfer dialog, and a pending file dialog's answer is lost.
         dialogs_.transfer = transfer::TransferDialog{};

@@ -123,6 +123,7 @@ void link_commands(ModbusPlugin& plugin) {
 }
 
 void link_local_simulator(ModbusPlugin& plugin) {
+    plugin.saves_.start();
     if (plugin.engine_.commands().empty()) return;
     link_commands(plugin);
     plugin.engine_.send(std::exchange(plugin.engine_.commands(), {}));

@@ -160,6 +160,7 @@ void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, t
     const auto target = proto::parse_view_key(tab);
     if (!target) return;
     const auto connection = proto::bound_to_connection(*target) ? tab.target : std::nullopt;
+    take_saves();
     auto& state = view_state(*this, connection, *target);
     if (tab.hint) {
         if (view_memory_.take_hint(ViewStateKey{connection, *target}, *tab.hint)) apply_sub_page(state, *tab.hint);

@@ -41,12 +41,14 @@ LinkState link_of(const ConnectionStatus& s) {
 ModbusPlugin::ModbusPlugin(const Folders& folders, PluginOptions options)
     : store_(store::ConnectionStore::load(folders.data, folders.maps, folders.recordings)),
       host_(store_.maps_dir),
+      saves_(store_, std::move(options.store_write), repaint_waker(host_.repaint_cell())),
       recordings_(recordings::FlowParts{engine_.commands(), store_, host_.repaint_cell(),
                                         [this](const auto& look) { engine_.read_state(look); },
                                         [this](const std::string& id) { connect_on_open(*this, id); }},
                   std::move(options.spawn_scan)),
       view_memory_(std::move(options.env)),
       secret_jobs_(std::move(options.spawn_secrets), options.secret_wait) {
+    store_.write_list = [this](const std::filesystem::path& file, std::string text) { return saves_.write_now(file, std::move(text)); };
     // The application's store reaches the plug-in with the first frame; until then SSH lookups wait.
     store_.secrets = std::make_shared<SecretCell>();
     if (options.start_engine) {
@@ -188,7 +190,16 @@ std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
 std::optional<halvex::ProtocolAction> ModbusPlugin::discover_action() { return proto::discover_entry(); }
 
 hvx_core::Status ModbusPlugin::move_connection(halvex::PluginCtx&, std::string_view id, std::string_view site_id) {
-    return proto::move_connection(*this, id, site_id);
+    const auto* saved = store_.saved(id);
+    if (!saved) return hvx_core::fail(std::string("no saved connection has this id"));
+    auto moved = *saved;
+    moved.site = std::string(site_id);
+    // The application wants the outcome now: the write waits behind the queued ones. A move that is
+    // not written is reported as not done: the store keeps the connection in the site the file
+    // still gives it.
+    auto stored = store_.upsert(std::move(moved));
+    if (stored) statuses_.mark_dirty();
+    return stored;
 }
 
 std::vector<halvex::DecoderInfo> ModbusPlugin::decoders() { return proto::decoders(); }
@@ -244,8 +255,20 @@ void ModbusPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command)
     link_local_simulator(*this);
 }
 
+void ModbusPlugin::take_saves() {
+    auto outcomes = saves_.take();
+    if (outcomes.empty()) return;
+    statuses_.mark_dirty();
+    ViewCtx view(*this);
+    for (auto& outcome : outcomes)
+        if (outcome.then) outcome.then(outcome.written, view);
+}
+
 void ModbusPlugin::shutdown() {
     store_.save_settings(settings_);
+    // The saves asked for last still reach the disk; a writer that hangs does not hold the exit up.
+    saves_.start();
+    saves_.finish(std::chrono::seconds(5));
     engine_.stop();
 }
 

@@ -13,6 +13,8 @@ void ViewSink::send(mb_engine::engine::Command command) { plugin_->engine_.comma
 
 void ViewSink::queue(ModbusAction action) { plugin_->actions_.outbox().queue(std::move(action)); }
 
+void ViewSink::request(halvex::PluginRequest request) { plugin_->actions_.outbox().request(std::move(request)); }
+
 void ViewSink::toast(std::string_view title, std::string_view body, std::string_view glyph) {
     toast(halvex::request::ShowToast{std::string(title), std::string(body), std::string(glyph)});
 }
@@ -55,10 +57,8 @@ void ViewSink::decode(std::string hex, std::optional<std::uint16_t> first_regist
     queue({ModbusAction::OpenInDecoder{std::move(hex)}});
 }
 
-hvx_core::Status ViewSink::store_connection(mb_engine::ConnectionProfile profile) {
-    auto stored = plugin_->store_.upsert(std::move(profile));
-    if (stored) plugin_->statuses_.mark_dirty();
-    return stored;
+void ViewSink::save_connection(mb_engine::ConnectionProfile profile, AfterWrite then) {
+    plugin_->saves_.save_connection(std::move(profile), std::move(then));
 }
 
 bool ViewSink::spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job) {
@@ -69,16 +69,7 @@ void ViewSink::forget_unsaved_connection(std::string_view id) {
     std::erase_if(plugin_->store_.connections, [&](const auto& c) { return c.id == id; });
 }
 
-hvx_core::Status ViewSink::remove_connection(std::string_view id) {
-    auto& store = plugin_->store_;
-    // A list file that could not be read nor moved aside is the user's to mend: never written over.
-    if (store.save_blocked) return hvx_core::fail(*store.save_blocked);
-    auto remaining = store.connections;
-    std::erase_if(remaining, [&](const auto& c) { return c.id == id; });
-    if (auto written = store::save_connections(store.connections_file(), remaining); !written) return written;
-    store.connections = std::move(remaining);
-    return hvx_core::ok();
-}
+void ViewSink::remove_connection(std::string id, AfterWrite then) { plugin_->saves_.remove_connection(std::move(id), std::move(then)); }
 
 transfer::StagedImport ViewSink::save_imported(transfer::ImportPreview preview) {
     auto staged = transfer::save_imported_profiles(std::move(preview), plugin_->store_);
@@ -91,8 +82,14 @@ transfer::ImportOutcome ViewSink::finish_import(transfer::StagedImport staged,
     return transfer::finish_import(std::move(staged), secret_notes, plugin_->engine_.commands());
 }
 
-hvx_core::Status ViewSink::save_map(const std::string& file, const mb_core::Map& map) {
-    return save_map_file(plugin_->store_, file, map);
+void ViewSink::save_map(std::string file, mb_core::Map map, AfterWrite then) {
+    plugin_->saves_.save_map(std::move(file), std::move(map), std::move(then));
+}
+
+MapEditorState* ViewSink::map_page(const std::string& file) {
+    const ViewStateKey key{std::nullopt, proto::Map{file}};
+    auto& memory = plugin_->view_memory_;
+    return memory.keeps(key) ? std::get_if<MapEditorState>(&memory.kept(key)) : nullptr;
 }
 
 void ViewSink::mark_status_stale() { plugin_->statuses_.mark_dirty(); }

@@ -19,6 +19,7 @@
 #include <mb_ui/plugin/engine_link.hpp>
 #include <mb_ui/plugin/files.hpp>
 #include <mb_ui/plugin/status.hpp>
+#include <mb_ui/plugin/store_saves.hpp>
 #include <mb_ui/recordings/scan.hpp>
 #include <mb_ui/store/connection_store.hpp>
 
@@ -58,8 +59,10 @@ enum class TransferRequest : std::uint8_t;
 namespace mb_ui::plugin {
 
 class ModbusPlugin;
+struct MapEditorState;
 
-// The writing half: appends to the plug-in's queues; nothing is carried out while the page draws.
+// The writing half: appends to the plug-in's queues; nothing is carried out while the page draws,
+// and no file is written then.
 class ViewSink {
 public:
     explicit ViewSink(ModbusPlugin& plugin) : plugin_(&plugin) {}
@@ -68,6 +71,8 @@ public:
     void send(mb_engine::engine::Command command);
     // Queues a user action, carried out after drawing.
     void queue(ModbusAction action);
+    // Queues a request for the application, handed on after drawing in the order queued.
+    void request(halvex::PluginRequest request);
     // Leaves (title, body, glyph) as the pending toast, replacing one already there: the last
     // toast of a frame is the one shown.
     void toast(std::string_view title, std::string_view body, std::string_view glyph);
@@ -90,23 +95,29 @@ public:
     // Opens the offline decoder on `hex`; with `first_register` (a read's start) the decoder
     // counts from it, in the notation of the moment.
     void decode(std::string hex, std::optional<std::uint16_t> first_register);
-    // Saves `profile` into the store and marks the status lists stale; the error is the store's.
-    // The engine learns of it only through a command the caller sends.
-    hvx_core::Status store_connection(mb_engine::ConnectionProfile profile);
+    // Puts `profile` into the store now (in place of the connection of its id, or appended) and has
+    // the list written after the frame; `then` gets the write's outcome on a later frame, the store
+    // already matching it: when the write failed, a replaced connection is back as it was and an
+    // appended one stays listed for `then` to drop. The engine learns of it only through a command
+    // `then` sends.
+    void save_connection(mb_engine::ConnectionProfile profile, AfterWrite then);
     // Drops a connection that was put into the store but could not be saved, so that it does not
     // linger in the list; nothing is written.
     void forget_unsaved_connection(std::string_view id);
-    // Writes the saved list without `id`, then drops it from the store; the list stays as it was
-    // when the write fails. The engine, the views and the secrets learn of it from the caller.
-    hvx_core::Status remove_connection(std::string_view id);
+    // Has the list written without `id` after the frame; the store drops it once written, and keeps
+    // it when the write fails. `then` gets the outcome; the engine, the views and the secrets learn
+    // of it from there.
+    void remove_connection(std::string id, AfterWrite then);
     // Saves the previewed entries in the store; their secrets are stored apart (on the secrets
     // worker), then `finish_import` queues their commands for the engine.
     transfer::StagedImport save_imported(transfer::ImportPreview preview);
     transfer::ImportOutcome finish_import(transfer::StagedImport staged,
                                                    const std::vector<std::vector<std::string>>& secret_notes);
-    // Writes a register map into the maps folder and the store; the engine reloads it only on a
-    // command the caller sends.
-    hvx_core::Status save_map(const std::string& file, const mb_core::Map& map);
+    // Has a register map written into the maps folder after the frame; the store holds it once
+    // written, and `then` gets the outcome. The engine reloads it only on a command `then` sends.
+    void save_map(std::string file, mb_core::Map map, AfterWrite then);
+    // The kept state of the map page of `file`, for a save's outcome; null when no page keeps one.
+    MapEditorState* map_page(const std::string& file);
     // Has the status lists rebuilt before they are next read (a saved map changes what they say).
     void mark_status_stale();
     // Has the recordings folder read again on the recordings-scan thread as soon as no scan runs.
