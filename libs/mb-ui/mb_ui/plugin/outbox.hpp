@@ -24,6 +24,8 @@ public:
 
     // Requests for the application, handed on in this order after the frame.
     void request(halvex::PluginRequest request) { requests_.push_back(std::move(request)); }
+    std::vector<halvex::PluginRequest>& requests() { return requests_; }
+    const std::vector<halvex::PluginRequest>& requests() const { return requests_; }
     std::vector<halvex::PluginRequest> take_requests() { return std::exchange(requests_, {}); }
 
     // The toast the frame left so far; the frame's end hands it to the application.

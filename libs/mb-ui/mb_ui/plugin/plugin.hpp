@@ -183,10 +183,7 @@ private:
     // Last, as it holds references to the members above.
     ActionFlow actions_{{engine_.commands(), store_, settings_,
                          [this](auto& requests, const std::string& id) { ops::open_connection_pages(*this, requests, id); },
-                         [this](auto&, const std::string& id) { ops::delete_connection(*this, id); },
-                         [this](const std::string& connection, const halvex::project::ModbusAddress& address) {
-                             return ops::tag_prefill(*this, connection, address);
-                         }}};
+                         [this](auto&, const std::string& id) { ops::delete_connection(*this, id); }}};
 };
 
 // Inserts the bench simulator's start before a connect of a local TCP client of it, queues the

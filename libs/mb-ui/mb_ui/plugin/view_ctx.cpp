@@ -2,6 +2,7 @@
 #include <mb_ui/connection_dialog/form.hpp>
 #include <mb_ui/connection_dialog/dialog.hpp>
 #include <mb_ui/transfer/dialog.hpp>
+#include <mb_ui/plugin/commands.hpp>
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 
@@ -54,7 +55,7 @@ void ViewSink::decode(std::string hex, std::optional<std::uint16_t> first_regist
         decoder.first_text.clear();
         decoder.first_text_notation.reset();
     }
-    queue({ModbusAction::OpenInDecoder{std::move(hex)}});
+    ops::open_in_decoder(plugin_->store_.connections, plugin_->actions_.outbox().requests(), std::nullopt, hex);
 }
 
 void ViewSink::save_connection(mb_engine::ConnectionProfile profile, AfterWrite then) {
