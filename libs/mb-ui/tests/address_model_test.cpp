@@ -311,7 +311,7 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     mb_ui::plugin::AddressViewState state;
     state.write_type = 4;
     state.word_order = 1;
-    mb_ui::plugin::ViewCtx view(*plugin);
+    mb_ui::plugin::ViewCtx view = plugin->page_ctx();
 
     add_to_map_file(view, "../cold-room-controller.mbmap.json", AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
     ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());

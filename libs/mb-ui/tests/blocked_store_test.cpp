@@ -117,7 +117,7 @@ TEST_F(BlockedStore, AMapSavedFromItsPageIsWrittenAfterTheFrameAndShownOnceWritt
     auto& doc = std::get<mb_ui::plugin::MapEditorState>(
         plugin->view_memory().kept({std::nullopt, mb_ui::proto::Map{std::string(map_file)}}));
     ASSERT_TRUE(doc.map);
-    mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Label,
+    mb_ui::map_editor::apply_commit(plugin->page_ctx().sink.toast_slot(), doc, 0, mb_ui::map_editor::Column::Label,
                                     "Room", mb_core::Notation::ZeroBased);
     harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     frame();

@@ -31,7 +31,7 @@ struct OfflineWidgets {
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
         plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
-        host.emplace(*plugin);
+        host.emplace(plugin->page_ctx());
     }
     const mb_engine::ConnectionProfile& client() const { return mb_ui_test::PluginProbe::store(*plugin).connections.at(1); }
 };

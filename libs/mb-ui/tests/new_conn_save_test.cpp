@@ -174,7 +174,7 @@ std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin_with_inline_secrets(const hv
 struct SaveFixture : ::testing::Test {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = plugin_with_inline_secrets(dir);
-    mb_ui::plugin::ViewCtx view{*plugin};  // what the dialog reads and writes through
+    mb_ui::plugin::ViewCtx view = plugin->page_ctx();  // what the dialog reads and writes through
     hvx_core::MemorySecrets secrets;
 
     void SetUp() override { mb_ui_test::PluginProbe::store(*plugin).secrets->set(&secrets); }

@@ -82,7 +82,7 @@ struct ProbeView : ::testing::Test {
         PluginProbe::idle_state(*plugin).scan = std::move(scan);
     }
     void draw(tessel_ui::Ui& ui) {
-        mb_ui::plugin::ViewCtx view(*plugin);
+        mb_ui::plugin::ViewCtx view = plugin->page_ctx();
         ranges::show_probe(ui, view, state, "line-1");
     }
     void frame() {
@@ -196,7 +196,7 @@ TEST_F(ProbeView, AddToMapWritesTheMissingRegistersIntoTheMapFile) {
     EXPECT_TRUE(reloads) << "the engine loads the new map";
 
     // The next frame counts against the new map: the row is in the map and has no button left.
-    mb_ui::plugin::ViewSink(*plugin).toast_slot().reset();
+    plugin->page_ctx().sink.toast_slot().reset();
     frame();
     click(add_button(0));
     ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*plugin));
@@ -283,7 +283,7 @@ struct ProbeBench : ::testing::Test {
         });
     }
     void draw(tessel_ui::Ui& ui) {
-        mb_ui::plugin::ViewCtx view(*plugin);
+        mb_ui::plugin::ViewCtx view = plugin->page_ctx();
         ranges::show_probe(ui, view, state, "bench-client");
     }
 };

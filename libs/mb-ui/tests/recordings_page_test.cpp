@@ -154,7 +154,7 @@ struct RecordingsPage {
         scans.push_back(std::move(body));
         return true;
     });
-    mb_ui::plugin::ViewCtx view{*plugin};
+    mb_ui::plugin::ViewCtx view = plugin->page_ctx();
     tessel_ui::testing::Harness harness;
     mb_ui::plugin::RecordingsState state;
     fs::path folder = mb_ui_test::PluginProbe::store(*plugin).recordings_dir;
@@ -368,7 +368,7 @@ TEST(RecordingsPage, DrawingNeverWaitsForTheFolderToBeRead) {
     write(folder / "a-frames.txt", "> 01 03 00 00 00 01\n");
     const fs::path endless = folder / "b-frames.txt";
     ASSERT_EQ(::mkfifo(endless.c_str(), 0600), 0) << std::strerror(errno);
-    mb_ui::plugin::ViewCtx view{*plugin};
+    mb_ui::plugin::ViewCtx view = plugin->page_ctx();
     tessel_ui::testing::Harness harness;
     mb_ui::plugin::RecordingsState state;
     const auto frame = [&] {

@@ -66,7 +66,7 @@ struct OfflineScan : ::testing::Test {
         PluginProbe::idle_state(*plugin).connections.push_back(std::move(c));
     }
     void page(tessel_ui::Ui& ui) {
-        mb_ui::plugin::ViewCtx view(*plugin);
+        mb_ui::plugin::ViewCtx view = plugin->page_ctx();
         mb_ui::scan::show_scan(ui, view, state, "line");
     }
     void frame() {
@@ -258,7 +258,7 @@ TEST_F(OfflineScan, AnExceptionThatDoesNotCountIsListedWithoutAddAsDevice) {
 // with that device chosen: Probe probes it, not the connection's first device.
 TEST_F(OfflineScan, ScanAddressRangesFromADevicesMenuProbesThatDevice) {
     std::vector<halvex::PluginRequest> requests;
-    mb_ui::explorer::apply(*plugin, requests, {mb_ui::explorer::ExplorerAction::ScanRanges{"line", 7}});
+    mb_ui::explorer::apply(plugin->page_ctx(), requests, {mb_ui::explorer::ExplorerAction::ScanRanges{"line", 7}});
     EXPECT_EQ(opened(requests), std::vector<halvex::TabKey>{proto::view_key(proto::Scan{}, "line")});
     state = std::get<mb_ui::plugin::ScanViewState>(plugin->view_memory().kept({"line", proto::Scan{}}));  // the tab's state as left
     EXPECT_EQ(state.tool, mb_ui::plugin::ScanTool::AddressRanges);

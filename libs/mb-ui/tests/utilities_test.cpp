@@ -130,7 +130,7 @@ TEST(SaveAndApply, SavesTheEditAndQueuesItsRebuild) {
     auto edited = mb_ui_test::PluginProbe::store(plugin).connections.at(1);
     edited.name = "Renamed";
     mb_ui_test::PluginProbe::refresh_status(plugin);
-    mb_ui::plugin::ViewSink sink(plugin);
+    mb_ui::plugin::ViewSink sink = plugin.page_ctx().sink;
     mb_ui::plugin::ops::save_and_apply(sink, edited, {});
     ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(plugin));
     ASSERT_EQ(mb_ui_test::PluginProbe::engine(plugin).commands().size(), 1u);

@@ -18,8 +18,8 @@
 #include <string>
 
 namespace mb_ui::plugin {
-class ViewCtx;
-class ViewSink;
+struct ViewCtx;
+struct ViewSink;
 }
 
 namespace mb_ui::address {

@@ -25,7 +25,7 @@
 #include <vector>
 
 namespace mb_ui::plugin {
-class ViewCtx;
+struct ViewCtx;
 }
 
 namespace mb_ui::connection_dialog {

@@ -61,7 +61,7 @@ void select_register(ModbusPlugin& plugin, std::string_view argument, std::vecto
     if (!address || !unit) return;
     const std::string_view connection = second == std::string_view::npos ? std::string_view() : argument.substr(second + 1);
     open_view(requests, proto::Device{*unit}, connection);
-    auto& state = view_state(plugin, connection, proto::Device{*unit});
+    auto& state = view_state(plugin.page_ctx(), connection, proto::Device{*unit});
     if (auto* device = std::get_if<DeviceViewState>(&state)) {
         device->page = device::Page::Registers;
         device->register_address = *address;
@@ -74,7 +74,7 @@ void read_now(ModbusPlugin& plugin, const halvex::TabKey* active) {
     const auto target = proto::parse_view_key(*active);
     const auto* device = target ? std::get_if<proto::Device>(&*target) : nullptr;
     if (!device || !active->target) return;
-    ViewSink(plugin).send(Command{Command::ReadNow{device->unit, *active->target}});
+    plugin.page_ctx().sink.send(Command{Command::ReadNow{device->unit, *active->target}});
 }
 
 void address_tool(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view argument) {
@@ -86,25 +86,25 @@ void address_tool(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view
         if (named->empty()) named.reset();
         if (colon != std::string_view::npos) unit = unsigned_number<std::uint8_t>(argument.substr(colon + 1));
     }
-    const auto connection = address_tool_connection(named, PluginView(plugin).store().connections, ctx.active_tab);
+    const auto connection = address_tool_connection(named, plugin.view().store().connections, ctx.active_tab);
     if (!connection) {
         push_toast(ctx.requests, "No Modbus connection", "Add one first: the address tool reads through a connection",
                    std::string(icons::alert_circle));
         return;
     }
-    open_address_view(plugin, ctx.requests, *connection, unit);
+    open_address_view(plugin.page_ctx(), ctx.requests, *connection, unit);
 }
 
 void new_connection_form(ModbusPlugin& plugin, bool scan_ports) {
     // A fresh form in place of whatever Modbus dialog was open.
     connection_dialog::ConnectionForm form;
     form.scan_ports = scan_ports;
-    ViewSink(plugin).show_connection_dialog(connection_dialog::NewConnDialog::open(std::move(form)));
+    plugin.page_ctx().sink.show_connection_dialog(connection_dialog::NewConnDialog::open(std::move(form)));
 }
 
 void open_recordings(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, std::string_view focus) {
     open_view(requests, proto::Recordings{}, std::nullopt);
-    if (auto* state = std::get_if<RecordingsState>(&view_state(plugin, std::nullopt, proto::Recordings{})))
+    if (auto* state = std::get_if<RecordingsState>(&view_state(plugin.page_ctx(), std::nullopt, proto::Recordings{})))
         state->focus = std::string(focus);
 }
 
@@ -118,10 +118,10 @@ halvex::project::ProjectTag tag_prefill(const PluginView& plugin, const std::str
 }
 
 void open_connection_pages(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id) {
-    ViewSink(plugin).mark_status_stale();
-    const auto* saved = PluginView(plugin).saved(id);
+    plugin.page_ctx().sink.mark_status_stale();
+    const auto* saved = plugin.view().saved(id);
     if (!saved) return;
-    connect_on_open(plugin, id);
+    connect_on_open(plugin.page_ctx(), id);
     if (saved->transport.is_simulator()) open_view(requests, proto::Simulator{}, id);
     else open_view(requests, proto::Bus{}, id);
     if (!saved->devices.empty()) open_view(requests, proto::Device{saved->devices.front().unit}, id);
@@ -162,14 +162,14 @@ void new_map(ModbusPlugin& plugin) {
     std::string file;
     for (std::uint64_t n = 1;; ++n) {
         file = fmt::format("new-map-{}.mbmap.json", n);
-        if (!PluginView(plugin).store().maps.contains(file)) break;
+        if (!plugin.view().store().maps.contains(file)) break;
     }
     mb_core::Map map;
     map.title = "New map";
     map.address_base = 0;
     map.max_per_read = 64;
     // The map's tab opens once the file is there.
-    ViewSink(plugin).save_map(file, map, [file](const hvx_core::Status& saved, ViewCtx& view) {
+    plugin.page_ctx().sink.save_map(file, map, [file](const hvx_core::Status& saved, ViewCtx& view) {
         if (!saved) return view.sink.toast("Map not created", saved.error(), icons::alert_circle);
         view.sink.mark_status_stale();
         view.sink.request(halvex::OpenTab{proto::view_key(proto::Map{file}, std::nullopt)});
@@ -177,8 +177,8 @@ void new_map(ModbusPlugin& plugin) {
 }
 
 void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
-    const PluginView view(plugin);
-    ViewSink sink(plugin);
+    const PluginView view = plugin.view();
+    ViewSink sink = plugin.page_ctx().sink;
     const auto& list = view.store().connections;
     auto it = std::find_if(list.begin(), list.end(), [](const auto& c) { return c.transport.is_simulator(); });
     std::string id;
@@ -206,7 +206,7 @@ void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& re
 }
 
 void delete_connection(ModbusPlugin& plugin, const std::string& id) {
-    const PluginView view(plugin);
+    const PluginView view = plugin.view();
     const auto* found = view.saved(id);
     if (!found) return;
     // The view memory lives as long as the plug-in, which runs the outcome.
@@ -230,7 +230,7 @@ void delete_connection(ModbusPlugin& plugin, const std::string& id) {
         view.sink.request(halvex::request::CloseTabsOf{id});
         view.sink.toast(deleted.name + " deleted", "Maps and recordings stay on disk", icons::trash_2);
     };
-    ViewSink(plugin).remove_connection(id, std::move(removed));
+    plugin.page_ctx().sink.remove_connection(id, std::move(removed));
 }
 
 void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view command) {
@@ -240,21 +240,21 @@ void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view 
     auto& requests = ctx.requests;
     if (verb == "bus") open_view(requests, proto::Bus{}, argument);
     else if (verb == "reg") select_register(plugin, argument, requests);
-    else if (verb == "retry") ViewSink(plugin).send(Command{Command::Start{std::string(argument)}});
+    else if (verb == "retry") plugin.page_ctx().sink.send(Command{Command::Start{std::string(argument)}});
     else if (verb == "ports" || verb == "newconn") new_connection_form(plugin, verb == "ports");
     else if (verb == "import" || verb == "export")
-        ViewSink(plugin).open_transfer(verb == "import" ? TransferRequest::Import : TransferRequest::Export);
+        plugin.page_ctx().sink.open_transfer(verb == "import" ? TransferRequest::Import : TransferRequest::Export);
     else if (verb == "newmap") new_map(plugin);
-    else if (verb == "polling") ViewSink(plugin).queue({ModbusAction::TogglePolling{}});
+    else if (verb == "polling") plugin.page_ctx().sink.queue({ModbusAction::TogglePolling{}});
     else if (verb == "readnow") read_now(plugin, ctx.active_tab);
     else if (verb == "address") address_tool(plugin, ctx, argument);
     else if (verb == "notation") plugin.set_notation(argument);
-    else if (verb == "sim-start") ViewSink(plugin).send(Command{Command::StartSimulator{std::string(argument)}});
-    else if (verb == "sim-stop") ViewSink(plugin).send(Command{Command::StopSimulator{std::string(argument)}});
+    else if (verb == "sim-start") plugin.page_ctx().sink.send(Command{Command::StartSimulator{std::string(argument)}});
+    else if (verb == "sim-stop") plugin.page_ctx().sink.send(Command{Command::StopSimulator{std::string(argument)}});
     else if (verb == "simulator") open_simulator(plugin, requests);
     else if (verb == "recording") open_recordings(plugin, requests, argument);
     else if (verb == "write") {
-        ViewCtx view(plugin);
+        ViewCtx view = plugin.page_ctx();
         (void)writes::open_write_command(view, argument);
     } else HVX_DEBUG("modbus", fmt::format("unknown action {}", command), {"verb", std::string(verb)});
 }

@@ -20,7 +20,7 @@
 namespace mb_ui::plugin {
 
 class ModbusPlugin;
-class PluginView;
+struct PluginView;
 
 namespace ops {
 

@@ -151,6 +151,9 @@ public:
 
     // --- the plug-in's own operations; everything else reads the plug-in through a `PluginView`
     // and writes through a `ViewSink`.
+    // What the plug-in lends a page for one frame: what it reads and where its wishes go.
+    PluginView view() const;
+    ViewCtx page_ctx();
     // Each tab's kept view state and sub-page hint.
     ViewMemory& view_memory() { return view_memory_; }
 
@@ -158,11 +161,6 @@ private:
     // Hands the outcomes of the saves whose writes ended to the code that asked for them.
     void take_saves();
 
-    // Every write of a page, a dialog or a menu lands through the sink.
-    friend class ViewSink;
-    // Every read of the plug-in from outside it; it reads the engine slot on every read, as the
-    // engine may be stopped meanwhile.
-    friend class PluginView;
     // The flush before sending rewrites the queue as a whole (see below).
     friend void link_commands(ModbusPlugin& plugin);
     friend void link_local_simulator(ModbusPlugin& plugin);

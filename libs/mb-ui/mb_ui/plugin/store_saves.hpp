@@ -28,7 +28,7 @@
 
 namespace mb_ui::plugin {
 
-class ViewCtx;
+struct ViewCtx;
 
 // What runs on the window thread once a save's write ended, with the store already changed to
 // match: `written` is the write's outcome (or why it was refused before writing).

@@ -31,7 +31,7 @@ std::string shell_quote(std::string_view text);
 // "RTU · 19200 8E1", "TCP · host:502", "RTU over TCP · host:502", "Simulator · RTU + TCP".
 std::string transport_summary(const TransportSummary& summary);
 
-class ViewSink;
+struct ViewSink;
 
 namespace ops {
 

@@ -1,18 +1,16 @@
-// What a Modbus page gets for one frame besides its own view state: read-only access to what the
-// plug-in owns (the saved connections and maps, the notation, the polling flag, the engine's state
-// under its read lock) and one sink through which everything it wants done leaves.
+// What a Modbus page gets for one frame besides its own view state: a plain struct of what it
+// reads of the plug-in's (the saved connections and maps, the notation, the polling flag, the
+// status rows, the recordings list, the file host, whether a dialog is open, the engine's state
+// under its read lock) and a sink through which everything it wants done leaves. Both hold
+// references to the plug-in's parts, never the plug-in: `ModbusPlugin::page_ctx` builds them.
 //
-// Why this shape: the MQTT plug-in hands its pages a plain struct of references and a list of
-// actions that one `apply` carries out; the OPC UA plug-in hands its pages a context holding the
-// snapshot and a queue of `UiAction`s. Both keep the page from reaching into the plug-in, but a
-// Modbus page's wishes already have their queues (engine commands, `ModbusAction`s, the pending
-// toast, the dialog slots), so a second action type in front of them would only translate. The
-// sink is therefore a small set of named operations that append to those queues or fill those
-// slots, in the order the page calls them; nothing runs until the plug-in applies its queues after
-// drawing. A page never sees `ModbusPlugin` itself.
+// Like the MQTT and OPC UA plug-ins' pages, a page only appends: engine commands, `ModbusAction`s,
+// the contract's requests, the pending toast, the dialog slots and the saves, in the order the page
+// calls the sink; the plug-in carries them out after drawing. A save's file write runs on the
+// store's writer (store_saves.hpp) and its outcome reaches the code that asked on a later frame.
 //
 // The reading half is its own `PluginView`: the plug-in's commands, palette, tags and explorer
-// functions that only look take one, and the plug-in class keeps no read accessors of its own.
+// functions that only look take one.
 #pragma once
 
 #include <mb_ui/plugin/actions.hpp>
@@ -53,19 +51,36 @@ struct ImportPreview;
 struct ImportOutcome;
 struct StagedImport;
 }
+namespace recordings {
+class Flow;
+}
 enum class TransferRequest : std::uint8_t;
 }  // namespace mb_ui
 
 namespace mb_ui::plugin {
 
-class ModbusPlugin;
+struct DialogHost;
 struct MapEditorState;
+class HostLink;
+class Outbox;
+class SecretJobs;
+class StatusMirror;
+class ViewMemory;
+struct Settings;
 
 // The writing half: appends to the plug-in's queues; nothing is carried out while the page draws,
 // and no file is written then.
-class ViewSink {
-public:
-    explicit ViewSink(ModbusPlugin& plugin) : plugin_(&plugin) {}
+struct ViewSink {
+    std::vector<mb_engine::engine::Command>& commands;  // the engine's queue, sent after the frame
+    Outbox& outbox;                                     // actions, requests, the toast, the write ids
+    DialogHost& dialogs;
+    store::ConnectionStore& stored;
+    StoreSaves& saves;
+    StatusMirror& status_rows;
+    recordings::Flow& recording_flow;
+    ViewMemory& memory;  // each tab's kept state
+    SecretJobs& secret_jobs;
+    const HostLink& host_link;
 
     // Queues a command for the engine, sent after the frame in the order queued.
     void send(mb_engine::engine::Command command);
@@ -135,24 +150,25 @@ public:
     WriteOutlet writes();
     // A fresh id from that counter, for a request whose answer the page looks for.
     std::uint64_t next_write_id();
-
-private:
-    ModbusPlugin* plugin_;
 };
 
-// The reading half: what the plug-in owns, to look at. Code outside the plug-in class reads the
-// plug-in through this alone; pages get it inside their `ViewCtx`.
-class PluginView {
-public:
-    // Implicit: a function that only reads the plug-in takes a `const PluginView&` and is handed the plug-in.
-    PluginView(const ModbusPlugin& plugin);
+// The reading half: what the plug-in owns, to look at, as it stands at each read.
+struct PluginView {
+    const store::ConnectionStore& stored;
+    const HostLink& host_link;
+    const Settings& in_use;  // the notation and polling
+    const StatusMirror& status_rows;
+    const recordings::Flow& recording_flow;
+    const DialogHost& dialogs;
+    // The plug-in's engine, looked at on every read: the engine may be stopped meanwhile.
+    const EngineLink& engine;
 
-    const store::ConnectionStore& store() const;
+    const store::ConnectionStore& store() const { return stored; }
     // The open project's sites as (id, name).
     const std::vector<std::pair<std::string, std::string>>& known_sites() const;
     mb_core::Notation notation() const;
     bool polling() const;
-    const mb_engine::ConnectionProfile* saved(std::string_view id) const;
+    const mb_engine::ConnectionProfile* saved(std::string_view id) const { return stored.saved(id); }
     // The status row of connection `id` as the status lists last condensed it; null when unknown.
     const ConnectionStatus* status(std::string_view id) const;
     // The plug-in's list of recordings, as its scan thread last answered.
@@ -169,20 +185,12 @@ public:
     // state when the engine did not start.
     template <class F>
     decltype(auto) read_state(F&& look) const {
-        return engine_->read_state(std::forward<F>(look));
+        return engine.read_state(std::forward<F>(look));
     }
-
-private:
-    const ModbusPlugin* plugin_;
-    // The plug-in's engine, looked at on every read: the engine may be stopped meanwhile.
-    const EngineLink* engine_;
 };
 
 // What a page gets: the reading half and the sink.
-class ViewCtx : public PluginView {
-public:
-    explicit ViewCtx(ModbusPlugin& plugin) : PluginView(plugin), sink(plugin) {}
-
+struct ViewCtx : PluginView {
     ViewSink sink;
 };
 

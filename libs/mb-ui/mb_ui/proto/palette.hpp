@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace mb_ui::plugin {
-class PluginView;
+struct PluginView;
 }
 
 namespace mb_ui::proto {
