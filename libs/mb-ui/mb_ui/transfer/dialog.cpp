@@ -84,7 +84,11 @@ void run_step(TransferDialog& d, plugin::ViewCtx& view, bool on_worker, std::str
         return;
     }
     auto [tx, rx] = hvx_core::channel<FinishStep>();
-    auto job = [step = std::move(step), tx = std::move(tx)](std::chrono::milliseconds) { tx.send(step()); };
+    // The answer wakes the window; the dialog asks for no frame while it waits.
+    auto job = [step = std::move(step), tx = std::move(tx), wake = view.file_host().repaint](std::chrono::milliseconds) {
+        tx.send(step());
+        wake.request();
+    };
     if (!view.sink.spawn_secrets_job(std::move(job))) {
         d.error = "Could not start the secrets worker";
         return;
@@ -347,7 +351,7 @@ bool show(tessel_ui::Context& ctx, TransferDialog& d, plugin::ViewCtx& view) {
     }
     take_file_answer(d, view);
     take_work_answer(d, view);
-    if (d.file_dialog || d.work) ctx.request_repaint();
+    // The file dialog and the secrets worker wake the window when they answer.
 
     tessel_ui::widgets::ModalSpec spec{std::string(window_id), 640};
     bool close = false, import_pressed = false;
