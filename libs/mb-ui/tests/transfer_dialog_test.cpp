@@ -238,6 +238,14 @@ TEST_F(TransferFixture, AnExportWithoutAFileDialogSaysWhereTheFileWent) {
     EXPECT_EQ(read->entries.size(), 1u);
 }
 
+// A plug-in without an engine whose secrets jobs run on the real "mb-secrets" worker.
+std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin_with_secrets_worker(const hvx_test::TempDir& home) {
+    mb_ui::plugin::PluginOptions o;
+    o.start_engine = false;
+    o.spawn_scan = [](std::function<void()>) { return true; };
+    return std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(home), o);
+}
+
 // A sealed export and an import of sealed secrets while the keyring waits for its unlock prompt:
 // each press or file answer returns at once, the dialog says what it waits for and cannot be
 // closed, and the unlocked keyring lets the file be written or the secret be stored.
@@ -261,10 +269,7 @@ TEST(TransferKeyring, ALockedKeyringHoldsTheTransferButNeverTheWindow) {
     for (const Case& c : {Case{"export", true, "Exporting\u2026"}, Case{"import", false, "Importing\u2026"}}) {
         SCOPED_TRACE(c.what);
         hvx_test::TempDir home;
-        mb_ui::plugin::PluginOptions o;
-        o.start_engine = false;
-        o.spawn_scan = [](std::function<void()>) { return true; };
-        auto plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(home), o);  // the real "mb-secrets" worker
+        auto plugin = plugin_with_secrets_worker(home);
         auto keyring = std::make_shared<mb_ui_test::LockedKeyring>();
         mb_ui_test::PluginProbe::store(*plugin).secrets->set(keyring);
         if (c.export_file) {
@@ -341,10 +346,7 @@ TEST(TransferKeyring, ALockedKeyringHoldsTheTransferButNeverTheWindow) {
 TEST(TransferKeyring, TheWorkersAnswerWakesTheWindowInsteadOfAFrameEveryFrame) {
     using namespace std::chrono_literals;
     hvx_test::TempDir home;
-    mb_ui::plugin::PluginOptions o;
-    o.start_engine = false;
-    o.spawn_scan = [](std::function<void()>) { return true; };
-    auto plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(home), o);  // the real "mb-secrets" worker
+    auto plugin = plugin_with_secrets_worker(home);
     auto keyring = std::make_shared<mb_ui_test::LockedKeyring>();
     PluginProbe::store(*plugin).secrets->set(keyring);
     PluginProbe::store(*plugin).connections = {tunnelled("boiler", "Boiler")};

@@ -13,7 +13,6 @@ Writer::Writer(Write write, std::function<void()> wake) : write_(std::move(write
 }
 
 void Writer::post(std::filesystem::path file, std::string text) {
-    ++owed_;
     auto job = [write = write_, wake = wake_, done = done_tx_, file = std::move(file), text = std::move(text)] {
         done.send(write(file, text));
         if (wake) wake();
@@ -28,7 +27,6 @@ std::vector<hvx_core::Status> Writer::take() {
     std::vector<hvx_core::Status> ended = std::exchange(refused_, {});
     for (auto got = done_rx_.try_recv(); got.status == hvx_core::RecvStatus::Value; got = done_rx_.try_recv())
         ended.push_back(std::move(*got.value));
-    owed_ -= ended.size();
     return ended;
 }
 

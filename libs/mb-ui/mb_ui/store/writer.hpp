@@ -10,7 +10,6 @@
 #include <hvx_core/result.hpp>
 
 #include <chrono>
-#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -41,8 +40,6 @@ public:
     std::vector<hvx_core::Status> take();
     // Writes behind the writes handed over and waits for it, then gives its outcome.
     hvx_core::Status write_and_wait(std::filesystem::path file, std::string text);
-    // Writes handed over whose outcome `take` has not given yet.
-    std::size_t owed() const { return owed_; }
     // At exit: waits up to `bound` for the writes handed over to end.
     void finish(std::chrono::milliseconds bound) { worker_.stop(bound); }
 
@@ -53,7 +50,6 @@ private:
     hvx_core::Sender<hvx_core::Status> done_tx_;
     hvx_core::Receiver<hvx_core::Status> done_rx_;
     std::vector<hvx_core::Status> refused_;  // writes that found no worker, given by the next `take`
-    std::size_t owed_ = 0;
 };
 
 }  // namespace mb_ui::store
