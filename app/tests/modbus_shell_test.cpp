@@ -102,6 +102,8 @@ TEST(ModbusShell, CtrlSOnAnEditedMapSavesTheMapAndNotTheProject) {
 
     shell.harness->press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     shell.frames(2);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*shell.modbus)) << "the map's write ends";
+    shell.frame();
     EXPECT_TRUE(hvx_test::read_text(shell.map_file()) != shell.saved_map) << "the page saved the map";
     EXPECT_FALSE(shell.modbus->tab_title(shell.tab)->unsaved);
     EXPECT_FALSE(std::filesystem::exists(shell.project_file)) << "the project was not saved";
@@ -217,8 +219,13 @@ TEST(ModbusShell, DeletingTheRecordedConnectionStopsTheRecording) {
     ASSERT_TRUE(shell.app->recording());
     ASSERT_EQ(mb_ui_test::PluginProbe::recordings(*shell.modbus).connection(), client);
 
-    std::vector<PluginRequest> requests;
-    mb_ui::plugin::ops::delete_connection(*shell.modbus, requests, client);
+    mb_ui::plugin::ops::delete_connection(*shell.modbus, client);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*shell.modbus)) << "the list is written";
+    // The delete's own toast and tab requests stay out, as the call's requests did: the shell's
+    // recording is what this test reads.
+    auto& outbox = mb_ui_test::PluginProbe::action_flow(*shell.modbus).outbox();
+    outbox.toast().reset();
+    (void)outbox.take_requests();
     shell.frame();
     EXPECT_FALSE(shell.app->recording()) << "the top bar no longer says it records";
     shell.harness->advance(0.5);  // the toast has entered

@@ -311,7 +311,7 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     mb_ui::plugin::AddressViewState state;
     state.write_type = 4;
     state.word_order = 1;
-    mb_ui::plugin::ViewCtx view(*plugin);
+    mb_ui::plugin::ViewCtx view = plugin->page_ctx();
 
     add_to_map_file(view, "../cold-room-controller.mbmap.json", AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
     ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
@@ -323,6 +323,7 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, file + ": temp_room is already at this address");
 
     add_to_map_file(view, file, AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*plugin));
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "reg_500 added to the map");
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, file + " · read-only until Access is rw");
     ASSERT_EQ(mb_ui_test::PluginProbe::engine(*plugin).commands().size(), 1u);

@@ -28,7 +28,7 @@ struct AddressTab {
     tessel_ui::testing::Harness harness{{{1000, 700}}};
     mb_ui::plugin::AddressViewState state;
     const std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) {
-        mb_ui::plugin::ViewCtx view(*plugin);
+        mb_ui::plugin::ViewCtx view = plugin->page_ctx();
         mb_ui::address::show_address(ui, view, state, "plant");
     };
 

@@ -54,7 +54,7 @@ private:
     void draw(tessel_ui::Ui& ui, int scene, int frame) override {
         if (scene == 0) {
             std::vector<halvex::PluginRequest> requests;
-            mb_ui::plugin::ViewCtx view(*plugin_);
+            mb_ui::plugin::ViewCtx view = plugin_->page_ctx();
             mb_ui::bus::show(ui, view, bus_, "line-1", requests);
         } else {
             // The page's scan of the folder runs here, between the plug-in's scan steps, as the
@@ -62,7 +62,7 @@ private:
             mb_ui_test::PluginProbe::recordings(*plugin_).follow_scan();
             for (auto& scan : std::exchange(scans_, {})) scan();
             mb_ui_test::PluginProbe::recordings(*plugin_).follow_scan();
-            mb_ui::plugin::ViewCtx view(*plugin_);
+            mb_ui::plugin::ViewCtx view = plugin_->page_ctx();
             mb_ui::recordings::show(ui, view, recordings_);
             if (frame == 2 && !recordings_.list.entries.empty()) recordings_.pending_delete = recordings_.list.entries.front();
         }

@@ -33,7 +33,7 @@ using Status = mb_engine::model::UnitStatus;
 struct Bus {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
-    mb_ui::plugin::ViewCtx view{*plugin};
+    mb_ui::plugin::ViewCtx view = plugin->page_ctx();
     tessel_ui::testing::Harness harness;
     mb_ui::plugin::BusViewState state;
     std::vector<halvex::PluginRequest> requests;

@@ -70,7 +70,7 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
 
     mb_ui::plugin::BusViewState state;
     std::vector<halvex::PluginRequest> requests;
-    mb_ui::plugin::ViewCtx view(plugin);
+    mb_ui::plugin::ViewCtx view = plugin.page_ctx();
     harness.frame([&](tessel_ui::Ui& ui) { mb_ui::bus::show(ui, view, state, "rtu-line", requests); });
     EXPECT_TRUE(harness.item("bus-tl-head")) << "the timeline's header is drawn";
     EXPECT_TRUE(harness.item("Open")) << "the inspector is drawn";

@@ -52,6 +52,8 @@ struct Bench {
     void run(std::string_view command) {
         f.requests.clear();
         plugin->run_command(f.ctx, command);
+        // The saves a command asks for end on later frames.
+        EXPECT_TRUE(PluginProbe::settle_saves(*plugin, f.requests));
     }
     std::vector<Command> take_commands() {
         // Without an engine the flush drops the queue; the tests read it before the flush.
@@ -114,8 +116,8 @@ TEST(ModbusCommands, VerbTable) {
 
     // Polling twice: two switches sent, paused then resumed.
     b.take_commands();
-    mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::TogglePolling{}});
-    mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::TogglePolling{}});
+    plugin.page_ctx().sink.queue({mb_ui::plugin::ModbusAction::TogglePolling{}});
+    plugin.page_ctx().sink.queue({mb_ui::plugin::ModbusAction::TogglePolling{}});
     std::vector<halvex::PluginRequest> requests;
     mb_ui_test::PluginProbe::action_flow(plugin).apply(requests);
     ASSERT_EQ(mb_ui_test::PluginProbe::engine(plugin).commands().size(), 2u);
@@ -214,6 +216,7 @@ TEST(ModbusCommands, SimulatorTakesAFreeIdWhenTheExampleIdIsHeld) {
 
         // What the "simulator" command runs, short of handing the engine its commands.
         mb_ui::plugin::ops::open_simulator(plugin, b.f.requests);
+        ASSERT_TRUE(PluginProbe::settle_saves(plugin, b.f.requests));
         auto on_disk = mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections;
         ASSERT_FALSE(on_disk.empty());
         EXPECT_EQ(on_disk.size(), c.saved.size() + 1);
@@ -309,9 +312,10 @@ TEST(ModbusDelete, RemovesTheSecretsOnAWorkerPasswordFirst) {
     ASSERT_TRUE(secrets.write(mb_ui::plugin::ssh_secret_name("tunnel", true), hvx_core::Secret("pp")));
     plugin.view_memory().keep(mb_ui::plugin::ViewStateKey{"tunnel", proto::Bus{}}, mb_ui::plugin::BusViewState{});
 
-    mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"tunnel"}});
+    plugin.page_ctx().sink.queue({mb_ui::plugin::ModbusAction::DeleteConnection{"tunnel"}});
     mb_ui_test::PluginProbe::action_flow(plugin).apply(b.f.requests);
-    // The list is written and the engine, the views and the shell let go at once...
+    ASSERT_TRUE(PluginProbe::settle_saves(plugin, b.f.requests));
+    // Once the list is written the engine, the views and the shell let go...
     EXPECT_FALSE(mb_ui_test::PluginProbe::store(plugin).saved("tunnel"));
     const auto reloaded = mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections;
     EXPECT_EQ(reloaded.size(), 2u);
@@ -369,8 +373,9 @@ TEST(ModbusSecretsWorker, AJobWaitsForTheOneBeforeIt) {
 TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChangesNothing) {
     Bench b;
     auto& plugin = *b.plugin;
-    mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator"}});
+    plugin.page_ctx().sink.queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator"}});
     mb_ui_test::PluginProbe::action_flow(plugin).apply(b.f.requests);
+    ASSERT_TRUE(PluginProbe::settle_saves(plugin, b.f.requests));
     EXPECT_TRUE(b.jobs.empty());
     EXPECT_FALSE(mb_ui_test::PluginProbe::store(plugin).saved("simulator"));
 
@@ -380,8 +385,9 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     std::filesystem::remove(b.folders.data / "connections.json");
     std::filesystem::create_directories(b.folders.data / "connections.json" / "blocker");
     const auto before = mb_ui_test::PluginProbe::store(plugin).connections;
-    mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator-client"}});
+    plugin.page_ctx().sink.queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator-client"}});
     mb_ui_test::PluginProbe::action_flow(plugin).apply(b.f.requests);
+    ASSERT_TRUE(PluginProbe::settle_saves(plugin, b.f.requests));
     EXPECT_EQ(mb_ui_test::PluginProbe::store(plugin).connections, before);
     EXPECT_TRUE(mb_ui_test::PluginProbe::engine(plugin).commands().empty());
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection not deleted"});
@@ -392,8 +398,9 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     hvx_test::write_text(b.folders.data / "connections.json", "{ not json");
     PluginProbe::store(plugin).save_blocked = "connections.json cannot be read";
     b.f.requests.clear();
-    mb_ui::plugin::ViewSink(plugin).queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator-client"}});
+    plugin.page_ctx().sink.queue({mb_ui::plugin::ModbusAction::DeleteConnection{"simulator-client"}});
     mb_ui_test::PluginProbe::action_flow(plugin).apply(b.f.requests);
+    ASSERT_TRUE(PluginProbe::settle_saves(plugin, b.f.requests));
     EXPECT_EQ(hvx_test::read_text(b.folders.data / "connections.json"), "{ not json");
     EXPECT_EQ(mb_ui_test::PluginProbe::store(plugin).connections, before);
     EXPECT_TRUE(mb_ui_test::PluginProbe::engine(plugin).commands().empty());
@@ -408,7 +415,8 @@ TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
     PluginProbe::store(*b.plugin).secrets->set(&secrets);
     PluginProbe::statuses(*b.plugin).mark_dirty();
     mb_ui_test::PluginProbe::refresh_status(*b.plugin);
-    mb_ui::explorer::apply(*b.plugin, b.f.requests, {mb_ui::explorer::ExplorerAction::Duplicate{"tunnel"}});
+    mb_ui::explorer::apply(b.plugin->page_ctx(), b.f.requests, {mb_ui::explorer::ExplorerAction::Duplicate{"tunnel"}});
+    ASSERT_TRUE(PluginProbe::settle_saves(*b.plugin, b.f.requests));
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection duplicated"});
     const auto* copy = mb_ui_test::PluginProbe::store(*b.plugin).saved("line-tunnel-copy");
     ASSERT_TRUE(copy) << "the id comes from the new name";
@@ -449,7 +457,8 @@ TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFoll
         const auto before = ids();
         const auto saved = mb_ui_test::PluginProbe::store(*b.plugin).connections;
 
-        mb_ui::explorer::apply(*b.plugin, b.f.requests, c.action);
+        mb_ui::explorer::apply(b.plugin->page_ctx(), b.f.requests, c.action);
+        ASSERT_TRUE(PluginProbe::settle_saves(*b.plugin, b.f.requests));
         EXPECT_EQ(b.toast_titles(), std::vector<std::string>{c.title});
         const auto toasts = b.requests_of<halvex::request::ShowToast>();
         ASSERT_EQ(toasts.size(), 1u);
@@ -461,7 +470,8 @@ TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFoll
 
         // The next save that goes through writes the list without the refused change.
         PluginProbe::store(*b.plugin).save_blocked.reset();
-        mb_ui::explorer::apply(*b.plugin, b.f.requests, {A::Duplicate{"tunnel"}});
+        mb_ui::explorer::apply(b.plugin->page_ctx(), b.f.requests, {A::Duplicate{"tunnel"}});
+        ASSERT_TRUE(PluginProbe::settle_saves(*b.plugin, b.f.requests));
         ASSERT_TRUE(mb_ui_test::PluginProbe::store(*b.plugin).saved("line-tunnel-copy"));
         const auto reread = mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings);
         const auto on_disk = std::find_if(reread.connections.begin(), reread.connections.end(),

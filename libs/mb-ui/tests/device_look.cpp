@@ -51,7 +51,7 @@ private:
         halvex_test::CtxFixture f;
         if (scene == dialog_scene) plugin_->show_dialogs(f.ctx, ui);
         else {
-            mb_ui::plugin::ViewCtx host(*plugin_);
+            mb_ui::plugin::ViewCtx host = plugin_->page_ctx();
             mb_ui::device::show_device(ui, host, view_, PluginProbe::store(*plugin_).connections.at(1).id);
         }
     }

@@ -205,7 +205,7 @@ TEST(DeviceNotices, RetryAndTryNowQueueTheirEngineCommands) {
     mb_ui::plugin::DeviceViewState view;
     view.unit = 10;
     tessel_ui::testing::Harness harness;
-    mb_ui::plugin::ViewCtx host(plugin);
+    mb_ui::plugin::ViewCtx host = plugin.page_ctx();
     const auto draw = [&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, host, view, mb_ui_test::PluginProbe::store(plugin).connections.at(1).id); };
     harness.frame(draw);
     ASSERT_TRUE(view.device) << "the page draws under the failed link instead of a page-wide banner";

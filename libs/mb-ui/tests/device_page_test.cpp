@@ -140,7 +140,7 @@ struct Offline {
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
         plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(folders_in(dir), o);
-        host.emplace(*plugin);
+        host.emplace(plugin->page_ctx());
         view.unit = 10;
         id = mb_ui_test::PluginProbe::store(*plugin).connections.at(saved).id;
         // The engine's state as a connection with the cold-room unit would publish it.

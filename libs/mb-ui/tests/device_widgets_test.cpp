@@ -31,7 +31,7 @@ struct OfflineWidgets {
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
         plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
-        host.emplace(*plugin);
+        host.emplace(plugin->page_ctx());
     }
     const mb_engine::ConnectionProfile& client() const { return mb_ui_test::PluginProbe::store(*plugin).connections.at(1); }
 };
@@ -43,6 +43,7 @@ TEST(DeviceInterval, APickIsSavedForTheUnitAndAppliedToTheRunningConnection) {
     EXPECT_EQ(mb_ui::device::saved_interval(*t.host, running.id, unit, 500), running.interval_ms)
         << "a device without its own interval polls at the connection's";
     mb_ui::device::pick_interval(*t.host, running, unit, 2000);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*t.plugin));
     EXPECT_EQ(t.client().devices.at(0).interval_ms, 2000u);
     EXPECT_EQ(mb_ui::device::saved_interval(*t.host, running.id, unit, 500), 2000u);
     ASSERT_EQ(mb_ui_test::PluginProbe::engine(*t.plugin).commands().size(), 1u);
@@ -56,6 +57,7 @@ TEST(DeviceInterval, APickIsSavedForTheUnitAndAppliedToTheRunningConnection) {
     EXPECT_EQ(again.connections.at(1).devices.at(0).interval_ms, 2000u);
 
     mb_ui::device::pick_interval(*t.host, running, 99, 250);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*t.plugin));
     EXPECT_EQ(mb_ui_test::PluginProbe::engine(*t.plugin).commands().size(), 1u) << "a unit the connection does not list is left alone";
     EXPECT_EQ(mb_ui::device::saved_interval(*t.host, running.id, 99, 750), 750u);
     EXPECT_EQ(mb_ui::device::saved_interval(*t.host, "nobody", unit, 750), 750u);
@@ -69,6 +71,7 @@ TEST(DeviceInterval, AFailedSaveShowsTheToastAndAppliesNothing) {
     const auto before = t.client();
     const std::uint8_t unit = before.devices.at(0).unit;
     mb_ui::device::pick_interval(*t.host, before, unit, 5000);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*t.plugin));
     ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast());
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast()->title, "Interval not saved");
     EXPECT_FALSE(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast()->body.empty());

@@ -72,7 +72,8 @@ TEST_F(Dialogs, DeleteAsksFirstAndEscapeOrCancelKeepTheConnection) {
     frame();
     h.click(h.rect("Delete").centre(), [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); });
     EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation);
-    EXPECT_FALSE(mb_ui_test::PluginProbe::store(*plugin).saved("simulator")) << "Delete deletes in the same frame";
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*plugin, f.requests));
+    EXPECT_FALSE(mb_ui_test::PluginProbe::store(*plugin).saved("simulator")) << "Delete deletes once the list is written";
     EXPECT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved("simulator-client"));
 }
 

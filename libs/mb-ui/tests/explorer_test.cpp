@@ -180,6 +180,7 @@ TEST_F(Shown, TheDeviceMenuDisablesPollingAndSavesIt) {
     ASSERT_TRUE(h.item("Disable polling"));
     f.requests.clear();
     h.click(h.rect("Disable polling").centre(), rows);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*plugin, f.requests));
     EXPECT_EQ(toasts(), std::vector<std::string>{"unit 10 skipped by the scheduler"});
     EXPECT_FALSE(mb_ui_test::PluginProbe::store(*plugin).saved("simulator-client")->devices.at(0).enabled);
     EXPECT_FALSE(mb_ui::store::ConnectionStore::load(dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings")
@@ -225,6 +226,7 @@ TEST_F(Shown, TheSimulatorMenuOffersItsOwnEntriesAndDeleteAsksFirst) {
 
     f.requests.clear();
     h.click(h.rect("Duplicate").centre(), menu);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*plugin, f.requests));
     EXPECT_EQ(toasts(), std::vector<std::string>{"Connection duplicated"});
     ASSERT_EQ(mb_ui_test::PluginProbe::store(*plugin).connections.size(), 3u);
     EXPECT_EQ(mb_ui_test::PluginProbe::store(*plugin).connections[2].name, mb_ui_test::PluginProbe::store(*plugin).connections[0].name + " (copy)");
@@ -250,7 +252,7 @@ TEST_F(Shown, RecordConnectsOnlyWhenTheRecordingStarts) {
         mb_ui_test::PluginProbe::recordings(*plugin).follow(c.recording_before);
         PluginProbe::commands(*plugin).clear();
         f.requests.clear();
-        mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::explorer::ExplorerAction::Record{client}});
+        mb_ui::explorer::apply(plugin->page_ctx(), f.requests, {mb_ui::explorer::ExplorerAction::Record{client}});
         ASSERT_EQ(f.requests.size(), 1u);
         EXPECT_EQ(std::get<halvex::request::ToggleRecording>(f.requests[0]).connection, client);
         // The application toggles its recording; the plug-in's next frame follows it.
@@ -327,7 +329,7 @@ TEST_F(Shown, ADeviceMenuOffersBlockWriteOnlyForAMapWithAWriteGroup) {
 }
 
 TEST_F(Shown, ScanUnitIdsShowsTheUnitIdToolAfterADevicesAddressRanges) {
-    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::explorer::ExplorerAction::ScanRanges{"simulator-client", 10}});
+    mb_ui::explorer::apply(plugin->page_ctx(), f.requests, {mb_ui::explorer::ExplorerAction::ScanRanges{"simulator-client", 10}});
     const auto& scan = std::get<mb_ui::plugin::ScanViewState>(plugin->view_memory().kept({"simulator-client", proto::Scan{}}));
     ASSERT_EQ(scan.tool, mb_ui::plugin::ScanTool::AddressRanges);
     f.requests.clear();
@@ -354,7 +356,7 @@ TEST_F(Shown, TheMbpollLineReadsNoMoreThanTheConnectionAllows) {
     client.devices.at(0).map_file = "wide.mbmap.json";
     ASSERT_TRUE(PluginProbe::store(*plugin).upsert(client));
     PluginProbe::store(*plugin).maps["wide.mbmap.json"] = std::shared_ptr<const mb_core::Map>(map);
-    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::explorer::ExplorerAction::CopyMbpoll{"simulator-client", client.devices.at(0).unit}});
+    mb_ui::explorer::apply(plugin->page_ctx(), f.requests, {mb_ui::explorer::ExplorerAction::CopyMbpoll{"simulator-client", client.devices.at(0).unit}});
     ASSERT_EQ(f.requests.size(), 1u);
     const auto& toast = std::get<halvex::request::ShowToast>(f.requests[0]);
     EXPECT_NE(toast.body.find("-r 0 -c 16 "), std::string::npos) << toast.body;
@@ -372,7 +374,7 @@ TEST_F(Shown, TheMbpollLineOfACoilOnlyMapReadsCoils) {
     client.devices.at(0).map_file = "coils.mbmap.json";
     ASSERT_TRUE(PluginProbe::store(*plugin).upsert(client));
     PluginProbe::store(*plugin).maps["coils.mbmap.json"] = std::shared_ptr<const mb_core::Map>(map);
-    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::explorer::ExplorerAction::CopyMbpoll{"simulator-client", 10}});
+    mb_ui::explorer::apply(plugin->page_ctx(), f.requests, {mb_ui::explorer::ExplorerAction::CopyMbpoll{"simulator-client", 10}});
     ASSERT_EQ(f.requests.size(), 1u);
     const auto& toast = std::get<halvex::request::ShowToast>(f.requests[0]);
     EXPECT_EQ(toast.title, "mbpoll command copied");
@@ -380,11 +382,11 @@ TEST_F(Shown, TheMbpollLineOfACoilOnlyMapReadsCoils) {
     EXPECT_NE(toast.body.find("-r 5 "), std::string::npos) << toast.body;
 
     f.requests.clear();
-    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::explorer::ExplorerAction::CopyMbpoll{"simulator-client", 99}});
+    mb_ui::explorer::apply(plugin->page_ctx(), f.requests, {mb_ui::explorer::ExplorerAction::CopyMbpoll{"simulator-client", 99}});
     EXPECT_EQ(std::get<halvex::request::ShowToast>(f.requests.at(0)).title, "No mbpoll command");
     f.requests.clear();
-    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::explorer::ExplorerAction::SetPolling{"simulator-client", false, 99}});
-    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::explorer::ExplorerAction::RemoveDevice{"simulator-client", 99}});
+    mb_ui::explorer::apply(plugin->page_ctx(), f.requests, {mb_ui::explorer::ExplorerAction::SetPolling{"simulator-client", false, 99}});
+    mb_ui::explorer::apply(plugin->page_ctx(), f.requests, {mb_ui::explorer::ExplorerAction::RemoveDevice{"simulator-client", 99}});
     EXPECT_TRUE(f.requests.empty()) << "a unit that is not on the connection changes and shows nothing";
 }
 

@@ -43,19 +43,25 @@ mb_core::Map small_map() {
 struct MapEditorPage : testing::Test {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
-    mb_ui::plugin::ViewCtx view{*plugin};
+    mb_ui::plugin::ViewCtx view = plugin->page_ctx();
     tessel_ui::testing::Harness harness;
-    mb_ui::plugin::MapEditorState doc{.file = std::string(file)};
+    // Kept by the plug-in as a map tab's state is: a save's outcome finds the page there.
+    mb_ui::plugin::MapEditorState& doc = std::get<mb_ui::plugin::MapEditorState>(plugin->view_memory().keep(
+        {std::nullopt, mb_ui::proto::Map{std::string(file)}}, mb_ui::plugin::MapEditorState{.file = std::string(file)}));
 
     void SetUp() override {
         hvx_test::write_text(mb_ui_test::PluginProbe::store(*plugin).maps_dir / file, *small_map().to_json());
         mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
     }
+    // A frame of the page, then what the plug-in does after it: a save asked for is written and
+    // its outcome shown.
     void frame() {
         harness.frame([&](tessel_ui::Ui& ui) { mb_ui::map_editor::show_map_page(ui, view, doc); });
+        EXPECT_TRUE(PluginProbe::settle_saves(*plugin));
     }
     void click(ImVec2 at) {
         harness.click(at, [&](tessel_ui::Ui& ui) { mb_ui::map_editor::show_map_page(ui, view, doc); });
+        EXPECT_TRUE(PluginProbe::settle_saves(*plugin));
     }
     // The centre of a cell: row `row`, `x` points into the table.
     ImVec2 cell(std::size_t row, float x) const {
@@ -110,7 +116,7 @@ TEST_F(MapEditorPage, OpenEditSaveWritesTheFileAndReloadsConnections) {
     ASSERT_TRUE(held);
     EXPECT_EQ(*held, doc.file_version) << "the saved map is the new base of the page";
 
-    mb_ui::plugin::ViewSink(*plugin).toast_slot().reset();
+    plugin->page_ctx().sink.toast_slot().reset();
     PluginProbe::commands(*plugin).clear();
     harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     frame();
@@ -189,13 +195,13 @@ TEST_F(MapEditorPage, CtrlSWhileEditingACellSavesTheTypedText) {
         frame();
     };
     const auto edit_unit = [&](std::string_view unit) {
-        mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Unit,
+        mb_ui::map_editor::apply_commit(plugin->page_ctx().sink.toast_slot(), doc, 0, mb_ui::map_editor::Column::Unit,
                                         std::string(unit), mb_core::Notation::ZeroBased);
     };
     frame();
     for (const bool earlier_edit : {true, false}) {
         SCOPED_TRACE(earlier_edit ? "with an earlier edit" : "no earlier edit");
-        mb_ui::plugin::ViewSink(*plugin).toast_slot().reset();
+        plugin->page_ctx().sink.toast_slot().reset();
         if (earlier_edit) edit_unit("C");
         const std::size_t row = earlier_edit ? 1 : 0;
         type_then_save(row, label_x, "Room");
@@ -257,6 +263,7 @@ TEST_F(MapEditorPage, TypedTextInAnOpenCellIsAnUnsavedEdit) {
     EXPECT_EQ(held().pending_edit->text, "Room");
     harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     harness.frame(draw);
+    ASSERT_TRUE(PluginProbe::settle_saves(*plugin));
     harness.frame(draw);
     EXPECT_EQ(on_disk().registers[0].label, "Room");
     EXPECT_FALSE(plugin->has_unsaved_edits());
@@ -300,12 +307,13 @@ TEST_F(MapEditorPage, RowShortcutsWaitWhileADialogIsOver) {
         harness.frame(page_and_dialog);
         harness.press_key(c.key, c.mods);
         harness.frame(page_and_dialog);
+        EXPECT_TRUE(PluginProbe::settle_saves(*plugin));
     };
     frame();
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         doc.selected = 0;
-        mb_ui::plugin::ViewSink(*plugin).toast_slot().reset();
+        plugin->page_ctx().sink.toast_slot().reset();
         const std::size_t before = doc.map->registers.size();
         dialog = true;
         press(c);
@@ -328,7 +336,7 @@ TEST_F(MapEditorPage, RowShortcutsWaitWhileADialogIsOver) {
 
 TEST_F(MapEditorPage, MapFailingItsChecksSavesOnlyAfterConsent) {
     frame();
-    mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin).toast_slot(), doc, 1, mb_ui::map_editor::Column::Name, "temp",
+    mb_ui::map_editor::apply_commit(plugin->page_ctx().sink.toast_slot(), doc, 1, mb_ui::map_editor::Column::Name, "temp",
                                     mb_core::Notation::ZeroBased);
     ASSERT_TRUE(doc.unsaved);
     frame();
@@ -349,7 +357,7 @@ TEST_F(MapEditorPage, SaveAsksWhenTheFileOnDiskIsNoLongerTheOneOpened) {
     auto newer = small_map();
     newer.title = "Bench 2";
     const auto edit = [&](mb_ui::map_editor::Column column, std::string_view text) {
-        mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin).toast_slot(), doc, 0, column, std::string(text),
+        mb_ui::map_editor::apply_commit(plugin->page_ctx().sink.toast_slot(), doc, 0, column, std::string(text),
                                         mb_core::Notation::ZeroBased);
         frame();
         click(harness.rect("Save").centre());
@@ -391,7 +399,7 @@ TEST_F(MapEditorPage, SaveAsksWhenTheFileOnDiskIsNoLongerTheOneOpened) {
 
 TEST_F(MapEditorPage, RevertAndANewerFileOnDisk) {
     frame();
-    mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Unit, "C",
+    mb_ui::map_editor::apply_commit(plugin->page_ctx().sink.toast_slot(), doc, 0, mb_ui::map_editor::Column::Unit, "C",
                                     mb_core::Notation::ZeroBased);
     // The file changes on disk and the folder is read again: unsaved edits are kept.
     auto newer = small_map();
@@ -444,7 +452,7 @@ TEST_F(MapEditorPage, DiffViewComparesWithTheSavedFile) {
     doc.page = mb_ui::plugin::MapPage::Differences;
     frame();
     EXPECT_FALSE(harness.item("map-diff-title")) << "no edits and no commit: nothing to list";
-    mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Offset, "-40",
+    mb_ui::map_editor::apply_commit(plugin->page_ctx().sink.toast_slot(), doc, 0, mb_ui::map_editor::Column::Offset, "-40",
                                     mb_core::Notation::ZeroBased);
     frame();
     const auto& memory = mb_ui::map_editor::memory_of(doc);
@@ -547,10 +555,11 @@ TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
 
     auto& doc = std::get<mb_ui::plugin::MapEditorState>(plugin.view_memory().kept({std::nullopt, mb_ui::proto::Map{cold_room}}));
     ASSERT_TRUE(doc.map);
-    mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Label, "Room probe",
+    mb_ui::map_editor::apply_commit(plugin.page_ctx().sink.toast_slot(), doc, 0, mb_ui::map_editor::Column::Label, "Room probe",
                                     mb_core::Notation::ZeroBased);
     harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     frame();
+    ASSERT_TRUE(PluginProbe::settle_saves(plugin));
     EXPECT_FALSE(doc.unsaved);
     EXPECT_TRUE(wakes.until([&] {
         frame();

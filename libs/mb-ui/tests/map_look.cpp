@@ -34,18 +34,18 @@ public:
 
 private:
     void draw(tessel_ui::Ui& ui, int, int) override {
-        mb_ui::plugin::ViewCtx view(*plugin_);
+        mb_ui::plugin::ViewCtx view = plugin_->page_ctx();
         mb_ui::map_editor::show_map_page(ui, view, doc_);
     }
 
     void reset(int scene) override {
         doc_ = {.file = "cold-room-controller.mbmap.json"};
         doc_.page = mb_ui::plugin::MapPage(scene);
-        if (!mb_ui::map_editor::follow_file(mb_ui::plugin::ViewCtx(*plugin_), doc_)) return;
+        if (!mb_ui::map_editor::follow_file(plugin_->page_ctx(), doc_)) return;
         doc_.selected = 1;
-        mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin_).toast_slot(), doc_, 1, mb_ui::map_editor::Column::Unit, "\u00B0F",
+        mb_ui::map_editor::apply_commit(plugin_->page_ctx().sink.toast_slot(), doc_, 1, mb_ui::map_editor::Column::Unit, "\u00B0F",
                                         mb_ui_test::PluginProbe::settings(*plugin_).notation);
-        mb_ui::map_editor::apply_commit(mb_ui::plugin::ViewSink(*plugin_).toast_slot(), doc_, 2, mb_ui::map_editor::Column::Max, "12.5",
+        mb_ui::map_editor::apply_commit(plugin_->page_ctx().sink.toast_slot(), doc_, 2, mb_ui::map_editor::Column::Max, "12.5",
                                         mb_ui_test::PluginProbe::settings(*plugin_).notation);
     }
 

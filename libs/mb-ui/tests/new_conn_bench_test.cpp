@@ -114,6 +114,8 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     EXPECT_EQ(outcome.summary, "Connected");
 
     harness.click(harness.rect("Save and connect").centre(), draw);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(plugin));
+    harness.frame(draw);
     EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(plugin).connection) << "a successful save closes the dialog";
     ASSERT_TRUE(mb_ui_test::PluginProbe::store(plugin).saved("bench-client"));
     EXPECT_EQ(mb_ui_test::PluginProbe::store(plugin).saved("bench-client")->devices.size(), 1u);

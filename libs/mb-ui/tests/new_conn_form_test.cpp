@@ -245,7 +245,7 @@ TEST_F(DialogFixture, TheTitleKeepsTheSavedNameWhileTheNameIsTyped) {
 
 TEST_F(DialogFixture, ACommandInANoticeIsCopiedAsItStands) {
     const std::string command = "echo 1 | sudo tee /sys/bus/usb-serial/devices/ttyUSB0/latency_timer";
-    mb_ui::plugin::ViewCtx view(*plugin);
+    mb_ui::plugin::ViewCtx view = plugin->page_ctx();
     const auto page = [&](tessel_ui::Ui& ui) {
         mb_ui::connection_dialog::notice(ui, false, tessel_ui::icons::info, "FTDI latency timer is 16 ms on ttyUSB0", "1 ms is safe on FTDI:",
                                {command, "Resets on replug; a udev rule keeps it.", &view});
@@ -253,7 +253,7 @@ TEST_F(DialogFixture, ACommandInANoticeIsCopiedAsItStands) {
     harness.frame(page);
     for (const char* target : {"nc-command", "Copy"}) {
         ImGui::SetClipboardText("");
-        mb_ui::plugin::ViewSink(*plugin).toast_slot().reset();
+        plugin->page_ctx().sink.toast_slot().reset();
         harness.click(harness.rect(target).centre(), page);
         ASSERT_TRUE(ImGui::GetClipboardText()) << target;
         EXPECT_EQ(std::string(ImGui::GetClipboardText()), command) << target;

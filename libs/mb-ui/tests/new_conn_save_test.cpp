@@ -174,10 +174,16 @@ std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin_with_inline_secrets(const hv
 struct SaveFixture : ::testing::Test {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = plugin_with_inline_secrets(dir);
-    mb_ui::plugin::ViewCtx view{*plugin};  // what the dialog reads and writes through
+    mb_ui::plugin::ViewCtx view = plugin->page_ctx();  // what the dialog reads and writes through
     hvx_core::MemorySecrets secrets;
 
     void SetUp() override { mb_ui_test::PluginProbe::store(*plugin).secrets->set(&secrets); }
+    // A press of Save (or Save and connect), then the frames until its write ended: true when saved.
+    bool save_now(NewConnDialog& d, bool connect) {
+        mb_ui::connection_dialog::save(d, view, connect);
+        EXPECT_TRUE(PluginProbe::settle_saves(*plugin));
+        return mb_ui::connection_dialog::finish_save(d, view);
+    }
 
     static ConnectionForm tunnelled(std::string name) {
         ConnectionForm f;
@@ -200,7 +206,7 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     // A secret left behind by a deleted connection whose id the new one takes.
     ASSERT_TRUE(secrets.write(mb_ui::plugin::ssh_secret_name("cold-rooms-line-b", true), hvx_core::Secret("stale")));
     NewConnDialog d = NewConnDialog::open(tunnelled("Cold rooms, line B"));
-    ASSERT_TRUE(mb_ui::connection_dialog::save(d, view, false));
+    ASSERT_TRUE(save_now(d, false));
     EXPECT_EQ(secret("cold-rooms-line-b", false), "s3cret-pw");
     EXPECT_EQ(secret("cold-rooms-line-b", true), std::nullopt) << "the new connection does not inherit a stale passphrase";
     const std::string file = hvx_test::read_text(mb_ui_test::PluginProbe::store(*plugin).connections_file());
@@ -212,14 +218,14 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
 
     // The same name again gets its own id; then the first is edited: key with a passphrase.
     NewConnDialog again = NewConnDialog::open(tunnelled("Cold rooms, line B"));
-    ASSERT_TRUE(mb_ui::connection_dialog::save(again, view, false));
+    ASSERT_TRUE(save_now(again, false));
     EXPECT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved("cold-rooms-line-b-2"));
     NewConnDialog edit = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*mb_ui_test::PluginProbe::store(*plugin).saved("cold-rooms-line-b"), mb_ui_test::PluginProbe::host(*plugin).known_sites()));
     edit.form.name = "Renamed";
     edit.form.ssh.key_method = true;
     edit.form.ssh.key_path = "~/.ssh/id";
     edit.form.ssh.passphrase = "pass-phrase";
-    ASSERT_TRUE(mb_ui::connection_dialog::save(edit, view, true));
+    ASSERT_TRUE(save_now(edit, true));
     EXPECT_EQ(mb_ui_test::PluginProbe::store(*plugin).saved("cold-rooms-line-b")->name, "Renamed") << "an edit keeps the id";
     EXPECT_EQ(secret("cold-rooms-line-b", true), "pass-phrase");
     EXPECT_EQ(secret("cold-rooms-line-b", false), std::nullopt);
@@ -229,7 +235,7 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     // The tunnel turned off removes what is saved.
     NewConnDialog off = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*mb_ui_test::PluginProbe::store(*plugin).saved("cold-rooms-line-b"), mb_ui_test::PluginProbe::host(*plugin).known_sites()));
     off.form.ssh.enabled = false;
-    ASSERT_TRUE(mb_ui::connection_dialog::save(off, view, false));
+    ASSERT_TRUE(save_now(off, false));
     EXPECT_EQ(secret("cold-rooms-line-b", true), std::nullopt);
     EXPECT_EQ(hvx_test::read_text(mb_ui_test::PluginProbe::store(*plugin).connections_file()).find("pass-phrase"), std::string::npos);
 }
@@ -247,6 +253,8 @@ TEST_F(SaveFixture, AColourWithBlanksAroundItSurvivesAnEdit) {
     harness.frame(draw);
     harness.frame(draw);
     harness.click(harness.rect("Save").centre(), draw);
+    ASSERT_TRUE(PluginProbe::settle_saves(*plugin));
+    harness.frame(draw);
     ASSERT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).connection) << "the save went through";
     const std::string file = hvx_test::read_text(mb_ui_test::PluginProbe::store(*plugin).connections_file());
     EXPECT_NE(file.find("\"color\": \"#4FA25A\""), std::string::npos) << file;
@@ -275,14 +283,14 @@ TEST_F(SaveFixture, RefusalsKeepTheDialogOpenAndSaveNothing) {
     ASSERT_TRUE(done);
     EXPECT_EQ(done->outcome.summary, "Permission denied opening /dev/ttyUSB7");
     EXPECT_EQ(mb_ui_test::PluginProbe::store(*plugin).connections.size(), before);
-    EXPECT_TRUE(mb_ui::connection_dialog::save(s, view, false));
+    EXPECT_TRUE(save_now(s, false));
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, "Bus \u00B7 fix /dev/ttyUSB7 access before connecting");
 
     // No port chosen yet is no refusal: the checks look at the name, the unit and the largest read.
     serial.name = "No port";
     serial.serial_path = "";
     NewConnDialog empty = NewConnDialog::open(serial);
-    EXPECT_TRUE(mb_ui::connection_dialog::save(empty, view, false));
+    EXPECT_TRUE(save_now(empty, false));
     EXPECT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved("no-port"));
 }
 

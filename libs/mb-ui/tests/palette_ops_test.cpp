@@ -32,7 +32,7 @@ struct Palette : ::testing::Test {
         };
         plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
     }
-    std::vector<halvex::ProtocolAction> entries() const { return mb_ui::proto::palette_actions(*plugin); }
+    std::vector<halvex::ProtocolAction> entries() const { return mb_ui::proto::palette_actions(plugin->view()); }
     // Writes a recording of the first connection started at `hhmmss` and lets the list be read again,
     // the scan running in place.
     void record(const std::string& hhmmss) {

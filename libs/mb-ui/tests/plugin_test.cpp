@@ -110,7 +110,7 @@ TEST(ViewContext, ReadsTheIdleStateOnceTheEngineStops) {
     hvx_test::TempDir dir;
     mb_ui::plugin::ModbusPlugin plugin(folders_in(dir));
     ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
-    mb_ui::plugin::ViewCtx view(plugin);
+    mb_ui::plugin::ViewCtx view = plugin.page_ctx();
     mb_ui_test::PluginProbe::engine(plugin).stop();
     ASSERT_FALSE(mb_ui_test::PluginProbe::engine(plugin).running());
     PluginProbe::idle_state(plugin).version = 42;

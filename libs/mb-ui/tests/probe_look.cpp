@@ -52,7 +52,7 @@ public:
 
 private:
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        mb_ui::plugin::ViewCtx view(*plugin_);
+        mb_ui::plugin::ViewCtx view = plugin_->page_ctx();
         if (scene == 0) return mb_ui::scan::ranges::show_probe(ui, view, probe_, "line-1");
         const auto area = ui.max_rect();
         ui.child(tessel_ui::Rect(area.min, {area.min.x + 360, area.max.y}),

@@ -82,7 +82,7 @@ struct ProbeView : ::testing::Test {
         PluginProbe::idle_state(*plugin).scan = std::move(scan);
     }
     void draw(tessel_ui::Ui& ui) {
-        mb_ui::plugin::ViewCtx view(*plugin);
+        mb_ui::plugin::ViewCtx view = plugin->page_ctx();
         ranges::show_probe(ui, view, state, "line-1");
     }
     void frame() {
@@ -178,6 +178,7 @@ TEST_F(ProbeView, AddToMapWritesTheMissingRegistersIntoTheMapFile) {
     frame();
     ASSERT_TRUE(shows_findings());
     click(add_button(0));
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*plugin));
     ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Added 17 registers to the map");
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body, "meter.mbmap.json · Holding registers 100–119");
@@ -195,9 +196,10 @@ TEST_F(ProbeView, AddToMapWritesTheMissingRegistersIntoTheMapFile) {
     EXPECT_TRUE(reloads) << "the engine loads the new map";
 
     // The next frame counts against the new map: the row is in the map and has no button left.
-    mb_ui::plugin::ViewSink(*plugin).toast_slot().reset();
+    plugin->page_ctx().sink.toast_slot().reset();
     frame();
     click(add_button(0));
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*plugin));
     EXPECT_FALSE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
 }
 
@@ -218,6 +220,7 @@ TEST_F(ProbeView, AMapFileThatCannotBeWrittenLeavesTheMapAsItWas) {
     std::filesystem::remove_all(mb_ui_test::PluginProbe::store(*plugin).maps_dir);
     std::filesystem::create_directories(mb_ui_test::PluginProbe::store(*plugin).maps_dir / "meter.mbmap.json");  // a folder in its place
     click(add_button(0));
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*plugin));
     ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast());
     EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->title, "Could not save the map");
     EXPECT_TRUE(mb_ui_test::PluginProbe::action_flow(*plugin).outbox().toast()->body.starts_with("meter.mbmap.json: "));
@@ -280,7 +283,7 @@ struct ProbeBench : ::testing::Test {
         });
     }
     void draw(tessel_ui::Ui& ui) {
-        mb_ui::plugin::ViewCtx view(*plugin);
+        mb_ui::plugin::ViewCtx view = plugin->page_ctx();
         ranges::show_probe(ui, view, state, "bench-client");
     }
 };

@@ -180,7 +180,7 @@ TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
     EXPECT_NE(PluginProbe::dialogs(plugin).confirmation->message.find("Open bench"), std::string::npos);
 
     PluginProbe::commands(plugin).clear();
-    mb_ui::plugin::ViewSink(plugin).queue(mb_ui_test::PluginProbe::dialogs(plugin).confirmation->action);
+    plugin.page_ctx().sink.queue(mb_ui_test::PluginProbe::dialogs(plugin).confirmation->action);
     std::vector<halvex::PluginRequest> requests;
     mb_ui_test::PluginProbe::action_flow(plugin).apply(requests);
     ASSERT_EQ(mb_ui_test::PluginProbe::engine(plugin).commands().size(), 1u);
@@ -197,12 +197,12 @@ TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
 TEST(ViewStates, TheFirstViewOfAnIdleConnectionConnectsIt) {
     Plugin p;
     auto& plugin = *p.plugin;
-    mb_ui::plugin::view_state(plugin, "simulator-client", proto::Traffic{});
+    mb_ui::plugin::view_state(plugin.page_ctx(), "simulator-client", proto::Traffic{});
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator-client"}));
     PluginProbe::commands(plugin).clear();
-    mb_ui::plugin::view_state(plugin, "simulator-client", proto::Traffic{});
+    mb_ui::plugin::view_state(plugin.page_ctx(), "simulator-client", proto::Traffic{});
     EXPECT_TRUE(mb_ui_test::PluginProbe::engine(plugin).commands().empty()) << "the state exists: no second connect";
-    mb_ui::plugin::view_state(plugin, "nobody", proto::Bus{});
+    mb_ui::plugin::view_state(plugin.page_ctx(), "nobody", proto::Bus{});
     EXPECT_TRUE(mb_ui_test::PluginProbe::engine(plugin).commands().empty());
 
     // A failed connection reconnects when a view of it is first opened.
@@ -210,7 +210,7 @@ TEST(ViewStates, TheFirstViewOfAnIdleConnectionConnectsIt) {
     failed.profile = *mb_ui_test::PluginProbe::store(plugin).saved("simulator");
     failed.state.value = mb_engine::conn::ConnState::Failed{"no", std::nullopt, 0};
     PluginProbe::idle_state(plugin).connections.push_back(failed);
-    mb_ui::plugin::view_state(plugin, "simulator", proto::Device{10});
+    mb_ui::plugin::view_state(plugin.page_ctx(), "simulator", proto::Device{10});
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator"}));
 }
 
@@ -224,27 +224,27 @@ TEST(ViewStates, TheAddressPageStartsAtTheFirstUnitAndKeepsWhatTheUserTyped) {
     auto unit_text = [&](std::string id) {
         return std::get<mb_ui::plugin::AddressViewState>(plugin.view_memory().kept({id, proto::Address{}})).unit;
     };
-    mb_ui::plugin::ops::open_address_view(plugin, requests, "simulator-client", std::nullopt);
+    mb_ui::plugin::ops::open_address_view(plugin.page_ctx(), requests, "simulator-client", std::nullopt);
     EXPECT_EQ(unit_text("simulator-client"), "10");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(std::get<halvex::OpenTab>(requests[0]).key, key("address", "simulator-client"));
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator-client"}));
 
     std::get<mb_ui::plugin::AddressViewState>(plugin.view_memory().kept({"simulator-client", proto::Address{}})).unit = "33";
-    mb_ui::plugin::ops::open_address_view(plugin, requests, "simulator-client", std::nullopt);
+    mb_ui::plugin::ops::open_address_view(plugin.page_ctx(), requests, "simulator-client", std::nullopt);
     EXPECT_EQ(unit_text("simulator-client"), "33");
-    mb_ui::plugin::ops::open_address_view(plugin, requests, "simulator-client", 5);
+    mb_ui::plugin::ops::open_address_view(plugin.page_ctx(), requests, "simulator-client", 5);
     EXPECT_EQ(unit_text("simulator-client"), "5");
-    mb_ui::plugin::ops::open_address_view(plugin, requests, "bare", std::nullopt);
+    mb_ui::plugin::ops::open_address_view(plugin.page_ctx(), requests, "bare", std::nullopt);
     EXPECT_EQ(unit_text("bare"), "1");
 }
 
 TEST(TabClosed, DropsTheViewStateUnlessAMapHoldsUnsavedEdits) {
     Plugin p;
     auto& plugin = *p.plugin;
-    auto& map = std::get<mb_ui::plugin::MapEditorState>(mb_ui::plugin::view_state(plugin, std::nullopt, proto::Map{"m.json"}));
+    auto& map = std::get<mb_ui::plugin::MapEditorState>(mb_ui::plugin::view_state(plugin.page_ctx(), std::nullopt, proto::Map{"m.json"}));
     map.unsaved = true;
-    mb_ui::plugin::view_state(plugin, "simulator", proto::Simulator{});
+    mb_ui::plugin::view_state(plugin.page_ctx(), "simulator", proto::Simulator{});
     plugin.tab_closed(proto::view_key(proto::Map{"m.json"}, std::nullopt));
     plugin.tab_closed(proto::view_key(proto::Simulator{}, "simulator"));
     plugin.tab_closed(key("nonsense", "x"));

@@ -16,6 +16,8 @@
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
+#include <hvx_core/hex_text.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,7 +154,7 @@ struct RecordingsPage {
         scans.push_back(std::move(body));
         return true;
     });
-    mb_ui::plugin::ViewCtx view{*plugin};
+    mb_ui::plugin::ViewCtx view = plugin->page_ctx();
     tessel_ui::testing::Harness harness;
     mb_ui::plugin::RecordingsState state;
     fs::path folder = mb_ui_test::PluginProbe::store(*plugin).recordings_dir;
@@ -251,8 +253,8 @@ TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
     PluginProbe::idle_state(*t.plugin).recording = mb_engine::model::RecordingStatus{"x", "", 0, 1234, 56};
     t.settle();
     t.click("Open in decoder");
-    ASSERT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions().size(), 1u);
-    EXPECT_EQ(std::get<mb_ui::plugin::ModbusAction::OpenInDecoder>(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions()[0].value).text, "01 03 00 00 00 0A C5 CD");
+    ASSERT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().requests().size(), 1u);
+    EXPECT_EQ(hvx_core::hex::spaced(std::get<halvex::request::OpenDecoder>(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().requests()[0]).bytes), "01 03 00 00 00 0A C5 CD");
     t.click("Stop");
     t.click("Stop");
     std::size_t stops = 0;
@@ -334,8 +336,8 @@ TEST(RecordingsPage, ARescanKeepsTheSelectedRecording) {
         ASSERT_EQ(t.state.list.entries[0].stem, "new");
         EXPECT_EQ(t.state.list.entries.at(t.state.list.selected).stem, "b");
         t.click("Open in decoder");
-        ASSERT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions().size(), 1u);
-        EXPECT_EQ(std::get<mb_ui::plugin::ModbusAction::OpenInDecoder>(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions()[0].value).text, "02 03 00 00 00 01");
+        ASSERT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().requests().size(), 1u);
+        EXPECT_EQ(hvx_core::hex::spaced(std::get<halvex::request::OpenDecoder>(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().requests()[0]).bytes), "02 03 00 00 00 01");
     }
 }
 
@@ -366,7 +368,7 @@ TEST(RecordingsPage, DrawingNeverWaitsForTheFolderToBeRead) {
     write(folder / "a-frames.txt", "> 01 03 00 00 00 01\n");
     const fs::path endless = folder / "b-frames.txt";
     ASSERT_EQ(::mkfifo(endless.c_str(), 0600), 0) << std::strerror(errno);
-    mb_ui::plugin::ViewCtx view{*plugin};
+    mb_ui::plugin::ViewCtx view = plugin->page_ctx();
     tessel_ui::testing::Harness harness;
     mb_ui::plugin::RecordingsState state;
     const auto frame = [&] {
@@ -415,8 +417,8 @@ TEST(RecordingsPage, OpenInDecoderStopsAtTheFirstReply) {
     ::close(writer);
     clicked.wait();
     EXPECT_TRUE(returned) << "the page read on past the first reply";
-    ASSERT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions().size(), 1u);
-    EXPECT_EQ(std::get<mb_ui::plugin::ModbusAction::OpenInDecoder>(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions()[0].value).text, "01 03 02 00 07 F9 86");
+    ASSERT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().requests().size(), 1u);
+    EXPECT_EQ(hvx_core::hex::spaced(std::get<halvex::request::OpenDecoder>(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().requests()[0]).bytes), "01 03 02 00 07 F9 86");
 }
 
 // Open in decoder takes the first reply of the frame log, else its first frame.
@@ -440,10 +442,10 @@ TEST(RecordingsPage, OpenInDecoderHandsOverTheFirstReply) {
         t.settle();
         t.click("Open in decoder");
         if (c.frame) {
-            ASSERT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions().size(), 1u);
-            EXPECT_EQ(std::get<mb_ui::plugin::ModbusAction::OpenInDecoder>(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions()[0].value).text, *c.frame);
+            ASSERT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().requests().size(), 1u);
+            EXPECT_EQ(hvx_core::hex::spaced(std::get<halvex::request::OpenDecoder>(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().requests()[0]).bytes), *c.frame);
         } else {
-            EXPECT_TRUE(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().actions().empty());
+            EXPECT_TRUE(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().requests().empty());
             ASSERT_TRUE(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast());
             EXPECT_EQ(mb_ui_test::PluginProbe::action_flow(*t.plugin).outbox().toast()->title, "No frame to decode");
         }

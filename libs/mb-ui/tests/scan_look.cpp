@@ -41,7 +41,7 @@ public:
 
 private:
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        mb_ui::plugin::ViewCtx view(*plugin_);
+        mb_ui::plugin::ViewCtx view = plugin_->page_ctx();
         const auto page = [&](tessel_ui::Ui& area) { mb_ui::scan::show_scan(area, view, scan_, "line-1"); };
         if (scene != 1) {
             page(ui);

@@ -66,7 +66,7 @@ struct OfflineScan : ::testing::Test {
         PluginProbe::idle_state(*plugin).connections.push_back(std::move(c));
     }
     void page(tessel_ui::Ui& ui) {
-        mb_ui::plugin::ViewCtx view(*plugin);
+        mb_ui::plugin::ViewCtx view = plugin->page_ctx();
         mb_ui::scan::show_scan(ui, view, state, "line");
     }
     void frame() {
@@ -190,6 +190,7 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
     PluginProbe::store(*plugin).save_blocked = "connections.json cannot be read";
     f.requests.clear();
     harness.click(harness.rect("Add as device").centre(), draw);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*plugin, f.requests));
     EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"unit 3 not added"});
     ASSERT_TRUE(mb_ui_test::PluginProbe::store(*plugin).saved("line"));
     EXPECT_EQ(mb_ui_test::PluginProbe::store(*plugin).saved("line")->devices.size(), 2u) << "the refused unit is not kept";
@@ -198,6 +199,7 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
 
     f.requests.clear();
     harness.click(harness.rect("Add as device").centre(), draw);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*plugin, f.requests));
     const auto* saved = mb_ui_test::PluginProbe::store(*plugin).saved("line");
     ASSERT_TRUE(saved);
     std::vector<std::pair<int, std::string>> devices;
@@ -256,7 +258,7 @@ TEST_F(OfflineScan, AnExceptionThatDoesNotCountIsListedWithoutAddAsDevice) {
 // with that device chosen: Probe probes it, not the connection's first device.
 TEST_F(OfflineScan, ScanAddressRangesFromADevicesMenuProbesThatDevice) {
     std::vector<halvex::PluginRequest> requests;
-    mb_ui::explorer::apply(*plugin, requests, {mb_ui::explorer::ExplorerAction::ScanRanges{"line", 7}});
+    mb_ui::explorer::apply(plugin->page_ctx(), requests, {mb_ui::explorer::ExplorerAction::ScanRanges{"line", 7}});
     EXPECT_EQ(opened(requests), std::vector<halvex::TabKey>{proto::view_key(proto::Scan{}, "line")});
     state = std::get<mb_ui::plugin::ScanViewState>(plugin->view_memory().kept({"line", proto::Scan{}}));  // the tab's state as left
     EXPECT_EQ(state.tool, mb_ui::plugin::ScanTool::AddressRanges);
@@ -354,6 +356,7 @@ TEST_F(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
 
     f.requests.clear();
     click("Add as device");
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*plugin, f.requests));
     const auto* saved = mb_ui_test::PluginProbe::store(*plugin).saved("simulator-client");
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->devices.size(), 1u);
@@ -382,6 +385,7 @@ TEST_F(ScanPageEndToEnd, AddingAUnitWhileTheScanRunsEndsTheScan) {
     })) << "unit 10 answers";
     ASSERT_TRUE(harness.item("Stop")) << "the scan goes on past unit 10";
     click("Add as device");
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(*plugin, f.requests));
     ASSERT_TRUE(wakes.until([&] {
         frame();
         return harness.item("Start").has_value();

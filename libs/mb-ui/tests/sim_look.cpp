@@ -112,10 +112,10 @@ private:
         const Scene& scene = scenes[index];
         if (scene.pane) {
             sim_.pane = *scene.pane;
-            mb_ui::plugin::ViewCtx view(*plugin_);
+            mb_ui::plugin::ViewCtx view = plugin_->page_ctx();
             mb_ui::simulator::show_simulator(ui, view, sim_, "simulator");
         } else {
-            mb_ui::plugin::ViewCtx view(*plugin_);
+            mb_ui::plugin::ViewCtx view = plugin_->page_ctx();
             mb_ui::address::show_address(ui, view, address_, "simulator-client");
         }
         PluginProbe::commands(*plugin_).clear();

@@ -261,7 +261,7 @@ namespace {
 struct OfflineSim {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
-    mb_ui::plugin::ViewCtx host{*plugin};
+    mb_ui::plugin::ViewCtx host = plugin->page_ctx();
     mb_ui::plugin::SimulatorViewState view;
     tessel_ui::testing::Harness harness;
 
@@ -405,7 +405,7 @@ TEST(SimulatorPage, TheHeaderShowsTheWholeConnectionLineInA1440PointWindow) {
     sim.serial_path = "/dev/pts/7";
     sim.tcp_address = "127.0.0.1:5020";
     PluginProbe::idle_state(*plugin).simulators.push_back(sim);
-    mb_ui::plugin::ViewCtx host(*plugin);
+    mb_ui::plugin::ViewCtx host = plugin->page_ctx();
     mb_ui::plugin::SimulatorViewState view;
     tessel_ui::testing::Harness harness({.display = {1440, 900}});
     const tessel_ui::Rect page({340, 0}, {1440, 900});

@@ -215,7 +215,7 @@ TEST(TagAddress, TypedAddressTable) {
     };
     const auto expect_parsed = [&](std::string_view typed, const std::optional<ModbusAddress>& address,
                                    std::string_view error) {
-        const auto parsed = mb_ui::proto::tags::parse(s.plugin, s.client(), typed);
+        const auto parsed = mb_ui::proto::tags::parse(s.plugin.view(), s.client(), typed);
         if (address) {
             ASSERT_TRUE(parsed) << typed << ": " << parsed.error();
             EXPECT_EQ(*parsed, *address) << typed;
@@ -225,9 +225,9 @@ TEST(TagAddress, TypedAddressTable) {
         }
     };
     for (const auto& c : cases) expect_parsed(c.typed, c.address, c.error);
-    EXPECT_EQ(mb_ui::proto::tags::parse(s.plugin, "nobody", "10 1").error(), "The connection is not saved");
+    EXPECT_EQ(mb_ui::proto::tags::parse(s.plugin.view(), "nobody", "10 1").error(), "The connection is not saved");
     s.plugin.set_notation("0");
-    EXPECT_EQ(mb_ui::proto::tags::parse(s.plugin, s.client(), "10 12"), (ModbusAddress{10, 12}));
+    EXPECT_EQ(mb_ui::proto::tags::parse(s.plugin.view(), s.client(), "10 12"), (ModbusAddress{10, 12}));
 
     // A tag keeps no table and reads the word register at its address: a register named or typed
     // in another table there is refused, not saved as a tag that reads something else.
@@ -284,18 +284,18 @@ TEST(TagAddress, TheContractAnswersATagOfTheConnectionTypedFor) {
 TEST(TagAddress, LabelsAndCandidates) {
     Seeded s;
     s.plugin.set_notation("x");
-    EXPECT_EQ(mb_ui::proto::tags::label(s.plugin, s.client(), {10, 12}), "unit 10 · 40013\u201340014 energy_total");
-    EXPECT_EQ(mb_ui::proto::tags::label(s.plugin, s.client(), {10, 500}), "unit 10 · 40501");
-    EXPECT_EQ(mb_ui::proto::tags::label(s.plugin, s.client(), {99, 0}), "unit 99 · 40001");
+    EXPECT_EQ(mb_ui::proto::tags::label(s.plugin.view(), s.client(), {10, 12}), "unit 10 · 40013\u201340014 energy_total");
+    EXPECT_EQ(mb_ui::proto::tags::label(s.plugin.view(), s.client(), {10, 500}), "unit 10 · 40501");
+    EXPECT_EQ(mb_ui::proto::tags::label(s.plugin.view(), s.client(), {99, 0}), "unit 99 · 40001");
 
-    const auto tags = mb_ui::proto::tags::candidates(s.plugin, s.client());
+    const auto tags = mb_ui::proto::tags::candidates(s.plugin.view(), s.client());
     ASSERT_FALSE(tags.empty());
     const auto& device = PluginProbe::store(s.plugin).connections.at(1).devices.at(0);
     EXPECT_EQ(tags[0].id, mb_ui::proto::tags::device_slug(device.name) + ".temp_room");
     EXPECT_EQ(tags[0].label, "unit 10 · 40001 · holding · i16");
     EXPECT_EQ(tags[0].eu, "\u00B0C");
     EXPECT_EQ(tags[0].address, halvex::project::TagAddress(ModbusAddress{10, 0}));
-    EXPECT_TRUE(mb_ui::proto::tags::candidates(s.plugin, "nobody").empty());
+    EXPECT_TRUE(mb_ui::proto::tags::candidates(s.plugin.view(), "nobody").empty());
 
     EXPECT_EQ(mb_ui::proto::tags::device_slug("Cold room 1"), "cold_room_1");
     EXPECT_EQ(mb_ui::proto::tags::device_slug("  Kühl--Raum #2 "), "k_hl_raum_2");
@@ -335,7 +335,7 @@ TEST(TagAddress, TheSourceOfATagIsItsDeviceTabWithTheRegister) {
     for (const Case& c : cases) {
         if (c.map) PluginProbe::store(s.plugin).maps.insert_or_assign(map_file, *c.map);
         else PluginProbe::store(s.plugin).maps.erase(map_file);
-        const auto view = mb_ui::proto::tags::source_view(s.plugin, c.connection, c.address);
+        const auto view = mb_ui::proto::tags::source_view(s.plugin.view(), c.connection, c.address);
         ASSERT_EQ(view.has_value(), c.tab.has_value()) << c.name;
         if (!view) continue;
         EXPECT_EQ(view->tab, *c.tab) << c.name;

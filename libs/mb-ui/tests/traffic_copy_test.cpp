@@ -67,7 +67,7 @@ struct TrafficCopy : ::testing::Test {
     // What the page says after a frame: the header line and the inspector's subtitle.
     std::string drawn() {
         harness.frame([&](tessel_ui::Ui& ui) {
-            mb_ui::plugin::ViewCtx view(*plugin);
+            mb_ui::plugin::ViewCtx view = plugin->page_ctx();
             mb_ui::traffic::show_traffic(ui, view, state, "plc");
         });
         // The harness joins a line's runs without spaces; the time of day after the subtitle's

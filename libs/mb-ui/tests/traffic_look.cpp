@@ -51,7 +51,7 @@ private:
 
     void draw(tessel_ui::Ui& ui, int scene, int) override {
         ui.child(tessel_ui::Rect({0, 0}, {scene_width[scene], float(height)}), [&](tessel_ui::Ui& page) {
-            mb_ui::plugin::ViewCtx view(*plugin_);
+            mb_ui::plugin::ViewCtx view = plugin_->page_ctx();
             mb_ui::traffic::show_traffic(page, view, state_, "line-1");
         });
     }

@@ -173,7 +173,9 @@ TEST(TrafficPageEndToEnd, AnEditThatRenumbersTheFramesStartsTheSelectionAfresh) 
     auto edited = *mb_ui_test::PluginProbe::store(t.plugin).saved("simulator-client");
     edited.transport = {mb_engine::RtuTransport{*pty, {57600, 8, mb_core::Parity::None, 1}, false}};
     const auto before = t.logged();
-    mb_ui::plugin::ops::save_and_apply(t.plugin, edited);
+    mb_ui::plugin::ViewSink sink = t.plugin.page_ctx().sink;
+    mb_ui::plugin::ops::save_and_apply(sink, edited, {});
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(t.plugin));
     const auto polls_rtu = [&] {
         return mb_ui_test::PluginProbe::engine(t.plugin).read_state([](const EngineState& s) {
             const auto* c = s.connection("simulator-client");

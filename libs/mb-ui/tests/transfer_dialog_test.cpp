@@ -238,6 +238,14 @@ TEST_F(TransferFixture, AnExportWithoutAFileDialogSaysWhereTheFileWent) {
     EXPECT_EQ(read->entries.size(), 1u);
 }
 
+// A plug-in without an engine whose secrets jobs run on the real "mb-secrets" worker.
+std::unique_ptr<mb_ui::plugin::ModbusPlugin> plugin_with_secrets_worker(const hvx_test::TempDir& home) {
+    mb_ui::plugin::PluginOptions o;
+    o.start_engine = false;
+    o.spawn_scan = [](std::function<void()>) { return true; };
+    return std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(home), o);
+}
+
 // A sealed export and an import of sealed secrets while the keyring waits for its unlock prompt:
 // each press or file answer returns at once, the dialog says what it waits for and cannot be
 // closed, and the unlocked keyring lets the file be written or the secret be stored.
@@ -261,10 +269,7 @@ TEST(TransferKeyring, ALockedKeyringHoldsTheTransferButNeverTheWindow) {
     for (const Case& c : {Case{"export", true, "Exporting\u2026"}, Case{"import", false, "Importing\u2026"}}) {
         SCOPED_TRACE(c.what);
         hvx_test::TempDir home;
-        mb_ui::plugin::PluginOptions o;
-        o.start_engine = false;
-        o.spawn_scan = [](std::function<void()>) { return true; };
-        auto plugin = std::make_unique<mb_ui::plugin::ModbusPlugin>(mb_ui_test::folders_in(home), o);  // the real "mb-secrets" worker
+        auto plugin = plugin_with_secrets_worker(home);
         auto keyring = std::make_shared<mb_ui_test::LockedKeyring>();
         mb_ui_test::PluginProbe::store(*plugin).secrets->set(keyring);
         if (c.export_file) {
@@ -335,3 +340,40 @@ TEST(TransferKeyring, ALockedKeyringHoldsTheTransferButNeverTheWindow) {
 }
 
 }  // namespace
+
+// While the secrets worker seals an export the dialog asks for no frame of its own: the worker's
+// answer wakes the window, and the frame it brings shows the file written.
+TEST(TransferKeyring, TheWorkersAnswerWakesTheWindowInsteadOfAFrameEveryFrame) {
+    using namespace std::chrono_literals;
+    hvx_test::TempDir home;
+    auto plugin = plugin_with_secrets_worker(home);
+    auto keyring = std::make_shared<mb_ui_test::LockedKeyring>();
+    PluginProbe::store(*plugin).secrets->set(keyring);
+    PluginProbe::store(*plugin).connections = {tunnelled("boiler", "Boiler")};
+    keyring->seed(mb_ui::plugin::ssh_secret_name("boiler", false), "hunter2-pw");
+    halvex_test::CtxFixture f;
+    tessel_ui::testing::Harness h;
+    PluginProbe::host(*plugin).set_window_repaint(h.ctx().repaint_handle());
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
+    auto& d = PluginProbe::dialogs(*plugin).transfer.emplace();
+    d.include_secrets = true;
+    d.passphrase = "correct horse";
+    d.saving = true;
+    auto [tx, rx] = hvx_core::channel<mb_ui::plugin::files::DialogOutcome>();
+    d.file_dialog = std::move(rx);
+    const auto out_file = home.path() / "out.json";
+    tx.send(mb_ui::plugin::files::Picked{out_file});
+    h.frame(draw);  // takes the file's answer and hands the export to the worker
+    h.frame(draw);  // settles the dialog's own layout
+    h.frame(draw);
+    ASSERT_TRUE(PluginProbe::dialogs(*plugin).transfer->work) << "the worker waits for the keyring";
+    EXPECT_FALSE(h.scheduler().sleep_budget(h.now())) << "a frame asked for while nothing changes";
+
+    keyring->answer();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!h.scheduler().sleep_budget(h.now()) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(h.scheduler().sleep_budget(h.now())) << "the worker's answer woke the window";
+    h.frame(draw);
+    EXPECT_TRUE(PluginProbe::dialogs(*plugin).transfer->last_export);
+    EXPECT_TRUE(std::filesystem::exists(out_file));
+}

@@ -130,7 +130,9 @@ TEST(SaveAndApply, SavesTheEditAndQueuesItsRebuild) {
     auto edited = mb_ui_test::PluginProbe::store(plugin).connections.at(1);
     edited.name = "Renamed";
     mb_ui_test::PluginProbe::refresh_status(plugin);
-    mb_ui::plugin::ops::save_and_apply(plugin, edited);
+    mb_ui::plugin::ViewSink sink = plugin.page_ctx().sink;
+    mb_ui::plugin::ops::save_and_apply(sink, edited, {});
+    ASSERT_TRUE(mb_ui_test::PluginProbe::settle_saves(plugin));
     ASSERT_EQ(mb_ui_test::PluginProbe::engine(plugin).commands().size(), 1u);
     const auto* upsert = std::get_if<mb_engine::engine::Command::Upsert>(&mb_ui_test::PluginProbe::engine(plugin).commands()[0].value);
     ASSERT_TRUE(upsert);

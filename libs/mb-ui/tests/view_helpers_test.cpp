@@ -514,7 +514,7 @@ TEST(ViewToasts, TheLastToastOfAFrameWins) {
     o.start_engine = false;
     o.spawn_scan = [](std::function<void()>) { return true; };
     mb_ui::plugin::ModbusPlugin plugin(mb_ui_test::folders_in(dir), o);
-    mb_ui::plugin::ViewSink sink(plugin);
+    mb_ui::plugin::ViewSink sink = plugin.page_ctx().sink;
     sink.toast("Could not delete", "permission denied", tessel_ui::icons::x_circle);
     sink.toast("Recording deleted", "", tessel_ui::icons::trash_2);
     std::vector<halvex::PluginRequest> requests;

@@ -92,7 +92,7 @@ struct BenchPlant : ::testing::Test {
 TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
     ASSERT_TRUE(wakes.until([&] { return simulated().has_value(); }));
     ASSERT_NE(*simulated(), 12.0);
-    mb_ui::plugin::ViewSink sink(*plugin);
+    mb_ui::plugin::ViewSink sink = plugin->page_ctx().sink;
     writes::open_write_dialog(sink, "simulator-client", cold_room_unit, defrost_register, "12");
     dialog_frame();
     ASSERT_TRUE(harness.item("Write defrost_interval")) << "the write button is drawn";
@@ -124,7 +124,7 @@ TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
 TEST_F(BenchPlant, AWriteOutsideTheLimitsIsRefusedAndTheSimulatorKeepsItsValue) {
     ASSERT_TRUE(wakes.until([&] { return simulated().has_value(); }));
     const double before = *simulated();
-    mb_ui::plugin::ViewSink sink(*plugin);
+    mb_ui::plugin::ViewSink sink = plugin->page_ctx().sink;
     writes::open_write_dialog(sink, "simulator-client", cold_room_unit, defrost_register, "30");
     dialog_frame();
     ASSERT_TRUE(harness.item("Write defrost_interval"));

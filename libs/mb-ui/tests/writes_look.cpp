@@ -82,7 +82,7 @@ private:
             halvex_test::CtxFixture f;
             plugin_->show_dialogs(f.ctx, ui);
         } else if (scene >= 4) {
-            mb_ui::plugin::ViewCtx host(*plugin_);
+            mb_ui::plugin::ViewCtx host = plugin_->page_ctx();
             ui.child(tessel_ui::Rect({0, 0}, {float(width), float(height)}), [&](tessel_ui::Ui& page) {
                 mb_ui::device::show_device(page, host, device_views_[scene - 4], scene == 5 ? "irrigation" : "plant");
             });

@@ -201,13 +201,12 @@ std::string read_title(const RequestEntry& read, mb_core::Notation notation, std
     return title;
 }
 
-bool save_map_and_reload(plugin::ViewSink& sink, const std::string& file, const mb_core::Map& map) {
-    if (auto saved = sink.save_map(file, map); !saved) {
-        sink.toast("Could not save the map", fmt::format("{}: {}", file, saved.error()), icons::x_circle);
-        return false;
-    }
-    sink.send(Command{Command::ReloadMap{file}});
-    return true;
+void save_map_and_reload(plugin::ViewSink& sink, const std::string& file, mb_core::Map map, halvex::request::ShowToast saved_toast) {
+    sink.save_map(file, std::move(map), [file, saved_toast = std::move(saved_toast)](const hvx_core::Status& saved, plugin::ViewCtx& view) {
+        if (!saved) return view.sink.toast("Could not save the map", fmt::format("{}: {}", file, saved.error()), icons::x_circle);
+        view.sink.send(Command{Command::ReloadMap{file}});
+        view.sink.toast(saved_toast);
+    });
 }
 
 void add_to_map_file(plugin::ViewCtx& view, const std::string& file, const AddressTarget& target, const plugin::AddressViewState& state) {
@@ -219,9 +218,9 @@ void add_to_map_file(plugin::ViewCtx& view, const std::string& file, const Addre
     const auto result = add_to_map(copy, target, state.write_type, state.word_order);
     if (const auto* present = std::get_if<AlreadyPresent>(&result))
         return view.sink.toast("Not added", fmt::format("{}: {} is already at this address", file, present->name), icons::x_circle);
-    if (!save_map_and_reload(view.sink, file, copy)) return;
-    view.sink.toast(fmt::format("{} added to the map", std::get<Added>(result).name),
-          fmt::format("{} · read-only until Access is rw", file), icons::file_plus);
+    save_map_and_reload(view.sink, file, std::move(copy),
+                        {fmt::format("{} added to the map", std::get<Added>(result).name),
+                         fmt::format("{} · read-only until Access is rw", file), std::string(icons::file_plus)});
 }
 
 void show_address(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::AddressViewState& state, const std::string& id) {

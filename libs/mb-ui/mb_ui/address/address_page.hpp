@@ -8,14 +8,18 @@
 #include <mb_ui/address/model.hpp>
 #include <mb_ui/plugin/view_states.hpp>
 
+#include <halvex/plugin_ctx.hpp>
+
+#include <mb_core/map.hpp>
+
 #include <tessel_ui/ui.hpp>
 
 #include <cstdint>
 #include <string>
 
 namespace mb_ui::plugin {
-class ViewCtx;
-class ViewSink;
+struct ViewCtx;
+struct ViewSink;
 }
 
 namespace mb_ui::address {
@@ -27,10 +31,10 @@ void show_address(tessel_ui::Ui& ui, plugin::ViewCtx& view, plugin::AddressViewS
 void add_to_map_file(plugin::ViewCtx& view, const std::string& map_file, const AddressTarget& target,
                      const plugin::AddressViewState& state);
 
-// Writes `map` as `file` into the maps folder and has the engine load it again; a failed write
-// leaves the loaded map as it was and toasts "Could not save the map" with the file and the reason.
-// True when written.
-bool save_map_and_reload(plugin::ViewSink& sink, const std::string& file, const mb_core::Map& map);
+// Has `map` written as `file` into the maps folder after the frame; once written the engine loads
+// it again and `saved_toast` shows. A failed write leaves the loaded map as it was and toasts
+// "Could not save the map" with the file and the reason.
+void save_map_and_reload(plugin::ViewSink& sink, const std::string& file, mb_core::Map map, halvex::request::ShowToast saved_toast);
 
 // The title of a read: "unit 1 · 2 registers · FC03 0–1 · 13 ms · read 12:34:56".
 std::string read_title(const mb_engine::model::RequestEntry& read, mb_core::Notation notation, std::uint64_t now_us,

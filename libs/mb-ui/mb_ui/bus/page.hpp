@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace mb_ui::plugin {
-class ViewCtx;
+struct ViewCtx;
 struct BusViewState;
 }  // namespace mb_ui::plugin
 

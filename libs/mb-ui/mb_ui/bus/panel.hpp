@@ -18,7 +18,7 @@
 #include <string_view>
 
 namespace mb_ui::plugin {
-class ViewCtx;
+struct ViewCtx;
 }
 
 namespace mb_ui::bus {

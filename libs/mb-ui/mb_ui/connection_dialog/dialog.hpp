@@ -11,6 +11,7 @@
 #include <mb_engine/profile.hpp>
 
 #include <hvx_core/channel.hpp>
+#include <hvx_core/result.hpp>
 
 #include <tessel_ui/context.hpp>
 
@@ -24,7 +25,7 @@
 #include <vector>
 
 namespace mb_ui::plugin {
-class ViewCtx;
+struct ViewCtx;
 }
 
 namespace mb_ui::connection_dialog {
@@ -71,15 +72,17 @@ struct SecretOp {
     friend bool operator==(const SecretOp&, const SecretOp&) = default;
 };
 
-// A save whose typed SSH secrets the secrets worker is storing: what the press decided, kept until
-// the worker answers (nothing, or the store's error text). The desktop keyring may wait for its
-// unlock prompt for as long as the user takes, so the window only polls.
+// A save under way: what the press decided, kept until the secrets worker answers for the typed SSH
+// secrets (nothing, or the store's error text), then until the list's write ended. The desktop
+// keyring may wait for its unlock prompt for as long as the user takes, so the window polls the
+// worker; the write's end wakes the window itself.
 struct PendingSave {
     hvx_core::Receiver<std::optional<std::string>> reply;
     mb_engine::ConnectionProfile profile;
     std::vector<SecretOp> undo;  // removes what the worker writes, for a new connection that then fails to store
     bool connect = false;
     bool refused = false;  // a serial port whose opening was refused for permission
+    std::optional<hvx_core::Receiver<hvx_core::Status>> written{};  // set once the profile went to the store
 };
 
 struct NewConnDialog {

@@ -1,6 +1,5 @@
 #include <mb_ui/connection_dialog/form.hpp>
-#include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui/store/connection_store.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 
@@ -10,7 +9,6 @@
 namespace mb_ui::connection_dialog {
 namespace {
 
-using plugin::PluginView;
 
 std::string site_name(const std::vector<std::pair<std::string, std::string>>& sites, const std::string& id) {
     auto it = std::find_if(sites.begin(), sites.end(), [&](const auto& s) { return s.first == id; });
@@ -102,17 +100,16 @@ ConnectionForm form_from_profile(const mb_engine::ConnectionProfile& p,
     return f;
 }
 
-void open_connection_dialog(plugin::ModbusPlugin& plugin, std::optional<std::string_view> id, std::optional<std::string_view> site) {
-    const PluginView view(plugin);
-    const auto* saved = id ? view.saved(*id) : nullptr;
+ConnectionForm form_for(const store::ConnectionStore& store, const std::vector<std::pair<std::string, std::string>>& sites,
+                        std::optional<std::string_view> id, std::optional<std::string_view> site) {
+    const auto* saved = id ? store.saved(*id) : nullptr;
     ConnectionForm form;
     if (saved) {
-        form = form_from_profile(*saved, view.known_sites());
+        form = form_from_profile(*saved, sites);
     } else if (site) {
-        form.site = site_name(view.known_sites(), std::string(*site));
+        form.site = site_name(sites, std::string(*site));
     }
-    // One Modbus dialog at a time: this one replaces whatever was open.
-    plugin::ViewSink(plugin).show_connection_dialog(NewConnDialog::open(std::move(form)));
+    return form;
 }
 
 }  // namespace mb_ui::connection_dialog

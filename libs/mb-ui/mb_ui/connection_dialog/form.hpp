@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-namespace mb_ui::plugin {
-class ModbusPlugin;
-}  // namespace mb_ui::plugin
+namespace mb_ui::store {
+struct ConnectionStore;
+}  // namespace mb_ui::store
 
 namespace mb_ui::connection_dialog {
 
@@ -77,10 +77,10 @@ inline constexpr std::pair<std::string_view, std::string_view> framing_presets[]
     {"8N2", "8 data bits, no parity, 2 stop bits"},
 };
 
-// Fills the form from the saved connection `id`, or starts a new one (in `site`, shown by name, when
-// given), and opens the connection dialog on it in place of any open Modbus dialog.
-void open_connection_dialog(plugin::ModbusPlugin& plugin, std::optional<std::string_view> id,
-                            std::optional<std::string_view> site);
+// The form of the saved connection `id`, or a new one's (in `site`, shown by name, when given), for
+// the connection dialog; `sites` are (id, name) pairs.
+ConnectionForm form_for(const store::ConnectionStore& store, const std::vector<std::pair<std::string, std::string>>& sites,
+                        std::optional<std::string_view> id, std::optional<std::string_view> site);
 SshSection ssh_section_from_profile(const std::optional<mb_engine::SshProfile>& ssh);
 // "#rrggbb", white space around it ignored, read with full opacity as 0xAABBGGRR; anything else
 // gives the accent.

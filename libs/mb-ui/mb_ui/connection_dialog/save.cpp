@@ -208,42 +208,73 @@ std::string save_summary(const mb_engine::ConnectionProfile& profile) {
 
 namespace {
 
-// Stores the profile of a save whose secrets are done, queues its commands and leaves its toast.
-bool store_profile(NewConnDialog& dialog, plugin::ViewCtx& view, PendingSave run) {
-    const mb_engine::ConnectionProfile& profile = run.profile;
-    const std::string& id = profile.id;
-    const bool fresh = !dialog.form.id;
-    if (auto saved = view.sink.store_connection(profile); !saved) {
-        dialog.save_error = fmt::format("Could not save the connection: {}", saved.error());
-        // A connection that was never saved must not leave secrets behind under its id.
-        const auto secrets = view.store().secrets ? view.store().secrets->get() : std::nullopt;
-        if (fresh && !run.undo.empty() && secrets) {
-            auto job = [store = *secrets, id, undo = std::move(run.undo), ssh = dialog.form.ssh](std::chrono::milliseconds) {
-                (void)apply_secret_ops(*store, id, undo, ssh);
-            };
-            if (!view.sink.spawn_secrets_job(std::move(job)))
-                HVX_WARN("secrets", fmt::format("could not remove an SSH secret of {}: no worker thread", id), {"id", id});
-        }
-        if (fresh) view.sink.forget_unsaved_connection(id);
-        return false;
-    }
-    HVX_INFO("store", fmt::format("saved connection {} ({})", profile.name, id), {"id", id});
+// What a stored profile's outcome does beyond the dialog: a failed new connection leaves neither its
+// list entry nor its secrets behind; a saved one queues its commands and leaves its toast.
+struct StoredOutcome {
+    mb_engine::ConnectionProfile profile;
+    std::vector<SecretOp> undo;
+    SshSection ssh;
+    std::string serial_path;
+    bool fresh = false;
+    bool connect = false;
+    bool refused = false;
 
-    std::string summary = save_summary(profile);
-    std::string glyph(icons::check_circle_2);
-    if (!run.connect && run.refused) {
-        summary = fmt::format("{} \u00B7 fix {} access before connecting", profile.name, dialog.form.serial_path);
-        glyph = icons::alert_circle;
+    void operator()(const hvx_core::Status& saved, plugin::ViewCtx& view) const {
+        const std::string& id = profile.id;
+        if (!saved) {
+            // A connection that was never saved must not leave secrets behind under its id.
+            const auto secrets = view.store().secrets ? view.store().secrets->get() : std::nullopt;
+            if (fresh && !undo.empty() && secrets) {
+                auto job = [store = *secrets, id, undo = undo, ssh = ssh](std::chrono::milliseconds) {
+                    (void)apply_secret_ops(*store, id, undo, ssh);
+                };
+                if (!view.sink.spawn_secrets_job(std::move(job)))
+                    HVX_WARN("secrets", fmt::format("could not remove an SSH secret of {}: no worker thread", id), {"id", id});
+            }
+            if (fresh) view.sink.forget_unsaved_connection(id);
+            return;
+        }
+        HVX_INFO("store", fmt::format("saved connection {} ({})", profile.name, id), {"id", id});
+        std::string summary = save_summary(profile);
+        std::string glyph(icons::check_circle_2);
+        if (!connect && refused) {
+            summary = fmt::format("{} \u00B7 fix {} access before connecting", profile.name, serial_path);
+            glyph = icons::alert_circle;
+        }
+        if (connect) {
+            view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{profile}});
+            view.sink.queue(plugin::ModbusAction{plugin::ModbusAction::OpenConnection{id}});
+        } else {
+            view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Add{profile}});
+        }
+        view.sink.mark_status_stale();
+        view.sink.toast(halvex::request::ShowToast{connect ? "Connecting" : "Connection saved", std::move(summary), std::move(glyph)});
     }
-    if (run.connect) {
-        view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{profile}});
-        view.sink.queue(plugin::ModbusAction{plugin::ModbusAction::OpenConnection{id}});
-    } else {
-        view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Add{profile}});
-    }
-    view.sink.mark_status_stale();
-    view.sink.toast(halvex::request::ShowToast{run.connect ? "Connecting" : "Connection saved", std::move(summary), std::move(glyph)});
-    return true;
+};
+
+// Hands the profile of a save whose secrets are done to the store; the dialog waits for the write.
+bool store_profile(NewConnDialog& dialog, plugin::ViewCtx& view, PendingSave run) {
+    StoredOutcome outcome{run.profile, run.undo, dialog.form.ssh, dialog.form.serial_path, !dialog.form.id, run.connect, run.refused};
+    auto [tx, rx] = hvx_core::channel<hvx_core::Status>();
+    view.sink.save_connection(run.profile, [outcome = std::move(outcome), tx = std::move(tx)](const hvx_core::Status& saved, plugin::ViewCtx& view) {
+        outcome(saved, view);
+        tx.send(saved);
+    });
+    run.written = std::move(rx);
+    dialog.saving = std::move(run);
+    return false;
+}
+
+// The end of a save whose profile went to the store: true once written (the dialog closes), else
+// the store's error shows in the dialog.
+bool finish_store(NewConnDialog& dialog) {
+    auto answer = dialog.saving->written->try_recv();
+    if (answer.status == hvx_core::RecvStatus::Empty) return false;
+    dialog.saving.reset();
+    if (answer.status == hvx_core::RecvStatus::Value && *answer.value) return true;
+    const std::string why = answer.status == hvx_core::RecvStatus::Value ? answer.value->error() : std::string("the save was lost");
+    dialog.save_error = fmt::format("Could not save the connection: {}", why);
+    return false;
 }
 
 void refuse_secret(NewConnDialog& dialog, std::string_view why) {
@@ -312,6 +343,7 @@ bool save(NewConnDialog& dialog, plugin::ViewCtx& view, bool connect) {
 
 bool finish_save(NewConnDialog& dialog, plugin::ViewCtx& view) {
     if (!dialog.saving) return false;
+    if (dialog.saving->written) return finish_store(dialog);
     auto answer = dialog.saving->reply.try_recv();
     if (answer.status == hvx_core::RecvStatus::Empty) return false;
     PendingSave run = std::move(*dialog.saving);

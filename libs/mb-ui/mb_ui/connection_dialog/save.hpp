@@ -49,12 +49,14 @@ std::optional<std::string> apply_secret_ops(hvx_core::SecretStore& store, const 
 // The toast's line: "{name} · RTU · 19200 8E1", "{name} · TCP · host:502 via bastion", ….
 std::string save_summary(const mb_engine::ConnectionProfile& profile);
 
-// The "Save" and "Save and connect" buttons: true when the connection was saved and the dialog closes.
-// A typed SSH secret is stored on the secrets worker: the dialog then waits in `saving` and the
-// save ends in `finish_save` on a later frame (at once when the worker has already answered).
+// The "Save" and "Save and connect" buttons. A typed SSH secret is stored on the secrets worker
+// first, then the connection goes to the store, whose list is written after the frame: the dialog
+// waits in `saving` meanwhile and the save ends in `finish_save` on a later frame. False until then
+// (the dialog stays open).
 bool save(NewConnDialog& dialog, plugin::ViewCtx& view, bool connect);
-// Takes the worker's answer of a waiting save without blocking: stores the connection when the
-// secret was stored, else shows the store's error. True when the connection was saved.
+// Takes the answer of a waiting save without blocking: hands the connection to the store when the
+// secret was stored, else shows the store's error; once the list's write ended, shows its error or
+// gives true (the connection was saved and the dialog closes).
 bool finish_save(NewConnDialog& dialog, plugin::ViewCtx& view);
 
 }  // namespace mb_ui::connection_dialog

@@ -87,7 +87,7 @@ void protocol_frame(Ui& ui, NewConnDialog& dialog, plugin::ViewCtx& view, bool& 
     std::uint8_t protocol = 0;
     protocol_row(ui, protocol, dialog.form.id.has_value());
     if (protocol != 0 && !dialog.saving) {
-        view.sink.queue(plugin::ModbusAction{plugin::ModbusAction::NewConnectionOf{halvex::ProtocolKind(protocol)}});
+        view.sink.request(halvex::request::NewConnection{halvex::ProtocolKind(protocol)});
         keep_open = false;
     }
     ui.add_space(4);

@@ -56,7 +56,8 @@ bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, plugin::ViewC
         tessel_ui::widgets::forget_modal(ctx, std::string(window_id));
         return false;
     }
-    if (dialog.saving) ctx.request_repaint();
+    // The secrets worker is polled; the store's writer wakes the window when the write ended.
+    if (dialog.saving && !dialog.saving->written) ctx.request_repaint();
     // A section the transport no longer offers shows General.
     const auto tabs = section_tabs(dialog.form);
     if (std::none_of(tabs.begin(), tabs.end(), [&](const SectionTab& t) { return t.section == dialog.section; }))

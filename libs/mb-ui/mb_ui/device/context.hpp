@@ -14,7 +14,7 @@
 #include <tessel_ui/theme.hpp>
 
 namespace mb_ui::plugin {
-class ViewCtx;
+struct ViewCtx;
 struct DeviceViewState;
 }
 

@@ -7,6 +7,7 @@
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/device/register_table.hpp>
 #include <mb_ui/traffic/frame_list.hpp>
+#include <mb_ui/plugin/commands.hpp>
 #include <mb_ui/plugin/utilities.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/plugin/view_states.hpp>
@@ -281,7 +282,8 @@ void show_device(Ui& ui, plugin::ViewCtx& host, plugin::DeviceViewState& view, s
     if (act.edit_map) page.open_map = unit.map_file;
     if (act.scan) page.open_scan = true;
     if (act.add_tag && selected)
-        host.sink.queue({plugin::ModbusAction::AddTag{snap.profile.id, halvex::project::ModbusAddress{unit.unit, selected->address}}});
+        host.sink.request(halvex::request::AddTag{
+            plugin::ops::tag_prefill(host, snap.profile.id, halvex::project::ModbusAddress{unit.unit, selected->address})});
     if (act.polling) host.sink.send({Command::SetUnitEnabled{unit.unit, !unit.enabled, snap.profile.id}});
     // F5 reads the unit at once on every sub-tab, as the palette's "Refresh" says.
     const bool keys_free = tessel_ui::page_keys_free(ui.ctx()) && !host.dialog_open();

@@ -128,12 +128,10 @@ void pick_interval(plugin::ViewCtx& host, const mb_engine::ConnectionProfile& ru
     auto device = std::find_if(copy.devices.begin(), copy.devices.end(), [&](const auto& d) { return d.unit == unit; });
     if (device == copy.devices.end()) return;
     device->interval_ms = ms;
-    const std::string id = copy.id;
-    if (auto stored = host.sink.store_connection(std::move(copy)); !stored) {
-        host.sink.toast("Interval not saved", stored.error(), icons::x_circle);
-        return;
-    }
-    host.sink.send({mb_engine::engine::Command::SetUnitInterval{unit, ms, id}});
+    host.sink.save_connection(copy, [id = copy.id, unit, ms](const hvx_core::Status& stored, plugin::ViewCtx& view) {
+        if (!stored) return view.sink.toast("Interval not saved", stored.error(), icons::x_circle);
+        view.sink.send({mb_engine::engine::Command::SetUnitInterval{unit, ms, id}});
+    });
 }
 
 namespace {

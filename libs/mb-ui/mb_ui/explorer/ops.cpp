@@ -3,8 +3,9 @@
 
 #include <mb_ui/plugin/commands.hpp>
 #include <mb_ui/connection_dialog/form.hpp>
-#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui/plugin/view_memory.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 #include <mb_ui/proto/view_keys.hpp>
 #include <mb_ui/plugin/secret_jobs.hpp>
 #include <mb_ui/plugin/utilities.hpp>
@@ -31,22 +32,22 @@ using plugin::PluginView;
 using Command = mb_engine::engine::Command;
 using A = ExplorerAction;
 
-void open_device_page(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::OpenDevicePage& a) {
+void open_device_page(plugin::ViewCtx& view, std::vector<halvex::PluginRequest>& requests, const A::OpenDevicePage& a) {
     auto key = proto::view_key(proto::Device{a.unit}, a.id);
     key.hint = std::string(device::device_page_name(a.page));
     halvex::open_tab(requests, std::move(key));
-    if (auto* device = std::get_if<plugin::DeviceViewState>(&plugin::view_state(plugin, a.id, proto::Device{a.unit})))
+    if (auto* device = std::get_if<plugin::DeviceViewState>(&plugin::view_state(view, a.id, proto::Device{a.unit})))
         device->page = a.page;
 }
 
-void scan_ranges(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::ScanRanges& a) {
+void scan_ranges(plugin::ViewCtx& view, std::vector<halvex::PluginRequest>& requests, const A::ScanRanges& a) {
     halvex::open_tab(requests, proto::view_key(proto::Scan{}, a.id));
     std::size_t position = 0;
-    if (const auto* saved = PluginView(plugin).saved(a.id)) {
+    if (const auto* saved = view.saved(a.id)) {
         auto it = std::find_if(saved->devices.begin(), saved->devices.end(), [&](const auto& d) { return d.unit == a.unit; });
         if (it != saved->devices.end()) position = std::size_t(it - saved->devices.begin());
     }
-    if (auto* scan = std::get_if<plugin::ScanViewState>(&plugin::view_state(plugin, a.id, proto::Scan{}))) {
+    if (auto* scan = std::get_if<plugin::ScanViewState>(&plugin::view_state(view, a.id, proto::Scan{}))) {
         scan->probe.device_index = position;
         scan->tool = plugin::ScanTool::AddressRanges;
     }
@@ -73,76 +74,72 @@ std::optional<std::string> mbpoll_line(const plugin::PluginView& plugin, const A
     return std::nullopt;
 }
 
-void copy_mbpoll(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::CopyMbpoll& a) {
-    const auto line = mbpoll_line(plugin, a);
+void copy_mbpoll(plugin::ViewCtx& view, std::vector<halvex::PluginRequest>& requests, const A::CopyMbpoll& a) {
+    const auto line = mbpoll_line(view, a);
     if (!line) {
         plugin::ops::push_toast(requests, "No mbpoll command", "The device's map has no register to read", std::string(icons::info));
         return;
     }
-    if (PluginView(plugin).has_window()) tessel_ui::copy_text(*line);
+    if (view.has_window()) tessel_ui::copy_text(*line);
     plugin::ops::push_toast(requests, "mbpoll command copied", *line, std::string(icons::terminal));
 }
 
-void set_polling(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::SetPolling& a) {
-    const auto* saved = PluginView(plugin).saved(a.id);
+void set_polling(plugin::ViewCtx& view, const A::SetPolling& a) {
+    const auto* saved = view.saved(a.id);
     if (!saved) return;
     auto copy = *saved;
     auto device = std::find_if(copy.devices.begin(), copy.devices.end(), [&](const auto& d) { return d.unit == a.unit; });
     if (device == copy.devices.end()) return;
     device->enabled = a.enable;
-    const std::string name = copy.name;
-    if (auto saved = plugin::ops::save_and_apply(plugin, std::move(copy)); !saved) {
-        plugin::ops::push_toast(requests, "Polling not saved", saved.error(), std::string(icons::x_circle));
-        return;
-    }
-    plugin::ops::push_toast(requests, a.enable ? fmt::format("unit {} polled again", a.unit) : fmt::format("unit {} skipped by the scheduler", a.unit),
-               name, std::string(icons::info));
+        plugin::ops::save_and_apply(view.sink, copy, [a, name = copy.name](const hvx_core::Status& saved, plugin::ViewCtx& view) {
+        if (!saved) return view.sink.toast("Polling not saved", saved.error(), icons::x_circle);
+        view.sink.toast(a.enable ? fmt::format("unit {} polled again", a.unit) : fmt::format("unit {} skipped by the scheduler", a.unit),
+                        name, icons::info);
+    });
 }
 
-void remove_device(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::RemoveDevice& a) {
-    const auto* saved = PluginView(plugin).saved(a.id);
+void remove_device(plugin::ViewCtx& view, const A::RemoveDevice& a) {
+    const auto* saved = view.saved(a.id);
     if (!saved) return;
     auto copy = *saved;
     if (std::erase_if(copy.devices, [&](const auto& d) { return d.unit == a.unit; }) == 0) return;
-    if (auto saved = plugin::ops::save_and_apply(plugin, std::move(copy)); !saved) {
-        plugin::ops::push_toast(requests, fmt::format("unit {} not removed", a.unit), saved.error(), std::string(icons::x_circle));
-        return;
-    }
-    const plugin::ViewStateKey key{a.id, proto::Device{a.unit}};
-    plugin.view_memory().forget(key);
-    plugin::ops::push_toast(requests, fmt::format("unit {} removed", a.unit), "The map file stays on disk", std::string(icons::trash_2));
+        // The view memory lives as long as the plug-in, which runs the outcome.
+    plugin::ops::save_and_apply(view.sink, std::move(copy), [a, memory = &view.sink.memory](const hvx_core::Status& saved, plugin::ViewCtx& view) {
+        if (!saved) return view.sink.toast(fmt::format("unit {} not removed", a.unit), saved.error(), icons::x_circle);
+        memory->forget(plugin::ViewStateKey{a.id, proto::Device{a.unit}});
+        view.sink.toast(fmt::format("unit {} removed", a.unit), "The map file stays on disk", icons::trash_2);
+    });
 }
 
-void duplicate(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::Duplicate& a) {
-    const PluginView view(plugin);
-    const auto* saved = view.saved(a.id);
+void duplicate(plugin::ViewCtx& view, const A::Duplicate& a) {
+        const auto* saved = view.saved(a.id);
     if (!saved) return;
     auto copy = *saved;
     copy.name = fmt::format("{} (copy)", saved->name);
     copy.id = slug(view.store(), copy.name);
-    plugin::ViewSink sink(plugin);
-    if (auto stored = sink.store_connection(copy); !stored) {
-        HVX_WARN("store", fmt::format("connection not saved: {}", stored.error()), {"id", copy.id});
-        // A copy that was never saved leaves nothing behind: no list entry, no engine task, no secrets.
-        sink.forget_unsaved_connection(copy.id);
-        plugin::ops::push_toast(requests, "Connection not duplicated", stored.error(), std::string(icons::x_circle));
-        return;
-    }
-    std::string body = copy.name;
-    if (plugin::has_ssh_tunnel(copy.transport)) {
-        // The saved SSH password and passphrase belong to the old id: the copy needs its own entries.
-        auto job = [cell = view.store().secrets, from = a.id, to = copy.id](std::chrono::milliseconds limit) {
-            plugin::copy_ssh_secrets(*cell, from, to, limit);
-        };
-        if (!sink.spawn_secrets_job(std::move(job))) body += " · enter its SSH secrets again";
-    }
-    sink.send(Command{Command::Add{copy}});
-    sink.mark_status_stale();
-    plugin::ops::push_toast(requests, "Connection duplicated", std::move(body), std::string(icons::copy));
+        view.sink.save_connection(copy, [copy, from = a.id](const hvx_core::Status& stored, plugin::ViewCtx& view) {
+        if (!stored) {
+            HVX_WARN("store", fmt::format("connection not saved: {}", stored.error()), {"id", copy.id});
+            // A copy that was never saved leaves nothing behind: no list entry, no engine task, no secrets.
+            view.sink.forget_unsaved_connection(copy.id);
+            return view.sink.toast("Connection not duplicated", stored.error(), icons::x_circle);
+        }
+        std::string body = copy.name;
+        if (plugin::has_ssh_tunnel(copy.transport)) {
+            // The saved SSH password and passphrase belong to the old id: the copy needs its own entries.
+            auto job = [cell = view.store().secrets, from, to = copy.id](std::chrono::milliseconds limit) {
+                plugin::copy_ssh_secrets(*cell, from, to, limit);
+            };
+            if (!view.sink.spawn_secrets_job(std::move(job))) body += " · enter its SSH secrets again";
+        }
+        view.sink.send(Command{Command::Add{copy}});
+        view.sink.mark_status_stale();
+        view.sink.toast("Connection duplicated", std::move(body), icons::copy);
+    });
 }
 
-void disconnect(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::Disconnect& a) {
-    const auto* status = PluginView(plugin).status(a.id);
+void disconnect(plugin::ViewCtx& view, std::vector<halvex::PluginRequest>& requests, const A::Disconnect& a) {
+    const auto* status = view.status(a.id);
     if (!status) return;
     const std::string detail = std::visit(
         [&](const auto& t) -> std::string {
@@ -153,13 +150,13 @@ void disconnect(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>
         },
         status->transport.value);
     plugin::ops::push_toast(requests, fmt::format("{} disconnected", status->name), detail, std::string(icons::unplug));
-    plugin::ViewSink(plugin).send(Command{Command::Stop{a.id}});
+    view.sink.send(Command{Command::Stop{a.id}});
 }
 
-void confirm_delete(plugin::ModbusPlugin& plugin, const A::Delete& a) {
-    const auto* saved = PluginView(plugin).saved(a.id);
+void confirm_delete(plugin::ViewCtx& view, const A::Delete& a) {
+    const auto* saved = view.saved(a.id);
     if (!saved) return;
-    plugin::ViewSink(plugin).ask(plugin::PendingConfirmation{
+    view.sink.ask(plugin::PendingConfirmation{
         "Delete connection",
         fmt::format("Delete the connection \"{}\"? Its register maps and recordings stay on disk. The devices "
                     "themselves are not touched.",
@@ -169,26 +166,26 @@ void confirm_delete(plugin::ModbusPlugin& plugin, const A::Delete& a) {
 
 }  // namespace
 
-void apply(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const ExplorerAction& action) {
+void apply(plugin::ViewCtx view, std::vector<halvex::PluginRequest>& requests, const ExplorerAction& action) {
     std::visit(
         [&](const auto& a) {
             using T = std::decay_t<decltype(a)>;
             if constexpr (std::is_same_v<T, A::OpenTab>) halvex::open_tab(requests, a.key);
-            else if constexpr (std::is_same_v<T, A::OpenDevicePage>) open_device_page(plugin, requests, a);
-            else if constexpr (std::is_same_v<T, A::ScanRanges>) scan_ranges(plugin, requests, a);
-            else if constexpr (std::is_same_v<T, A::CopyMbpoll>) copy_mbpoll(plugin, requests, a);
-            else if constexpr (std::is_same_v<T, A::SetPolling>) set_polling(plugin, requests, a);
-            else if constexpr (std::is_same_v<T, A::RemoveDevice>) remove_device(plugin, requests, a);
+            else if constexpr (std::is_same_v<T, A::OpenDevicePage>) open_device_page(view, requests, a);
+            else if constexpr (std::is_same_v<T, A::ScanRanges>) scan_ranges(view, requests, a);
+            else if constexpr (std::is_same_v<T, A::CopyMbpoll>) copy_mbpoll(view, requests, a);
+            else if constexpr (std::is_same_v<T, A::SetPolling>) set_polling(view, a);
+            else if constexpr (std::is_same_v<T, A::RemoveDevice>) remove_device(view, a);
             // The shell starts or stops its recording; a start connects when the plug-in follows it.
             else if constexpr (std::is_same_v<T, A::Record>) requests.push_back(halvex::request::ToggleRecording{a.id});
-            else if constexpr (std::is_same_v<T, A::Edit>) connection_dialog::open_connection_dialog(plugin, a.id, std::nullopt);
-            else if constexpr (std::is_same_v<T, A::Duplicate>) duplicate(plugin, requests, a);
+            else if constexpr (std::is_same_v<T, A::Edit>) view.sink.edit_connection(a.id);
+            else if constexpr (std::is_same_v<T, A::Duplicate>) duplicate(view, a);
             else if constexpr (std::is_same_v<T, A::Connect>) {
-                plugin::connect_on_open(plugin, a.id);
+                plugin::connect_on_open(view, a.id);
                 requests.push_back(halvex::request::RevealConnection{a.id});
-            } else if constexpr (std::is_same_v<T, A::Disconnect>) disconnect(plugin, requests, a);
-            else if constexpr (std::is_same_v<T, A::Delete>) confirm_delete(plugin, a);
-            else plugin::ops::open_address_view(plugin, requests, a.id, a.unit);
+            } else if constexpr (std::is_same_v<T, A::Disconnect>) disconnect(view, requests, a);
+            else if constexpr (std::is_same_v<T, A::Delete>) confirm_delete(view, a);
+            else plugin::ops::open_address_view(view, requests, a.id, a.unit);
         },
         action.value);
 }

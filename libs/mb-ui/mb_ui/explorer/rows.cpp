@@ -1,7 +1,6 @@
 #include <mb_ui/explorer/rows.hpp>
 
 #include <mb_ui/device/device_page.hpp>
-#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/proto/view_keys.hpp>
 
@@ -174,12 +173,9 @@ std::string transport_detail(const plugin::TransportSummary& summary) {
         summary.value);
 }
 
-void rows(plugin::ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std::string_view query, Ui& ui) {
-    const auto* found = PluginView(plugin).status(id);
-    if (!found) {
-        plugin::link_local_simulator(plugin);
-        return;
-    }
+void rows(plugin::ViewCtx view, halvex::PluginCtx& ctx, std::string_view id, std::string_view query, Ui& ui) {
+    const auto* found = view.status(id);
+    if (!found) return;
     // A copy: carrying out the actions below may rebuild the status list.
     const plugin::ConnectionStatus status = *found;
     const bool whole = query.empty() || folded_contains(status.name, query);
@@ -198,7 +194,7 @@ void rows(plugin::ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view
         }
     }
     for (const auto& u : status.units) {
-        if (!whole && !device_matches_plainly(u, query) && !device_map_matches(u, PluginView(plugin).store().maps, query)) continue;
+        if (!whole && !device_matches_plainly(u, query) && !device_map_matches(u, view.store().maps, query)) continue;
         const auto key = proto::view_key(proto::Device{u.unit}, status.id);
         const Badge badge = unit_badge(u);
         const std::array parts{tree::TreePart{badge.kind, {}, badge.text, badge.extra}};
@@ -217,12 +213,11 @@ void rows(plugin::ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view
         const auto response = tree::show(ui, row);
         if (response.row.clicked_or_activated()) queue.push(ExplorerAction::OpenTab{key});
         const auto frame = tessel_ui::popup::frame(ui.colours());
-        auto body = [&](Ui& menu) { device_menu(menu, plugin, status, u, queue); };
+        auto body = [&](Ui& menu) { device_menu(menu, view, status, u, queue); };
         tessel_ui::popup::context_menu(ui, response.row, frame, body);
         if (response.more) tessel_ui::popup::menu_below(ui, *response.more, tessel_ui::popup::menu_gap, frame, body);
     }
-    for (const auto& action : queue.actions) apply(plugin, ctx.requests, action);
-    plugin::link_local_simulator(plugin);
+    for (const auto& action : queue.actions) apply(view, ctx.requests, action);
 }
 
 }  // namespace mb_ui::explorer

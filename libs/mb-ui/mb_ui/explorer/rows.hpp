@@ -28,7 +28,7 @@ class Ui;
 
 namespace mb_ui::plugin {
 
-class ModbusPlugin;
+struct ViewCtx;
 
 }  // namespace mb_ui::plugin
 
@@ -98,15 +98,15 @@ bool connection_matches(const plugin::ConnectionStatus& status, const MapsByFile
 // The badge text of the connection-level row: "ttyUSB0", "19200 8E1", the TCP host.
 std::string transport_detail(const plugin::TransportSummary& summary);
 
-// Draws the rows of one connection, then carries out the actions they queued and sends the engine
-// commands.
-void rows(plugin::ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std::string_view query, tessel_ui::Ui& ui);
+// Draws the rows of one connection, then carries out the actions they queued; the caller sends the
+// engine commands after.
+void rows(plugin::ViewCtx view, halvex::PluginCtx& ctx, std::string_view id, std::string_view query, tessel_ui::Ui& ui);
 
 // The project section's register maps, one per map file in name order: the title (or "does not
 // parse") with the register count, the file, and the first saved connection with a device on it.
 std::vector<halvex::ProblemRow> map_documents(const MapsByFile& maps, const std::vector<mb_engine::ConnectionProfile>& saved);
 
 // Carries out one explorer action.
-void apply(plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const ExplorerAction& action);
+void apply(plugin::ViewCtx view, std::vector<halvex::PluginRequest>& requests, const ExplorerAction& action);
 
 }  // namespace mb_ui::explorer

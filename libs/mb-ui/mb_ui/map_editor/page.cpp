@@ -428,8 +428,23 @@ bool follow_file(const plugin::ViewCtx& view, plugin::MapEditorState& doc) {
     return true;
 }
 
+namespace {
+
+// The map just written becomes the page's base; the page is clean again unless it was edited while
+// the write ran (`changes` is its count when the save was asked for).
+void take_saved_base(const std::map<std::string, store::MapEntry>& maps, plugin::MapEditorState& doc, std::uint64_t changes) {
+    const auto entry = maps.find(doc.file);
+    const auto* held = entry == maps.end() ? nullptr : std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second);
+    doc.file_version = held ? *held : nullptr;
+    if (doc.changes != changes) return;
+    doc.unsaved = false;
+    memory_of(doc).head_text.reset();
+    ++doc.changes;
+}
+
+}  // namespace
+
 void save_map(plugin::ViewCtx& view, plugin::MapEditorState& doc, bool confirmed) {
-    const auto& maps = view.store().maps;
     if (!doc.unsaved || !doc.map) return;
     auto& memory = memory_of(doc);
     if (!confirmed) {
@@ -448,20 +463,16 @@ void save_map(plugin::ViewCtx& view, plugin::MapEditorState& doc, bool confirmed
         }
     }
     memory.confirm_save.reset();
-    if (auto saved = view.sink.save_map(doc.file, *doc.map); !saved) {
-        view.sink.toast("Could not save the map", saved.error(), icons::x_circle);
-        return;
-    }
-    const auto entry = maps.find(doc.file);
-    const auto* held = entry == maps.end() ? nullptr : std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second);
-    doc.file_version = held ? *held : nullptr;
-    doc.unsaved = false;
-    memory.head_text.reset();
-    ++doc.changes;
-    // The engine reloads the file for every connection and simulator that uses it.
-    view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::ReloadMap{doc.file}});
-    view.sink.mark_status_stale();
-    view.sink.toast("Map saved", fmt::format("{} \u00B7 commit when ready", shown_path(view, doc)), icons::save);
+    auto saved_to = [file = doc.file, changes = doc.changes, shown = shown_path(view, doc)](const hvx_core::Status& saved,
+                                                                                         plugin::ViewCtx& view) {
+        if (!saved) return view.sink.toast("Could not save the map", saved.error(), icons::x_circle);
+        if (auto* open = view.sink.map_page(file)) take_saved_base(view.store().maps, *open, changes);
+        // The engine reloads the file for every connection and simulator that uses it.
+        view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::ReloadMap{file}});
+        view.sink.mark_status_stale();
+        view.sink.toast("Map saved", fmt::format("{} \u00B7 commit when ready", shown), icons::save);
+    };
+    view.sink.save_map(doc.file, *doc.map, std::move(saved_to));
 }
 
 void revert_map(plugin::ViewSink& sink, plugin::MapEditorState& doc) {

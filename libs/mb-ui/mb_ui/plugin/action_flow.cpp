@@ -19,6 +19,7 @@ void ActionFlow::apply(std::vector<halvex::PluginRequest>& requests) {
         requests.push_back(std::move(*toast));
         toast.reset();
     }
+    for (auto& request : outbox_.take_requests()) requests.push_back(std::move(request));
     auto queue = outbox_.take_actions();
     for (auto& action : queue) {
         std::visit(
@@ -34,15 +35,9 @@ void ActionFlow::apply(std::vector<halvex::PluginRequest>& requests) {
                     links_.open_connection(requests, a.id);
                 else if constexpr (std::is_same_v<T, ModbusAction::DeleteConnection>)
                     links_.delete_connection(requests, a.id);
-                else if constexpr (std::is_same_v<T, ModbusAction::NewConnectionOf>)
-                    requests.emplace_back(halvex::request::NewConnection{a.kind});
                 else if constexpr (std::is_same_v<T, ModbusAction::StopRecording>)
                     requests.emplace_back(halvex::request::ToggleRecording{a.id});
-                else if constexpr (std::is_same_v<T, ModbusAction::AddTag>)
-                    requests.emplace_back(halvex::request::AddTag{links_.tag_prefill(a.connection, a.address)});
-                else if constexpr (std::is_same_v<T, ModbusAction::SaveSimulatorAddress>)
-                    save_simulator_address(requests, a);
-                else ops::open_in_decoder(links_.store.connections, requests, std::nullopt, a.text);
+                else save_simulator_address(requests, a);
             },
             action.value);
     }

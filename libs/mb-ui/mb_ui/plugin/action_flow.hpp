@@ -1,8 +1,8 @@
 // The user actions a frame's pages, dialogs and menus leave, and their carrying out after drawing.
 // The flow owns the Outbox they fill (the actions in order, the pending toast, the write counter)
 // and works on the engine's command queue, the saved data and the settings in use; the actions
-// that reach across the plug-in (opening a connection's pages, deleting one, a tag's prefill) it
-// runs through the operations it is given.
+// that reach across the plug-in (opening a connection's pages, deleting one) it runs through the
+// operations it is given. The contract's requests the frame queued it hands on first, in order.
 #pragma once
 
 #include <mb_ui/plugin/actions.hpp>
@@ -30,9 +30,6 @@ struct ActionLinks {
     std::function<void(std::vector<halvex::PluginRequest>& requests, const std::string& id)> open_connection;
     // Deletes the saved connection with its secrets, engine entry and views (plugin/commands.cpp).
     std::function<void(std::vector<halvex::PluginRequest>& requests, const std::string& id)> delete_connection;
-    // The new tag's form filled in for the register at `address` (plugin/commands.cpp).
-    std::function<halvex::project::ProjectTag(const std::string& connection, const halvex::project::ModbusAddress& address)>
-        tag_prefill;
 };
 
 class ActionFlow {

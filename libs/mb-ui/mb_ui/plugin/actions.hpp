@@ -35,26 +35,10 @@ struct ModbusAction {
         std::string id;
         friend bool operator==(const DeleteConnection&, const DeleteConnection&) = default;
     };
-    // Pasted hex text for the decoder page.
-    struct OpenInDecoder {
-        std::string text;
-        friend bool operator==(const OpenInDecoder&, const OpenInDecoder&) = default;
-    };
-    // Hands a new connection over to another protocol's plug-in (the connection dialog's protocol row).
-    struct NewConnectionOf {
-        halvex::ProtocolKind kind = halvex::ProtocolKind::Modbus;
-        friend bool operator==(const NewConnectionOf&, const NewConnectionOf&) = default;
-    };
     // Asks the application to stop its recording of `id`; the engine follows on the next frame.
     struct StopRecording {
         std::string id;
         friend bool operator==(const StopRecording&, const StopRecording&) = default;
-    };
-    // Opens the application's form for a new project tag on the register at `address`.
-    struct AddTag {
-        std::string connection;
-        halvex::project::ModbusAddress address;
-        friend bool operator==(const AddTag&, const AddTag&) = default;
     };
     // Saves `tcp_address` as the TCP address of the stopped simulator `id`; its next start listens there.
     struct SaveSimulatorAddress {
@@ -62,8 +46,8 @@ struct ModbusAction {
         std::string tcp_address;
         friend bool operator==(const SaveSimulatorAddress&, const SaveSimulatorAddress&) = default;
     };
-    std::variant<StartRemoteSimulator, TogglePolling, SetNotation, OpenConnection, DeleteConnection, OpenInDecoder,
-                 NewConnectionOf, StopRecording, AddTag, SaveSimulatorAddress>
+    std::variant<StartRemoteSimulator, TogglePolling, SetNotation, OpenConnection, DeleteConnection, StopRecording,
+                 SaveSimulatorAddress>
         value;
     friend bool operator==(const ModbusAction&, const ModbusAction&) = default;
 };

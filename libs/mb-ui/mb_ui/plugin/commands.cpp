@@ -61,7 +61,7 @@ void select_register(ModbusPlugin& plugin, std::string_view argument, std::vecto
     if (!address || !unit) return;
     const std::string_view connection = second == std::string_view::npos ? std::string_view() : argument.substr(second + 1);
     open_view(requests, proto::Device{*unit}, connection);
-    auto& state = view_state(plugin, connection, proto::Device{*unit});
+    auto& state = view_state(plugin.page_ctx(), connection, proto::Device{*unit});
     if (auto* device = std::get_if<DeviceViewState>(&state)) {
         device->page = device::Page::Registers;
         device->register_address = *address;
@@ -74,7 +74,7 @@ void read_now(ModbusPlugin& plugin, const halvex::TabKey* active) {
     const auto target = proto::parse_view_key(*active);
     const auto* device = target ? std::get_if<proto::Device>(&*target) : nullptr;
     if (!device || !active->target) return;
-    ViewSink(plugin).send(Command{Command::ReadNow{device->unit, *active->target}});
+    plugin.page_ctx().sink.send(Command{Command::ReadNow{device->unit, *active->target}});
 }
 
 void address_tool(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view argument) {
@@ -86,25 +86,25 @@ void address_tool(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view
         if (named->empty()) named.reset();
         if (colon != std::string_view::npos) unit = unsigned_number<std::uint8_t>(argument.substr(colon + 1));
     }
-    const auto connection = address_tool_connection(named, PluginView(plugin).store().connections, ctx.active_tab);
+    const auto connection = address_tool_connection(named, plugin.view().store().connections, ctx.active_tab);
     if (!connection) {
         push_toast(ctx.requests, "No Modbus connection", "Add one first: the address tool reads through a connection",
                    std::string(icons::alert_circle));
         return;
     }
-    open_address_view(plugin, ctx.requests, *connection, unit);
+    open_address_view(plugin.page_ctx(), ctx.requests, *connection, unit);
 }
 
 void new_connection_form(ModbusPlugin& plugin, bool scan_ports) {
     // A fresh form in place of whatever Modbus dialog was open.
     connection_dialog::ConnectionForm form;
     form.scan_ports = scan_ports;
-    ViewSink(plugin).show_connection_dialog(connection_dialog::NewConnDialog::open(std::move(form)));
+    plugin.page_ctx().sink.show_connection_dialog(connection_dialog::NewConnDialog::open(std::move(form)));
 }
 
 void open_recordings(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, std::string_view focus) {
     open_view(requests, proto::Recordings{}, std::nullopt);
-    if (auto* state = std::get_if<RecordingsState>(&view_state(plugin, std::nullopt, proto::Recordings{})))
+    if (auto* state = std::get_if<RecordingsState>(&view_state(plugin.page_ctx(), std::nullopt, proto::Recordings{})))
         state->focus = std::string(focus);
 }
 
@@ -118,10 +118,10 @@ halvex::project::ProjectTag tag_prefill(const PluginView& plugin, const std::str
 }
 
 void open_connection_pages(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id) {
-    ViewSink(plugin).mark_status_stale();
-    const auto* saved = PluginView(plugin).saved(id);
+    plugin.page_ctx().sink.mark_status_stale();
+    const auto* saved = plugin.view().saved(id);
     if (!saved) return;
-    connect_on_open(plugin, id);
+    connect_on_open(plugin.page_ctx(), id);
     if (saved->transport.is_simulator()) open_view(requests, proto::Simulator{}, id);
     else open_view(requests, proto::Bus{}, id);
     if (!saved->devices.empty()) open_view(requests, proto::Device{saved->devices.front().unit}, id);
@@ -158,28 +158,27 @@ std::optional<std::string> address_tool_connection(std::optional<std::string_vie
     return std::nullopt;
 }
 
-void new_map(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
+void new_map(ModbusPlugin& plugin) {
     std::string file;
     for (std::uint64_t n = 1;; ++n) {
         file = fmt::format("new-map-{}.mbmap.json", n);
-        if (!PluginView(plugin).store().maps.contains(file)) break;
+        if (!plugin.view().store().maps.contains(file)) break;
     }
     mb_core::Map map;
     map.title = "New map";
     map.address_base = 0;
     map.max_per_read = 64;
-    ViewSink sink(plugin);
-    if (auto saved = sink.save_map(file, map); !saved) {
-        push_toast(requests, "Map not created", saved.error(), std::string(icons::alert_circle));
-        return;
-    }
-    sink.mark_status_stale();
-    open_view(requests, proto::Map{file}, std::nullopt);
+    // The map's tab opens once the file is there.
+    plugin.page_ctx().sink.save_map(file, map, [file](const hvx_core::Status& saved, ViewCtx& view) {
+        if (!saved) return view.sink.toast("Map not created", saved.error(), icons::alert_circle);
+        view.sink.mark_status_stale();
+        view.sink.request(halvex::OpenTab{proto::view_key(proto::Map{file}, std::nullopt)});
+    });
 }
 
 void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
-    const PluginView view(plugin);
-    ViewSink sink(plugin);
+    const PluginView view = plugin.view();
+    ViewSink sink = plugin.page_ctx().sink;
     const auto& list = view.store().connections;
     auto it = std::find_if(list.begin(), list.end(), [](const auto& c) { return c.transport.is_simulator(); });
     std::string id;
@@ -192,10 +191,11 @@ void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& re
         // The user's own connection, or another protocol's, may hold the example's id already.
         example.id = slug(view.store(), example.id);
         // An unsaved simulator still starts, for this session only; the user is told.
-        if (auto saved = sink.store_connection(example); !saved) {
-            HVX_WARN("store", fmt::format("simulator not saved: {}", saved.error()), {"id", example.id});
-            push_toast(requests, "Simulator not saved", saved.error(), std::string(icons::x_circle));
-        }
+        sink.save_connection(example, [id = example.id](const hvx_core::Status& saved, ViewCtx& view) {
+            if (saved) return;
+            HVX_WARN("store", fmt::format("simulator not saved: {}", saved.error()), {"id", id});
+            view.sink.toast("Simulator not saved", saved.error(), icons::x_circle);
+        });
         sink.send(Command{Command::Add{example}});
         sink.mark_status_stale();
         id = example.id;
@@ -205,30 +205,32 @@ void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& re
     requests.push_back(halvex::request::RevealConnection{id});
 }
 
-void delete_connection(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id) {
-    const PluginView view(plugin);
+void delete_connection(ModbusPlugin& plugin, const std::string& id) {
+    const PluginView view = plugin.view();
     const auto* found = view.saved(id);
     if (!found) return;
-    const mb_engine::ConnectionProfile deleted = *found;
-    ViewSink sink(plugin);
-    if (auto written = sink.remove_connection(id); !written) {
-        HVX_WARN("store", fmt::format("connection not deleted: {}", written.error()), {"id", id});
-        push_toast(requests, "Connection not deleted", written.error(), std::string(icons::x_circle));
-        return;
-    }
-    if (has_ssh_tunnel(deleted.transport)) {
-        // The store may not be open yet and may block on D-Bus: the worker waits, never this thread.
-        auto job = [cell = view.store().secrets, id](std::chrono::milliseconds limit) {
-            remove_ssh_secrets(*cell, id, limit);
-        };
-        if (!sink.spawn_secrets_job(std::move(job)))
-            HVX_WARN("secrets", fmt::format("SSH secrets of {} not removed: no worker thread", id), {"id", id});
-    }
-    sink.send(Command{Command::Remove{id}});
-    plugin.view_memory().forget_of(id);
-    sink.mark_status_stale();
-    requests.push_back(halvex::request::CloseTabsOf{id});
-    push_toast(requests, deleted.name + " deleted", "Maps and recordings stay on disk", std::string(icons::trash_2));
+    // The view memory lives as long as the plug-in, which runs the outcome.
+    auto removed = [deleted = *found, memory = &plugin.view_memory()](const hvx_core::Status& written, ViewCtx& view) {
+        const std::string& id = deleted.id;
+        if (!written) {
+            HVX_WARN("store", fmt::format("connection not deleted: {}", written.error()), {"id", id});
+            return view.sink.toast("Connection not deleted", written.error(), icons::x_circle);
+        }
+        if (has_ssh_tunnel(deleted.transport)) {
+            // The store may not be open yet and may block on D-Bus: the worker waits, never this thread.
+            auto job = [cell = view.store().secrets, id](std::chrono::milliseconds limit) {
+                remove_ssh_secrets(*cell, id, limit);
+            };
+            if (!view.sink.spawn_secrets_job(std::move(job)))
+                HVX_WARN("secrets", fmt::format("SSH secrets of {} not removed: no worker thread", id), {"id", id});
+        }
+        view.sink.send(Command{Command::Remove{id}});
+        memory->forget_of(id);
+        view.sink.mark_status_stale();
+        view.sink.request(halvex::request::CloseTabsOf{id});
+        view.sink.toast(deleted.name + " deleted", "Maps and recordings stay on disk", icons::trash_2);
+    };
+    plugin.page_ctx().sink.remove_connection(id, std::move(removed));
 }
 
 void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view command) {
@@ -238,21 +240,21 @@ void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view 
     auto& requests = ctx.requests;
     if (verb == "bus") open_view(requests, proto::Bus{}, argument);
     else if (verb == "reg") select_register(plugin, argument, requests);
-    else if (verb == "retry") ViewSink(plugin).send(Command{Command::Start{std::string(argument)}});
+    else if (verb == "retry") plugin.page_ctx().sink.send(Command{Command::Start{std::string(argument)}});
     else if (verb == "ports" || verb == "newconn") new_connection_form(plugin, verb == "ports");
     else if (verb == "import" || verb == "export")
-        ViewSink(plugin).open_transfer(verb == "import" ? TransferRequest::Import : TransferRequest::Export);
-    else if (verb == "newmap") new_map(plugin, requests);
-    else if (verb == "polling") ViewSink(plugin).queue({ModbusAction::TogglePolling{}});
+        plugin.page_ctx().sink.open_transfer(verb == "import" ? TransferRequest::Import : TransferRequest::Export);
+    else if (verb == "newmap") new_map(plugin);
+    else if (verb == "polling") plugin.page_ctx().sink.queue({ModbusAction::TogglePolling{}});
     else if (verb == "readnow") read_now(plugin, ctx.active_tab);
     else if (verb == "address") address_tool(plugin, ctx, argument);
     else if (verb == "notation") plugin.set_notation(argument);
-    else if (verb == "sim-start") ViewSink(plugin).send(Command{Command::StartSimulator{std::string(argument)}});
-    else if (verb == "sim-stop") ViewSink(plugin).send(Command{Command::StopSimulator{std::string(argument)}});
+    else if (verb == "sim-start") plugin.page_ctx().sink.send(Command{Command::StartSimulator{std::string(argument)}});
+    else if (verb == "sim-stop") plugin.page_ctx().sink.send(Command{Command::StopSimulator{std::string(argument)}});
     else if (verb == "simulator") open_simulator(plugin, requests);
     else if (verb == "recording") open_recordings(plugin, requests, argument);
     else if (verb == "write") {
-        ViewCtx view(plugin);
+        ViewCtx view = plugin.page_ctx();
         (void)writes::open_write_command(view, argument);
     } else HVX_DEBUG("modbus", fmt::format("unknown action {}", command), {"verb", std::string(verb)});
 }

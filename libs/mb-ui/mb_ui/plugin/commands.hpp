@@ -20,7 +20,7 @@
 namespace mb_ui::plugin {
 
 class ModbusPlugin;
-class PluginView;
+struct PluginView;
 
 namespace ops {
 
@@ -49,13 +49,14 @@ halvex::project::ProjectTag tag_prefill(const PluginView& plugin, const std::str
 // Connects the connection and opens its bus or simulator page, its first device's page and its
 // explorer row; a connection not saved only marks the status lists stale.
 void open_connection_pages(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id);
-// Creates "new-map-N.mbmap.json" with the first free N and opens its tab.
-void new_map(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests);
+// Creates "new-map-N.mbmap.json" with the first free N and opens its tab once written.
+void new_map(ModbusPlugin& plugin);
 // Opens the bench simulator connection, saving the example one first when there is none.
 void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests);
-// Deletes the saved connection: writes the list without it, then removes its secrets on a worker,
-// drops it from the engine and its views. A list that cannot be written changes nothing.
-void delete_connection(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id);
+// Deletes the saved connection: has the list written without it, then (on a later frame, once
+// written) removes its secrets on a worker, drops it from the engine and its views. A list that
+// cannot be written changes nothing.
+void delete_connection(ModbusPlugin& plugin, const std::string& id);
 
 }  // namespace ops
 }  // namespace mb_ui::plugin

@@ -62,12 +62,14 @@ halvex::ProtocolAction palette_action(std::string title, std::string detail, std
 }  // namespace
 
 void ModbusPlugin::explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
-    explorer::rows(*this, ctx, id, {}, ui);
+    explorer::rows(page_ctx(), ctx, id, {}, ui);
+    link_local_simulator(*this);
 }
 
 void ModbusPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view filter,
                                           tessel_ui::Ui& ui) {
-    explorer::rows(*this, ctx, id, filter, ui);
+    explorer::rows(page_ctx(), ctx, id, filter, ui);
+    link_local_simulator(*this);
 }
 
 bool ModbusPlugin::connection_matches(std::string_view id, std::string_view filter) {
@@ -94,7 +96,7 @@ void ModbusPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, 
         if (entry(ui, icons::radar, "Scan unit IDs")) {
             open(proto::Scan{});
             // The tab may still show the address-range tool that a device's "Scan address ranges" chose.
-            if (auto* scan = std::get_if<ScanViewState>(&view_state(*this, status.id, proto::Scan{})))
+            if (auto* scan = std::get_if<ScanViewState>(&view_state(page_ctx(), status.id, proto::Scan{})))
                 scan->tool = ScanTool::UnitIds;
         }
         if (entry(ui, icons::binary, "Read or write an address…")) queue.push_back({A::AddressTool{status.id, std::nullopt}});
@@ -113,7 +115,7 @@ void ModbusPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, 
         queue.push_back({A::Connect{status.id}});
     }
     if (entry(ui, icons::trash_2, "Delete connection…", true)) queue.push_back({A::Delete{status.id}});
-    for (const auto& action : queue) explorer::apply(*this, ctx.requests, action);
+    for (const auto& action : queue) explorer::apply(page_ctx(), ctx.requests, action);
     link_local_simulator(*this);
 }
 
@@ -124,7 +126,7 @@ std::vector<halvex::ConnectionNotice> ModbusPlugin::connection_notices(std::stri
     using halvex::Tone;
     std::vector<halvex::ConnectionNotice> out;
     if (status->error_class) {
-        std::string text = failure_text(*this, id).value_or(*status->error_class);
+        std::string text = failure_text(view(), id).value_or(*status->error_class);
         // A simulator's own address is the user's to change, on its page.
         if (is_simulator(status->transport) && *status->error_class == "port in use")
             text += "; set another TCP address in the Simulator tab";

@@ -50,7 +50,7 @@ bool show_confirmation(tessel_ui::Context& ctx, ModbusPlugin& plugin, const Pend
             row.request_focus(cancel_item);
     };
     const bool close = tessel_ui::widgets::show_modal(ctx, spec, parts);
-    if (confirmed) ViewSink(plugin).queue(ask.action);
+    if (confirmed) plugin.page_ctx().sink.queue(ask.action);
     const bool open = !confirmed && !cancelled && !close;
     if (!open) tessel_ui::widgets::forget_modal(ctx, spec.id);
     return open;
@@ -59,16 +59,20 @@ bool show_confirmation(tessel_ui::Context& ctx, ModbusPlugin& plugin, const Pend
 }  // namespace
 
 void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
+    take_saves();
     if (const auto request = std::exchange(dialogs_.transfer_request, std::nullopt)) {
         // A new request replaces the open transfer dialog, and a pending file dialog's answer is lost.
         dialogs_.transfer = transfer::TransferDialog{};
         dialogs_.transfer->request = *request;
     }
-    if (dialogs_.transfer && tessel_ui::has_toolkit_context() && !transfer::show(ui.ctx(), *dialogs_.transfer, *this)) dialogs_.transfer.reset();
+    if (dialogs_.transfer && tessel_ui::has_toolkit_context()) {
+        ViewCtx view = page_ctx();
+        if (!transfer::show(ui.ctx(), *dialogs_.transfer, view)) dialogs_.transfer.reset();
+    }
     if (dialogs_.connection && tessel_ui::has_toolkit_context()) {
         auto dialog = std::move(*dialogs_.connection);
         dialogs_.connection.reset();
-        ViewCtx view(*this);
+        ViewCtx view = page_ctx();
         // A dialog opened while this one was drawn replaces it.
         if (connection_dialog::show_new_conn(ui.ctx(), dialog, view) && !dialogs_.connection && !dialogs_.confirmation && !dialogs_.write)
             dialogs_.connection = std::move(dialog);

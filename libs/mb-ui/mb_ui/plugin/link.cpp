@@ -111,8 +111,8 @@ bool loopback_bind(std::string_view bind) {
 }
 
 void link_commands(ModbusPlugin& plugin) {
-    insert_simulator_starts(plugin, plugin.engine_.commands());
-    hold_remote_simulator_starts(plugin, plugin.engine_.commands(), plugin.dialogs_.confirmation);
+    insert_simulator_starts(plugin.view(), plugin.engine_.commands());
+    hold_remote_simulator_starts(plugin.view(), plugin.engine_.commands(), plugin.dialogs_.confirmation);
     // A saved connection or a map that changed changes the status rows.
     const auto changes_status = [](const mb_engine::engine::Command& c) {
         using C = mb_engine::engine::Command;
@@ -123,6 +123,7 @@ void link_commands(ModbusPlugin& plugin) {
 }
 
 void link_local_simulator(ModbusPlugin& plugin) {
+    plugin.saves_.start();
     if (plugin.engine_.commands().empty()) return;
     link_commands(plugin);
     plugin.engine_.send(std::exchange(plugin.engine_.commands(), {}));

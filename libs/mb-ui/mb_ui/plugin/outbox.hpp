@@ -22,6 +22,12 @@ public:
     // Hands the queued actions over, leaving none.
     std::vector<ModbusAction> take_actions() { return std::exchange(actions_, {}); }
 
+    // Requests for the application, handed on in this order after the frame.
+    void request(halvex::PluginRequest request) { requests_.push_back(std::move(request)); }
+    std::vector<halvex::PluginRequest>& requests() { return requests_; }
+    const std::vector<halvex::PluginRequest>& requests() const { return requests_; }
+    std::vector<halvex::PluginRequest> take_requests() { return std::exchange(requests_, {}); }
+
     // The toast the frame left so far; the frame's end hands it to the application.
     std::optional<halvex::request::ShowToast>& toast() { return toast_; }
     const std::optional<halvex::request::ShowToast>& toast() const { return toast_; }
@@ -32,6 +38,7 @@ public:
 
 private:
     std::vector<ModbusAction> actions_;
+    std::vector<halvex::PluginRequest> requests_;
     std::optional<halvex::request::ShowToast> toast_;
     std::uint64_t write_seq_ = 0;
 };

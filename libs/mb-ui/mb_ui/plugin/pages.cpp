@@ -83,7 +83,7 @@ void take_device_requests(ModbusPlugin& plugin, DeviceViewState& device, const s
     if (auto file = std::exchange(page.open_map, std::nullopt))
         halvex::open_tab(requests, proto::view_key(proto::Map{*file}, std::nullopt));
     if (std::exchange(page.open_scan, false))
-        explorer::apply(plugin, requests, explorer::ExplorerAction{explorer::ExplorerAction::ScanRanges{connection, device.unit}});
+        explorer::apply(plugin.page_ctx(), requests, explorer::ExplorerAction{explorer::ExplorerAction::ScanRanges{connection, device.unit}});
     if (std::exchange(page.open_simulator, false))
         halvex::open_tab(requests, proto::view_key(proto::Simulator{}, connection));
     if (std::exchange(page.open_bus, false)) halvex::open_tab(requests, proto::view_key(proto::Bus{}, connection));
@@ -110,13 +110,13 @@ bool connection_missing(tessel_ui::Ui& ui, const PluginView& plugin, const ViewS
 void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const halvex::TabKey& tab,
                const proto::ViewTarget& target, const std::optional<std::string>& connection,
                std::vector<halvex::PluginRequest>& requests) {
-    ViewCtx view(plugin);
+    ViewCtx view = plugin.page_ctx();
     if (auto* device = std::get_if<DeviceViewState>(&state); device && connection) {
         device::show_device(ui, view, *device, *connection);
         take_device_requests(plugin, *device, *connection, requests);
         return;
     }
-    if (connection && connection_missing(ui, plugin, state, *connection)) return;
+    if (connection && connection_missing(ui, view, state, *connection)) return;
     if (auto* sim = std::get_if<SimulatorViewState>(&state); sim && connection) {
         simulator::show_simulator(ui, view, *sim, *connection);
         return;
@@ -148,7 +148,7 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
         return;
     }
     const auto title = plugin.tab_title(tab);
-    const auto stand_in = placeholder(target, plugin, connection);
+    const auto stand_in = placeholder(target, view, connection);
     tessel_ui::widgets::empty_state(ui, stand_in.icon,
                                     fmt::format("{}: not in this build", title ? title->title : std::string("This page")),
                                     stand_in.body);
@@ -160,7 +160,8 @@ void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, t
     const auto target = proto::parse_view_key(tab);
     if (!target) return;
     const auto connection = proto::bound_to_connection(*target) ? tab.target : std::nullopt;
-    auto& state = view_state(*this, connection, *target);
+    take_saves();
+    auto& state = view_state(page_ctx(), connection, *target);
     if (tab.hint) {
         if (view_memory_.take_hint(ViewStateKey{connection, *target}, *tab.hint)) apply_sub_page(state, *tab.hint);
     }
@@ -170,11 +171,12 @@ void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, t
 }
 
 void ModbusPlugin::open_connection(halvex::PluginCtx&, std::optional<std::string_view> id) {
-    connection_dialog::open_connection_dialog(*this, id, std::nullopt);
+    // One Modbus dialog at a time: this one replaces whatever was open.
+    dialogs_.connection = connection_dialog::NewConnDialog::open(connection_dialog::form_for(store_, host_.known_sites(), id, std::nullopt));
 }
 
 void ModbusPlugin::open_in_site(halvex::PluginCtx&, std::string_view site_id) {
-    connection_dialog::open_connection_dialog(*this, std::nullopt, site_id);
+    dialogs_.connection = connection_dialog::NewConnDialog::open(connection_dialog::form_for(store_, host_.known_sites(), std::nullopt, site_id));
 }
 
 }  // namespace mb_ui::plugin

@@ -41,12 +41,14 @@ LinkState link_of(const ConnectionStatus& s) {
 ModbusPlugin::ModbusPlugin(const Folders& folders, PluginOptions options)
     : store_(store::ConnectionStore::load(folders.data, folders.maps, folders.recordings)),
       host_(store_.maps_dir),
+      saves_(store_, std::move(options.store_write), repaint_waker(host_.repaint_cell())),
       recordings_(recordings::FlowParts{engine_.commands(), store_, host_.repaint_cell(),
                                         [this](const auto& look) { engine_.read_state(look); },
-                                        [this](const std::string& id) { connect_on_open(*this, id); }},
+                                        [this](const std::string& id) { connect_on_open(page_ctx(), id); }},
                   std::move(options.spawn_scan)),
       view_memory_(std::move(options.env)),
       secret_jobs_(std::move(options.spawn_secrets), options.secret_wait) {
+    store_.write_list = [this](const std::filesystem::path& file, std::string text) { return saves_.write_now(file, std::move(text)); };
     // The application's store reaches the plug-in with the first frame; until then SSH lookups wait.
     store_.secrets = std::make_shared<SecretCell>();
     if (options.start_engine) {
@@ -154,7 +156,7 @@ void ModbusPlugin::set_notation(std::string_view option_id) {
     store_.save_settings(settings_);
 }
 
-std::vector<halvex::ProtocolAction> ModbusPlugin::actions() { return proto::palette_actions(*this); }
+std::vector<halvex::ProtocolAction> ModbusPlugin::actions() { return proto::palette_actions(view()); }
 
 std::vector<halvex::SectionAction> ModbusPlugin::section_actions(halvex::SideSection section,
                                                                  std::optional<std::string_view> id) {
@@ -188,7 +190,16 @@ std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
 std::optional<halvex::ProtocolAction> ModbusPlugin::discover_action() { return proto::discover_entry(); }
 
 hvx_core::Status ModbusPlugin::move_connection(halvex::PluginCtx&, std::string_view id, std::string_view site_id) {
-    return proto::move_connection(*this, id, site_id);
+    const auto* saved = store_.saved(id);
+    if (!saved) return hvx_core::fail(std::string("no saved connection has this id"));
+    auto moved = *saved;
+    moved.site = std::string(site_id);
+    // The application wants the outcome now: the write waits behind the queued ones. A move that is
+    // not written is reported as not done: the store keeps the connection in the site the file
+    // still gives it.
+    auto stored = store_.upsert(std::move(moved));
+    if (stored) statuses_.mark_dirty();
+    return stored;
 }
 
 std::vector<halvex::DecoderInfo> ModbusPlugin::decoders() { return proto::decoders(); }
@@ -219,23 +230,23 @@ hvx_core::Result<halvex::Reading> ModbusPlugin::read_tag(const halvex::project::
 
 std::string ModbusPlugin::address_text(const halvex::project::ProjectTag& tag) {
     const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
-    return address ? proto::tags::label(*this, tag.connection, *address) : std::string();
+    return address ? proto::tags::label(view(), tag.connection, *address) : std::string();
 }
 
 std::optional<halvex::SourceView> ModbusPlugin::describe_address(const halvex::project::ProjectTag& tag) {
     const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
-    return address ? proto::tags::source_view(*this, tag.connection, *address) : std::nullopt;
+    return address ? proto::tags::source_view(view(), tag.connection, *address) : std::nullopt;
 }
 
 std::vector<halvex::project::ProjectTag> ModbusPlugin::address_candidates(std::string_view id) {
-    return proto::tags::candidates(*this, id);
+    return proto::tags::candidates(view(), id);
 }
 
 hvx_core::Result<halvex::project::ProjectTag> ModbusPlugin::parse_address(halvex::PluginCtx&, std::string_view connection_id,
                                                                           std::string_view text) {
-    auto address = proto::tags::parse(*this, connection_id, text);
+    auto address = proto::tags::parse(view(), connection_id, text);
     if (!address) return hvx_core::fail(std::move(address.error()));
-    return proto::tags::tag_at(*this, connection_id, *address);
+    return proto::tags::tag_at(view(), connection_id, *address);
 }
 
 void ModbusPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
@@ -244,8 +255,27 @@ void ModbusPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command)
     link_local_simulator(*this);
 }
 
+PluginView ModbusPlugin::view() const { return {store_, host_, settings_, statuses_, recordings_, dialogs_, engine_}; }
+
+ViewCtx ModbusPlugin::page_ctx() {
+    return {view(), ViewSink{engine_.commands(), actions_.outbox(), dialogs_, store_, saves_, statuses_, recordings_,
+                             view_memory_, secret_jobs_, host_}};
+}
+
+void ModbusPlugin::take_saves() {
+    auto outcomes = saves_.take();
+    if (outcomes.empty()) return;
+    statuses_.mark_dirty();
+    ViewCtx view = page_ctx();
+    for (auto& outcome : outcomes)
+        if (outcome.then) outcome.then(outcome.written, view);
+}
+
 void ModbusPlugin::shutdown() {
     store_.save_settings(settings_);
+    // The saves asked for last still reach the disk; a writer that hangs does not hold the exit up.
+    saves_.start();
+    saves_.finish(std::chrono::seconds(5));
     engine_.stop();
 }
 

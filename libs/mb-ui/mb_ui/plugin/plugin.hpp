@@ -24,6 +24,7 @@
 #include <mb_ui/recordings/scan.hpp>
 #include <mb_ui/plugin/status.hpp>
 #include <mb_ui/plugin/status_mirror.hpp>
+#include <mb_ui/plugin/store_saves.hpp>
 #include <mb_ui/store/connection_store.hpp>
 #include <mb_ui/plugin/view_memory.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
@@ -36,6 +37,8 @@
 
 #include <halvex/plugin_ctx.hpp>
 #include <halvex/protocol.hpp>
+
+#include <hvx_core/file_write.hpp>
 
 #include <functional>
 #include <map>
@@ -75,6 +78,10 @@ struct PluginOptions {
     std::function<bool(std::function<void()> body)> spawn_scan;
     // Starts the worker that removes or copies a connection's saved secrets; false when it could not.
     std::function<bool(std::function<void()> body)> spawn_secrets;
+    // Writes one saved file (the connections list, a map) on the store's writer thread.
+    store::Writer::Write store_write = [](const std::filesystem::path& file, std::string_view text) {
+        return hvx_core::write_atomic(file, text);
+    };
 };
 
 class ModbusPlugin final : public halvex::Protocol {
@@ -144,15 +151,16 @@ public:
 
     // --- the plug-in's own operations; everything else reads the plug-in through a `PluginView`
     // and writes through a `ViewSink`.
+    // What the plug-in lends a page for one frame: what it reads and where its wishes go.
+    PluginView view() const;
+    ViewCtx page_ctx();
     // Each tab's kept view state and sub-page hint.
     ViewMemory& view_memory() { return view_memory_; }
 
 private:
-    // Every write of a page, a dialog or a menu lands through the sink.
-    friend class ViewSink;
-    // Every read of the plug-in from outside it; it reads the engine slot on every read, as the
-    // engine may be stopped meanwhile.
-    friend class PluginView;
+    // Hands the outcomes of the saves whose writes ended to the code that asked for them.
+    void take_saves();
+
     // The flush before sending rewrites the queue as a whole (see below).
     friend void link_commands(ModbusPlugin& plugin);
     friend void link_local_simulator(ModbusPlugin& plugin);
@@ -165,6 +173,7 @@ private:
     StatusMirror statuses_;
 
     HostLink host_;  // declared before the recordings flow, which wakes the window through it
+    StoreSaves saves_;  // after the store and the window link it writes for and wakes
     Settings settings_;  // the notation and polling in use; the inspector width stays the store's
     recordings::Flow recordings_;
     ViewMemory view_memory_;
@@ -172,10 +181,7 @@ private:
     // Last, as it holds references to the members above.
     ActionFlow actions_{{engine_.commands(), store_, settings_,
                          [this](auto& requests, const std::string& id) { ops::open_connection_pages(*this, requests, id); },
-                         [this](auto& requests, const std::string& id) { ops::delete_connection(*this, requests, id); },
-                         [this](const std::string& connection, const halvex::project::ModbusAddress& address) {
-                             return ops::tag_prefill(*this, connection, address);
-                         }}};
+                         [this](auto&, const std::string& id) { ops::delete_connection(*this, id); }}};
 };
 
 // Inserts the bench simulator's start before a connect of a local TCP client of it, queues the

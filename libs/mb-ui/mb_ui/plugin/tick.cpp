@@ -23,6 +23,8 @@ bool same_list(const A& a, const B& b, Eq eq) {
 void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     if (!host_.has_window_repaint()) host_.set_window_repaint(toolkit.repaint_handle());
     host_.follow_sites(ctx.sites);
+    take_saves();
+    actions_.apply(ctx.requests);
     if (!store_.secrets->get()) store_.secrets->set(&ctx.secrets);
     host_.files().borrow(ctx);
     if (auto maps = host_.files().follow_maps_folder(ctx.project_dir)) {

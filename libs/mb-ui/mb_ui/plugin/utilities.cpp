@@ -84,15 +84,16 @@ std::optional<std::string> mbpoll_command(const mb_engine::ConnectionProfile& co
                        block.start, block.count, shell_quote(target));
 }
 
-hvx_core::Status save_and_apply(ModbusPlugin& plugin, mb_engine::ConnectionProfile edited) {
-    ViewSink sink(plugin);
-    if (auto saved = sink.store_connection(edited); !saved) {
-        HVX_WARN("store", fmt::format("connection not saved: {}", saved.error()), {"id", edited.id});
-        return saved;
-    }
-    sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{std::move(edited)}});
-    sink.mark_status_stale();
-    return hvx_core::ok();
+void save_and_apply(ViewSink& sink, mb_engine::ConnectionProfile edited, AfterWrite then) {
+    sink.save_connection(edited, [edited, then = std::move(then)](const hvx_core::Status& saved, ViewCtx& view) {
+        if (!saved) {
+            HVX_WARN("store", fmt::format("connection not saved: {}", saved.error()), {"id", edited.id});
+        } else {
+            view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{edited}});
+            view.sink.mark_status_stale();
+        }
+        if (then) then(saved, view);
+    });
 }
 
 void push_toast(std::vector<halvex::PluginRequest>& requests, std::string title, std::string body, std::string icon) {

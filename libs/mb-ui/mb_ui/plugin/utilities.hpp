@@ -4,6 +4,7 @@
 #pragma once
 
 #include <mb_ui/plugin/status.hpp>
+#include <mb_ui/plugin/store_saves.hpp>
 
 #include <mb_engine/profile.hpp>
 
@@ -30,6 +31,8 @@ std::string shell_quote(std::string_view text);
 // "RTU · 19200 8E1", "TCP · host:502", "RTU over TCP · host:502", "Simulator · RTU + TCP".
 std::string transport_summary(const TransportSummary& summary);
 
+struct ViewSink;
+
 namespace ops {
 
 // The mbpoll command line that reads `block` of `unit` once, for a serial or plain TCP connection;
@@ -38,9 +41,9 @@ namespace ops {
 std::optional<std::string> mbpoll_command(const mb_engine::ConnectionProfile& connection, std::uint8_t unit,
                                           const mb_core::ReadBlock& block);
 
-// Saves the edited connection, then queues its rebuild in the engine and marks the status lists
-// stale. A failed save is logged and returned, and the engine is left as it was.
-hvx_core::Status save_and_apply(ModbusPlugin& plugin, mb_engine::ConnectionProfile edited);
+// Saves the edited connection; once written, queues its rebuild in the engine and marks the status
+// lists stale. A failed save is logged and the engine is left as it was. `then` gets the outcome.
+void save_and_apply(ViewSink& sink, mb_engine::ConnectionProfile edited, AfterWrite then);
 
 void push_toast(std::vector<halvex::PluginRequest>& requests, std::string title, std::string body, std::string icon);
 

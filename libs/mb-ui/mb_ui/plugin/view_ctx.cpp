@@ -2,6 +2,7 @@
 #include <mb_ui/connection_dialog/form.hpp>
 #include <mb_ui/connection_dialog/dialog.hpp>
 #include <mb_ui/transfer/dialog.hpp>
+#include <mb_ui/plugin/commands.hpp>
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 
@@ -9,123 +10,112 @@
 
 namespace mb_ui::plugin {
 
-void ViewSink::send(mb_engine::engine::Command command) { plugin_->engine_.commands().push_back(std::move(command)); }
+void ViewSink::send(mb_engine::engine::Command command) { commands.push_back(std::move(command)); }
 
-void ViewSink::queue(ModbusAction action) { plugin_->actions_.outbox().queue(std::move(action)); }
+void ViewSink::queue(ModbusAction action) { outbox.queue(std::move(action)); }
+
+void ViewSink::request(halvex::PluginRequest request) { outbox.request(std::move(request)); }
 
 void ViewSink::toast(std::string_view title, std::string_view body, std::string_view glyph) {
     toast(halvex::request::ShowToast{std::string(title), std::string(body), std::string(glyph)});
 }
 
-void ViewSink::toast(halvex::request::ShowToast toast) { plugin_->actions_.outbox().toast() = std::move(toast); }
+void ViewSink::toast(halvex::request::ShowToast toast) { outbox.toast() = std::move(toast); }
 
-std::optional<halvex::request::ShowToast>& ViewSink::toast_slot() { return plugin_->actions_.outbox().toast(); }
+std::optional<halvex::request::ShowToast>& ViewSink::toast_slot() { return outbox.toast(); }
 
 void ViewSink::open_write(writes::WriteConfirm dialog) {
-    plugin_->dialogs_.confirmation.reset();
-    plugin_->dialogs_.write = std::move(dialog);
+    dialogs.confirmation.reset();
+    dialogs.write = std::move(dialog);
 }
 
-void ViewSink::edit_connection(std::string_view id) { connection_dialog::open_connection_dialog(*plugin_, id, std::nullopt); }
+void ViewSink::edit_connection(std::string_view id) { dialogs.connection = connection_dialog::NewConnDialog::open(connection_dialog::form_for(stored, host_link.known_sites(), id, std::nullopt)); }
 
-void ViewSink::show_connection_dialog(connection_dialog::NewConnDialog dialog) { plugin_->dialogs_.connection = std::move(dialog); }
+void ViewSink::show_connection_dialog(connection_dialog::NewConnDialog dialog) { dialogs.connection = std::move(dialog); }
 
 void ViewSink::ask(PendingConfirmation question) {
-    plugin_->dialogs_.write.reset();  // one dialog at a time
-    plugin_->dialogs_.confirmation = std::move(question);
+    dialogs.write.reset();  // one dialog at a time
+    dialogs.confirmation = std::move(question);
 }
 
 void ViewSink::open_transfer(TransferRequest request) {
-    plugin_->dialogs_.connection.reset();
-    plugin_->dialogs_.transfer_request = request;
+    dialogs.connection.reset();
+    dialogs.transfer_request = request;
 }
 
 void ViewSink::stop_recording() {
-    if (const auto& recorded = plugin_->recordings_.connection()) queue({ModbusAction::StopRecording{*recorded}});
+    if (const auto& recorded = recording_flow.connection()) queue({ModbusAction::StopRecording{*recorded}});
     else send(mb_engine::engine::Command{mb_engine::engine::Command::StopRecording{}});
 }
 
 void ViewSink::decode(std::string hex, std::optional<std::uint16_t> first_register) {
     if (first_register) {
-        auto& decoder = plugin_->view_memory_.decoder();
+        auto& decoder = memory.decoder();
         decoder.first_register = *first_register;
         decoder.first_text.clear();
         decoder.first_text_notation.reset();
     }
-    queue({ModbusAction::OpenInDecoder{std::move(hex)}});
+    ops::open_in_decoder(stored.connections, outbox.requests(), std::nullopt, hex);
 }
 
-hvx_core::Status ViewSink::store_connection(mb_engine::ConnectionProfile profile) {
-    auto stored = plugin_->store_.upsert(std::move(profile));
-    if (stored) plugin_->statuses_.mark_dirty();
-    return stored;
+void ViewSink::save_connection(mb_engine::ConnectionProfile profile, AfterWrite then) {
+    saves.save_connection(std::move(profile), std::move(then));
 }
 
 bool ViewSink::spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job) {
-    return plugin_->secret_jobs_.spawn(std::move(job));
+    return secret_jobs.spawn(std::move(job));
 }
 
 void ViewSink::forget_unsaved_connection(std::string_view id) {
-    std::erase_if(plugin_->store_.connections, [&](const auto& c) { return c.id == id; });
+    std::erase_if(stored.connections, [&](const auto& c) { return c.id == id; });
 }
 
-hvx_core::Status ViewSink::remove_connection(std::string_view id) {
-    auto& store = plugin_->store_;
-    // A list file that could not be read nor moved aside is the user's to mend: never written over.
-    if (store.save_blocked) return hvx_core::fail(*store.save_blocked);
-    auto remaining = store.connections;
-    std::erase_if(remaining, [&](const auto& c) { return c.id == id; });
-    if (auto written = store::save_connections(store.connections_file(), remaining); !written) return written;
-    store.connections = std::move(remaining);
-    return hvx_core::ok();
-}
+void ViewSink::remove_connection(std::string id, AfterWrite then) { saves.remove_connection(std::move(id), std::move(then)); }
 
 transfer::StagedImport ViewSink::save_imported(transfer::ImportPreview preview) {
-    auto staged = transfer::save_imported_profiles(std::move(preview), plugin_->store_);
-    plugin_->statuses_.mark_dirty();
+    auto staged = transfer::save_imported_profiles(std::move(preview), stored);
+    status_rows.mark_dirty();
     return staged;
 }
 
 transfer::ImportOutcome ViewSink::finish_import(transfer::StagedImport staged,
                                                          const std::vector<std::vector<std::string>>& secret_notes) {
-    return transfer::finish_import(std::move(staged), secret_notes, plugin_->engine_.commands());
+    return transfer::finish_import(std::move(staged), secret_notes, commands);
 }
 
-hvx_core::Status ViewSink::save_map(const std::string& file, const mb_core::Map& map) {
-    return save_map_file(plugin_->store_, file, map);
+void ViewSink::save_map(std::string file, mb_core::Map map, AfterWrite then) {
+    saves.save_map(std::move(file), std::move(map), std::move(then));
 }
 
-void ViewSink::mark_status_stale() { plugin_->statuses_.mark_dirty(); }
+MapEditorState* ViewSink::map_page(const std::string& file) {
+    const ViewStateKey key{std::nullopt, proto::Map{file}};
+    return memory.keeps(key) ? std::get_if<MapEditorState>(&memory.kept(key)) : nullptr;
+}
 
-void ViewSink::rescan_recordings() { plugin_->recordings_.request_scan(); }
+void ViewSink::mark_status_stale() { status_rows.mark_dirty(); }
 
-ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->engine_.commands(), plugin_->actions_.outbox().write_seq()}; }
+void ViewSink::rescan_recordings() { recording_flow.request_scan(); }
 
-std::uint64_t ViewSink::next_write_id() { return ++plugin_->actions_.outbox().write_seq(); }
+ViewSink::WriteOutlet ViewSink::writes() { return {commands, outbox.write_seq()}; }
 
-PluginView::PluginView(const ModbusPlugin& plugin) : plugin_(&plugin), engine_(&plugin.engine_) {}
+std::uint64_t ViewSink::next_write_id() { return ++outbox.write_seq(); }
 
-const store::ConnectionStore& PluginView::store() const { return plugin_->store_; }
+const std::vector<std::pair<std::string, std::string>>& PluginView::known_sites() const { return host_link.known_sites(); }
 
-const std::vector<std::pair<std::string, std::string>>& PluginView::known_sites() const { return plugin_->host_.known_sites(); }
+mb_core::Notation PluginView::notation() const { return in_use.notation; }
 
-mb_core::Notation PluginView::notation() const { return plugin_->settings_.notation; }
+bool PluginView::polling() const { return in_use.polling; }
 
-bool PluginView::polling() const { return plugin_->settings_.polling; }
+const ConnectionStatus* PluginView::status(std::string_view id) const { return status_rows.find(id); }
 
-const mb_engine::ConnectionProfile* PluginView::saved(std::string_view id) const { return plugin_->store_.saved(id); }
+const recordings::RecordingsScan& PluginView::recordings() const { return recording_flow.scan(); }
 
-const ConnectionStatus* PluginView::status(std::string_view id) const { return plugin_->statuses_.find(id); }
+files::Host PluginView::file_host() const { return host_link.file_host(); }
 
-const recordings::RecordingsScan& PluginView::recordings() const { return plugin_->recordings_.scan(); }
-
-files::Host PluginView::file_host() const { return plugin_->host_.file_host(); }
-
-bool PluginView::has_window() const { return plugin_->host_.has_window_repaint(); }
+bool PluginView::has_window() const { return host_link.has_window_repaint(); }
 
 bool PluginView::dialog_open() const {
-    const auto& modals = plugin_->dialogs_;
-    return modals.confirmation || modals.connection || modals.transfer_request || modals.transfer || modals.write;
+    return dialogs.confirmation || dialogs.connection || dialogs.transfer_request || dialogs.transfer || dialogs.write;
 }
 
 }  // namespace mb_ui::plugin

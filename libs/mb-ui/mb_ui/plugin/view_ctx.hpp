@@ -1,24 +1,23 @@
-// What a Modbus page gets for one frame besides its own view state: read-only access to what the
-// plug-in owns (the saved connections and maps, the notation, the polling flag, the engine's state
-// under its read lock) and one sink through which everything it wants done leaves.
+// What a Modbus page gets for one frame besides its own view state: a plain struct of what it
+// reads of the plug-in's (the saved connections and maps, the notation, the polling flag, the
+// status rows, the recordings list, the file host, whether a dialog is open, the engine's state
+// under its read lock) and a sink through which everything it wants done leaves. Both hold
+// references to the plug-in's parts, never the plug-in: `ModbusPlugin::page_ctx` builds them.
 //
-// Why this shape: the MQTT plug-in hands its pages a plain struct of references and a list of
-// actions that one `apply` carries out; the OPC UA plug-in hands its pages a context holding the
-// snapshot and a queue of `UiAction`s. Both keep the page from reaching into the plug-in, but a
-// Modbus page's wishes already have their queues (engine commands, `ModbusAction`s, the pending
-// toast, the dialog slots), so a second action type in front of them would only translate. The
-// sink is therefore a small set of named operations that append to those queues or fill those
-// slots, in the order the page calls them; nothing runs until the plug-in applies its queues after
-// drawing. A page never sees `ModbusPlugin` itself.
+// Like the MQTT and OPC UA plug-ins' pages, a page only appends: engine commands, `ModbusAction`s,
+// the contract's requests, the pending toast, the dialog slots and the saves, in the order the page
+// calls the sink; the plug-in carries them out after drawing. A save's file write runs on the
+// store's writer (store_saves.hpp) and its outcome reaches the code that asked on a later frame.
 //
 // The reading half is its own `PluginView`: the plug-in's commands, palette, tags and explorer
-// functions that only look take one, and the plug-in class keeps no read accessors of its own.
+// functions that only look take one.
 #pragma once
 
 #include <mb_ui/plugin/actions.hpp>
 #include <mb_ui/plugin/engine_link.hpp>
 #include <mb_ui/plugin/files.hpp>
 #include <mb_ui/plugin/status.hpp>
+#include <mb_ui/plugin/store_saves.hpp>
 #include <mb_ui/recordings/scan.hpp>
 #include <mb_ui/store/connection_store.hpp>
 
@@ -52,22 +51,43 @@ struct ImportPreview;
 struct ImportOutcome;
 struct StagedImport;
 }
+namespace recordings {
+class Flow;
+}
 enum class TransferRequest : std::uint8_t;
 }  // namespace mb_ui
 
 namespace mb_ui::plugin {
 
-class ModbusPlugin;
+struct DialogHost;
+struct MapEditorState;
+class HostLink;
+class Outbox;
+class SecretJobs;
+class StatusMirror;
+class ViewMemory;
+struct Settings;
 
-// The writing half: appends to the plug-in's queues; nothing is carried out while the page draws.
-class ViewSink {
-public:
-    explicit ViewSink(ModbusPlugin& plugin) : plugin_(&plugin) {}
+// The writing half: appends to the plug-in's queues; nothing is carried out while the page draws,
+// and no file is written then.
+struct ViewSink {
+    std::vector<mb_engine::engine::Command>& commands;  // the engine's queue, sent after the frame
+    Outbox& outbox;                                     // actions, requests, the toast, the write ids
+    DialogHost& dialogs;
+    store::ConnectionStore& stored;
+    StoreSaves& saves;
+    StatusMirror& status_rows;
+    recordings::Flow& recording_flow;
+    ViewMemory& memory;  // each tab's kept state
+    SecretJobs& secret_jobs;
+    const HostLink& host_link;
 
     // Queues a command for the engine, sent after the frame in the order queued.
     void send(mb_engine::engine::Command command);
     // Queues a user action, carried out after drawing.
     void queue(ModbusAction action);
+    // Queues a request for the application, handed on after drawing in the order queued.
+    void request(halvex::PluginRequest request);
     // Leaves (title, body, glyph) as the pending toast, replacing one already there: the last
     // toast of a frame is the one shown.
     void toast(std::string_view title, std::string_view body, std::string_view glyph);
@@ -90,23 +110,29 @@ public:
     // Opens the offline decoder on `hex`; with `first_register` (a read's start) the decoder
     // counts from it, in the notation of the moment.
     void decode(std::string hex, std::optional<std::uint16_t> first_register);
-    // Saves `profile` into the store and marks the status lists stale; the error is the store's.
-    // The engine learns of it only through a command the caller sends.
-    hvx_core::Status store_connection(mb_engine::ConnectionProfile profile);
+    // Puts `profile` into the store now (in place of the connection of its id, or appended) and has
+    // the list written after the frame; `then` gets the write's outcome on a later frame, the store
+    // already matching it: when the write failed, a replaced connection is back as it was and an
+    // appended one stays listed for `then` to drop. The engine learns of it only through a command
+    // `then` sends.
+    void save_connection(mb_engine::ConnectionProfile profile, AfterWrite then);
     // Drops a connection that was put into the store but could not be saved, so that it does not
     // linger in the list; nothing is written.
     void forget_unsaved_connection(std::string_view id);
-    // Writes the saved list without `id`, then drops it from the store; the list stays as it was
-    // when the write fails. The engine, the views and the secrets learn of it from the caller.
-    hvx_core::Status remove_connection(std::string_view id);
+    // Has the list written without `id` after the frame; the store drops it once written, and keeps
+    // it when the write fails. `then` gets the outcome; the engine, the views and the secrets learn
+    // of it from there.
+    void remove_connection(std::string id, AfterWrite then);
     // Saves the previewed entries in the store; their secrets are stored apart (on the secrets
     // worker), then `finish_import` queues their commands for the engine.
     transfer::StagedImport save_imported(transfer::ImportPreview preview);
     transfer::ImportOutcome finish_import(transfer::StagedImport staged,
                                                    const std::vector<std::vector<std::string>>& secret_notes);
-    // Writes a register map into the maps folder and the store; the engine reloads it only on a
-    // command the caller sends.
-    hvx_core::Status save_map(const std::string& file, const mb_core::Map& map);
+    // Has a register map written into the maps folder after the frame; the store holds it once
+    // written, and `then` gets the outcome. The engine reloads it only on a command `then` sends.
+    void save_map(std::string file, mb_core::Map map, AfterWrite then);
+    // The kept state of the map page of `file`, for a save's outcome; null when no page keeps one.
+    MapEditorState* map_page(const std::string& file);
     // Has the status lists rebuilt before they are next read (a saved map changes what they say).
     void mark_status_stale();
     // Has the recordings folder read again on the recordings-scan thread as soon as no scan runs.
@@ -124,24 +150,25 @@ public:
     WriteOutlet writes();
     // A fresh id from that counter, for a request whose answer the page looks for.
     std::uint64_t next_write_id();
-
-private:
-    ModbusPlugin* plugin_;
 };
 
-// The reading half: what the plug-in owns, to look at. Code outside the plug-in class reads the
-// plug-in through this alone; pages get it inside their `ViewCtx`.
-class PluginView {
-public:
-    // Implicit: a function that only reads the plug-in takes a `const PluginView&` and is handed the plug-in.
-    PluginView(const ModbusPlugin& plugin);
+// The reading half: what the plug-in owns, to look at, as it stands at each read.
+struct PluginView {
+    const store::ConnectionStore& stored;
+    const HostLink& host_link;
+    const Settings& in_use;  // the notation and polling
+    const StatusMirror& status_rows;
+    const recordings::Flow& recording_flow;
+    const DialogHost& dialogs;
+    // The plug-in's engine, looked at on every read: the engine may be stopped meanwhile.
+    const EngineLink& engine;
 
-    const store::ConnectionStore& store() const;
+    const store::ConnectionStore& store() const { return stored; }
     // The open project's sites as (id, name).
     const std::vector<std::pair<std::string, std::string>>& known_sites() const;
     mb_core::Notation notation() const;
     bool polling() const;
-    const mb_engine::ConnectionProfile* saved(std::string_view id) const;
+    const mb_engine::ConnectionProfile* saved(std::string_view id) const { return stored.saved(id); }
     // The status row of connection `id` as the status lists last condensed it; null when unknown.
     const ConnectionStatus* status(std::string_view id) const;
     // The plug-in's list of recordings, as its scan thread last answered.
@@ -158,20 +185,12 @@ public:
     // state when the engine did not start.
     template <class F>
     decltype(auto) read_state(F&& look) const {
-        return engine_->read_state(std::forward<F>(look));
+        return engine.read_state(std::forward<F>(look));
     }
-
-private:
-    const ModbusPlugin* plugin_;
-    // The plug-in's engine, looked at on every read: the engine may be stopped meanwhile.
-    const EngineLink* engine_;
 };
 
 // What a page gets: the reading half and the sink.
-class ViewCtx : public PluginView {
-public:
-    explicit ViewCtx(ModbusPlugin& plugin) : PluginView(plugin), sink(plugin) {}
-
+struct ViewCtx : PluginView {
     ViewSink sink;
 };
 

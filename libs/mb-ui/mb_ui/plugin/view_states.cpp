@@ -60,15 +60,15 @@ ViewState first_state(const proto::ViewTarget& target, const EnvLookup& env) {
         target);
 }
 
-ViewState& view_state(ModbusPlugin& plugin, std::optional<std::string_view> connection, const proto::ViewTarget& target) {
+ViewState& view_state(ViewCtx view, std::optional<std::string_view> connection, const proto::ViewTarget& target) {
     ViewStateKey key{connection ? std::optional<std::string>(std::string(*connection)) : std::nullopt, target};
-    if (plugin.view_memory().keeps(key)) return plugin.view_memory().kept(key);
-    if (connection) connect_on_open(plugin, *connection);
-    return plugin.view_memory().keep(std::move(key), first_state(target, plugin.view_memory().env()));
+    auto& memory = view.sink.memory;
+    if (memory.keeps(key)) return memory.kept(key);
+    if (connection) connect_on_open(view, *connection);
+    return memory.keep(std::move(key), first_state(target, memory.env()));
 }
 
-void connect_on_open(ModbusPlugin& plugin, std::string_view connection) {
-    const PluginView view(plugin);
+void connect_on_open(ViewCtx view, std::string_view connection) {
     if (!view.saved(connection)) return;
     const bool idle = view.read_state([&](const mb_engine::shared::EngineState& s) {
         const auto* m = s.connection(connection);
@@ -77,19 +77,19 @@ void connect_on_open(ModbusPlugin& plugin, std::string_view connection) {
         return std::holds_alternative<ConnState::Disconnected>(m->state.value) ||
                std::holds_alternative<ConnState::Failed>(m->state.value);
     });
-    if (idle) ViewSink(plugin).send({mb_engine::engine::Command::Start{std::string(connection)}});
+    if (idle) view.sink.send({mb_engine::engine::Command::Start{std::string(connection)}});
 }
 
 namespace ops {
 
-void open_address_view(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, std::string_view connection,
+void open_address_view(ViewCtx view, std::vector<halvex::PluginRequest>& requests, std::string_view connection,
                        std::optional<std::uint8_t> unit) {
     const ViewStateKey key{std::string(connection), proto::Address{}};
-    const bool existed = plugin.view_memory().keeps(key);
-    const auto* saved = PluginView(plugin).saved(connection);
+    const bool existed = view.sink.memory.keeps(key);
+    const auto* saved = view.saved(connection);
     const std::uint8_t first_unit = saved && !saved->devices.empty() ? saved->devices.front().unit : 1;
     halvex::open_tab(requests, proto::view_key(proto::Address{}, connection));
-    auto& state = std::get<AddressViewState>(view_state(plugin, connection, proto::Address{}));
+    auto& state = std::get<AddressViewState>(view_state(view, connection, proto::Address{}));
     if (unit) state.unit = std::to_string(*unit);
     else if (!existed) state.unit = std::to_string(first_unit);
 }

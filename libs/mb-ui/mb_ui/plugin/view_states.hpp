@@ -47,7 +47,7 @@ struct TrafficState;
 
 namespace mb_ui::plugin {
 
-class ModbusPlugin;
+struct ViewCtx;
 
 struct DeviceViewState {
     std::optional<device::Page> page;  // none: the default
@@ -191,14 +191,14 @@ DeviceViewState new_device_view(std::uint8_t unit, const EnvLookup& env);
 ViewState first_state(const proto::ViewTarget& target, const EnvLookup& env);
 
 // The state of the page, created (and the connection connected, see `connect_on_open`) when absent.
-ViewState& view_state(ModbusPlugin& plugin, std::optional<std::string_view> connection, const proto::ViewTarget& target);
+ViewState& view_state(ViewCtx view, std::optional<std::string_view> connection, const proto::ViewTarget& target);
 // Queues a connect for a saved connection the engine knows not, or whose link is idle or failed.
-void connect_on_open(ModbusPlugin& plugin, std::string_view connection);
+void connect_on_open(ViewCtx view, std::string_view connection);
 
 namespace ops {
 // Opens the connection's ad-hoc address page: queues its tab, creates (and connects) its state when
 // new, and sets its unit text to `unit`, or on a new page to the unit of the first device (1 without).
-void open_address_view(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, std::string_view connection,
+void open_address_view(ViewCtx view, std::vector<halvex::PluginRequest>& requests, std::string_view connection,
                        std::optional<std::uint8_t> unit);
 }  // namespace ops
 

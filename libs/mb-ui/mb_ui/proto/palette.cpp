@@ -102,14 +102,4 @@ std::vector<ProtocolAction> palette_actions(const plugin::PluginView& plugin) {
 
 ProtocolAction discover_entry() { return halvex::action_entry("Discover", "Scan for serial ports", "", command("ports"), icons::usb); }
 
-hvx_core::Status move_connection(plugin::ModbusPlugin& plugin, std::string_view id, std::string_view site) {
-    const auto* saved = PluginView(plugin).saved(id);
-    if (!saved) return hvx_core::fail(std::string("no saved connection has this id"));
-    auto moved = *saved;
-    moved.site = std::string(site);
-    // A move that is not written is reported as not done: the store keeps the connection in the
-    // site the file still gives it.
-    return plugin::ViewSink(plugin).store_connection(std::move(moved));
-}
-
 }  // namespace mb_ui::proto

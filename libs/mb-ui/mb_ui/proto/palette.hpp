@@ -10,8 +10,7 @@
 #include <vector>
 
 namespace mb_ui::plugin {
-class ModbusPlugin;
-class PluginView;
+struct PluginView;
 }
 
 namespace mb_ui::proto {
@@ -27,9 +26,5 @@ halvex::ProtocolAction discover_entry();
 // The rank of a palette group: "Actions" 0, "Devices" 1, "Registers" 2, "Go to" 3, "Maps" 4, else 5.
 int group_rank(std::string_view group);
 
-// Files the saved connection `id` under `site` and writes "connections.json"; the status lists are
-// rebuilt on the next frame. "no saved connection has this id", or the store's error, after which
-// the connection is left in its old site.
-hvx_core::Status move_connection(plugin::ModbusPlugin& plugin, std::string_view id, std::string_view site);
 
 }  // namespace mb_ui::proto

@@ -23,8 +23,7 @@
 #include <vector>
 
 namespace mb_ui::plugin {
-class ModbusPlugin;
-class PluginView;
+struct PluginView;
 }
 
 namespace mb_ui::proto::tags {

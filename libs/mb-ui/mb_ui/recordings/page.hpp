@@ -8,7 +8,7 @@
 #include <tessel_ui/ui.hpp>
 
 namespace mb_ui::plugin {
-class ViewCtx;
+struct ViewCtx;
 struct RecordingsState;
 }  // namespace mb_ui::plugin
 

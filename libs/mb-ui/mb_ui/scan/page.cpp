@@ -72,12 +72,11 @@ void add_device(plugin::ViewCtx& view, std::string_view connection, std::uint8_t
     device.unit = unit;
     copy.devices.push_back(std::move(device));
     std::ranges::stable_sort(copy.devices, {}, &mb_engine::DeviceProfile::unit);
-    if (auto stored = view.sink.store_connection(copy); !stored) {
-        view.sink.toast(fmt::format("unit {} not added", unit), stored.error(), icons::x_circle);
-        return;
-    }
-    view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{std::move(copy)}});
-    view.sink.toast(fmt::format("unit {} added", unit), "Saved with the connection", icons::plus);
+    view.sink.save_connection(copy, [copy, unit](const hvx_core::Status& stored, plugin::ViewCtx& view) {
+        if (!stored) return view.sink.toast(fmt::format("unit {} not added", unit), stored.error(), icons::x_circle);
+        view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{copy}});
+        view.sink.toast(fmt::format("unit {} added", unit), "Saved with the connection", icons::plus);
+    });
 }
 
 }  // namespace

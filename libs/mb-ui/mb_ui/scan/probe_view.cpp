@@ -239,11 +239,11 @@ void add_to_map(plugin::ViewCtx& view, const ProbeDevice& device, const ProbeRow
     if (!base) return view.sink.toast("No map to add to", device.map_file, icons::x_circle);
     mb_core::Map copy = *base;
     const std::size_t added = add_missing(copy, row.table, row.first, row.last);
-    if (!address::save_map_and_reload(view.sink, device.map_file, copy)) return;
-    view.sink.toast(fmt::format("Added {} registers to the map", added),
-                      fmt::format("{} · {} {}", device.map_file, table_info(row.table).name,
-                                  range_text(row.first, row.last, row.table, notation)),
-                      icons::plus);
+    address::save_map_and_reload(view.sink, device.map_file, std::move(copy),
+                                 {fmt::format("Added {} registers to the map", added),
+                                  fmt::format("{} · {} {}", device.map_file, table_info(row.table).name,
+                                              range_text(row.first, row.last, row.table, notation)),
+                                  std::string(icons::plus)});
 }
 
 }  // namespace

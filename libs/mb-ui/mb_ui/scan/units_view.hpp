@@ -13,7 +13,7 @@
 #include <tessel_ui/ui.hpp>
 
 namespace mb_ui::plugin {
-class ViewCtx;
+struct ViewCtx;
 struct ScanViewState;
 }  // namespace mb_ui::plugin
 

@@ -11,7 +11,7 @@
 #include <string>
 
 namespace mb_ui::plugin {
-class ViewCtx;
+struct ViewCtx;
 }
 
 namespace mb_ui::simulator {

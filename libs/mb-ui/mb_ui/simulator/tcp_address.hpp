@@ -12,7 +12,7 @@
 #include <string_view>
 
 namespace mb_ui::plugin {
-class ViewSink;
+struct ViewSink;
 }
 
 namespace mb_ui::simulator {

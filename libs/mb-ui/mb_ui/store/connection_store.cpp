@@ -153,6 +153,7 @@ hvx_core::Status ConnectionStore::upsert(mb_engine::ConnectionProfile profile) {
 
 hvx_core::Status ConnectionStore::save() const {
     if (save_blocked) return hvx_core::fail(*save_blocked);
+    if (write_list) return write_list(connections_file(), store::connections_text(connections));
     return save_connections(connections_file(), connections);
 }
 
@@ -160,7 +161,7 @@ hvx_core::Status save_connections(const fs::path& file, const std::vector<mb_eng
     return hvx_core::write_atomic(file, store::connections_text(list));
 }
 
-hvx_core::Status save_map_file(ConnectionStore& store, const std::string& file_name, const mb_core::Map& map) {
+hvx_core::Result<std::string> map_file_text(const std::string& file_name, const mb_core::Map& map) {
     // Map file names reach here from saved connections, which can come from another machine: only
     // a plain ".json" name inside the maps folder is ever written.
     if (file_name.empty() || file_name == "." || file_name == ".." || file_name.find_first_of(std::string_view("/\0", 2)) != std::string::npos ||
@@ -168,6 +169,12 @@ hvx_core::Status save_map_file(ConnectionStore& store, const std::string& file_n
         return hvx_core::fail(fmt::format("\"{}\" is not a map file name in the maps folder", file_name));
     auto text = map.to_json();
     if (!text) return hvx_core::fail(text.error());
+    return std::move(*text);
+}
+
+hvx_core::Status save_map_file(ConnectionStore& store, const std::string& file_name, const mb_core::Map& map) {
+    auto text = map_file_text(file_name, map);
+    if (!text) return hvx_core::fail(std::move(text.error()));
     if (auto written = hvx_core::write_atomic(store.maps_dir / file_name, *text); !written) return written;
     store.maps[file_name] = std::make_shared<const mb_core::Map>(map);
     return hvx_core::ok();

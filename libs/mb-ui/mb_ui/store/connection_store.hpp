@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,9 @@ struct ConnectionStore {
     plugin::Settings settings;
     std::shared_ptr<plugin::SecretCell> secrets;
     std::map<std::string, MapEntry> maps;  // by file name
+    // How `save` and `upsert` write the list; empty: on the calling thread. The plug-in routes it
+    // through its writer, so that these writes keep their order with the ones handed to it.
+    std::function<hvx_core::Status(const std::filesystem::path& file, std::string text)> write_list;
 
     // Creates the folders, seeds the example maps and connections when "connections.json" is
     // missing, reads the connections, the settings and the maps. Never fails: problems end in
@@ -71,6 +75,10 @@ struct ConnectionStore {
 // Writes the list's text through a temporary file.
 hvx_core::Status save_connections(const std::filesystem::path& file,
                                   const std::vector<mb_engine::ConnectionProfile>& list);
+
+// The text of a register map for the maps-folder file `file_name`; an error for a name that is not
+// a plain ".json" name inside that folder, or a map that cannot be written out.
+hvx_core::Result<std::string> map_file_text(const std::string& file_name, const mb_core::Map& map);
 
 // Writes a register map into the maps folder and puts it into `maps`.
 hvx_core::Status save_map_file(ConnectionStore& store, const std::string& file_name, const mb_core::Map& map);

@@ -12,8 +12,8 @@
 #include <string_view>
 
 namespace mb_ui::plugin {
-class ViewCtx;
-class ViewSink;
+struct ViewCtx;
+struct ViewSink;
 }
 
 namespace mb_ui::traffic {

@@ -9,7 +9,6 @@
 #include <mb_ui/connection_dialog/widgets.hpp>
 #include <mb_ui/transfer/dialog.hpp>
 
-#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 
 #include <hvx_core/log.hpp>
@@ -53,7 +52,7 @@ std::optional<std::string_view> passphrase_of(const TransferDialog& d) {
     return std::string_view(d.passphrase);
 }
 
-void start_export(TransferDialog& d, plugin::ModbusPlugin& plugin) {
+void start_export(TransferDialog& d, plugin::ViewCtx& view) {
     d.error.reset();
     d.last_export.reset();
     if (d.include_secrets && d.passphrase.empty()) {
@@ -61,63 +60,67 @@ void start_export(TransferDialog& d, plugin::ModbusPlugin& plugin) {
         return;
     }
     d.saving = true;
-    d.file_dialog = plugin::files::spawn_save_dialog(PluginView(plugin).file_host(), "Export connections", "connections.json", json_filter);
+    d.file_dialog = plugin::files::spawn_save_dialog(view.file_host(), "Export connections", "connections.json", json_filter);
 }
 
-void start_import(TransferDialog& d, plugin::ModbusPlugin& plugin) {
+void start_import(TransferDialog& d, plugin::ViewCtx& view) {
     d.error.reset();
     d.outcome.reset();
     d.saving = false;
-    d.file_dialog = plugin::files::spawn_open_dialog(PluginView(plugin).file_host(), "Import connections", json_filter);
+    d.file_dialog = plugin::files::spawn_open_dialog(view.file_host(), "Import connections", json_filter);
 }
 
-hvx_core::SecretCell::Value secrets_of(const plugin::PluginView& plugin) {
-    if (const auto& cell = plugin.store().secrets)
+hvx_core::SecretCell::Value secrets_of(const plugin::PluginView& view) {
+    if (const auto& cell = view.store().secrets)
         if (auto got = cell->get()) return *got;
     return nullptr;
 }
 
 // Runs `step` on the secrets worker when `on_worker` (the secret store may wait for the keyring,
 // sealing and opening take long), else at once; what it returns finishes in a frame.
-void run_step(TransferDialog& d, plugin::ModbusPlugin& plugin, bool on_worker, std::string label, std::function<FinishStep()> step) {
+void run_step(TransferDialog& d, plugin::ViewCtx& view, bool on_worker, std::string label, std::function<FinishStep()> step) {
     if (!on_worker) {
-        step()(d, plugin);
+        step()(d, view);
         return;
     }
     auto [tx, rx] = hvx_core::channel<FinishStep>();
-    auto job = [step = std::move(step), tx = std::move(tx)](std::chrono::milliseconds) { tx.send(step()); };
-    if (!plugin::ViewSink(plugin).spawn_secrets_job(std::move(job))) {
+    // The answer wakes the window; the dialog asks for no frame while it waits.
+    auto job = [step = std::move(step), tx = std::move(tx), wake = view.file_host().repaint](std::chrono::milliseconds) {
+        tx.send(step());
+        wake.request();
+    };
+    if (!view.sink.spawn_secrets_job(std::move(job))) {
         d.error = "Could not start the secrets worker";
         return;
     }
     d.work = WorkerStep{std::move(rx), std::move(label)};
 }
 
-void take_work_answer(TransferDialog& d, plugin::ModbusPlugin& plugin) {
+void take_work_answer(TransferDialog& d, plugin::ViewCtx& view) {
     if (!d.work) return;
     auto answer = d.work->reply.try_recv();
     if (answer.status == hvx_core::RecvStatus::Empty) return;
     d.work.reset();
-    if (answer.status == hvx_core::RecvStatus::Value && answer.value && *answer.value) (*answer.value)(d, plugin);
+    if (answer.status == hvx_core::RecvStatus::Value && answer.value && *answer.value) (*answer.value)(d, view);
     else d.error = "The secrets worker stopped";
 }
 
 // A sealed export reads every SSH secret and seals them: on the worker. `toast` announces the file
 // written to the fixed folder when the desktop showed no file dialog.
-void write_export(TransferDialog& d, plugin::ModbusPlugin& plugin, const std::filesystem::path& path, bool toast = false) {
+void write_export(TransferDialog& d, plugin::ViewCtx& view, const std::filesystem::path& path, bool toast = false) {
     std::optional<std::string> passphrase;
     if (const auto typed = passphrase_of(d); typed && d.include_secrets) passphrase = std::string(*typed);
-    run_step(d, plugin, passphrase.has_value(), "Exporting\u2026",
-             [connections = PluginView(plugin).store().connections, secrets = secrets_of(plugin), path, passphrase, toast] {
+    run_step(d, view, passphrase.has_value(), "Exporting\u2026",
+             [connections = view.store().connections, secrets = secrets_of(view), path, passphrase, toast] {
                  auto n = export_file(connections, secrets, path, passphrase ? std::optional<std::string_view>(*passphrase) : std::nullopt);
-                 return FinishStep([n = std::move(n), path, toast](TransferDialog& d, plugin::ModbusPlugin& plugin) {
+                 return FinishStep([n = std::move(n), path, toast](TransferDialog& d, plugin::ViewCtx& view) {
                      if (!n) {
                          d.error = n.error();
                          return;
                      }
                      d.last_export = std::pair{*n, path};
                      if (toast)
-                         plugin::ViewSink(plugin).toast("No file dialog on this desktop",
+                         view.sink.toast("No file dialog on this desktop",
                                                         fmt::format("Connections exported to {}", path.string()),
                                                         icons::download);
                  });
@@ -125,18 +128,18 @@ void write_export(TransferDialog& d, plugin::ModbusPlugin& plugin, const std::fi
 }
 
 // Opening sealed secrets stretches the passphrase for every entry: with one, on the worker.
-void read_import(TransferDialog& d, plugin::ModbusPlugin& plugin, const std::filesystem::path& path) {
+void read_import(TransferDialog& d, plugin::ViewCtx& view, const std::filesystem::path& path) {
     std::optional<std::string> passphrase;
     if (const auto typed = passphrase_of(d)) passphrase = std::string(*typed);
-    run_step(d, plugin, passphrase.has_value(), "Reading the file\u2026", [path, passphrase] {
+    run_step(d, view, passphrase.has_value(), "Reading the file\u2026", [path, passphrase] {
         auto read = std::make_shared<hvx_core::Result<ReadFile>>(
             read_file(path, passphrase ? std::optional<std::string_view>(*passphrase) : std::nullopt));
-        return FinishStep([read, path](TransferDialog& d, plugin::ModbusPlugin& plugin) {
+        return FinishStep([read, path](TransferDialog& d, plugin::ViewCtx& view) {
             if (!*read) {
                 d.error = read->error();
                 return;
             }
-            d.preview = build_preview(path, std::move((*read)->entries), PluginView(plugin).store());
+            d.preview = build_preview(path, std::move((*read)->entries), view.store());
             if ((*read)->sealed_skipped)
                 d.error = fmt::format("{} {} sealed SSH secrets; type the file's passphrase and choose it again to bring them along",
                                       (*read)->sealed_skipped, (*read)->sealed_skipped == 1 ? "entry has" : "entries have");
@@ -146,38 +149,38 @@ void read_import(TransferDialog& d, plugin::ModbusPlugin& plugin, const std::fil
 
 // The profiles are saved in this frame; their secrets go to the store on the worker, and the
 // outcome and the engine's commands follow its answer.
-void import_selected(TransferDialog& d, plugin::ModbusPlugin& plugin, ImportPreview preview) {
-    auto staged = std::make_shared<StagedImport>(plugin::ViewSink(plugin).save_imported(std::move(preview)));
-    run_step(d, plugin, staged->touches_secrets(), "Importing\u2026", [staged, secrets = secrets_of(plugin)] {
+void import_selected(TransferDialog& d, plugin::ViewCtx& view, ImportPreview preview) {
+    auto staged = std::make_shared<StagedImport>(view.sink.save_imported(std::move(preview)));
+    run_step(d, view, staged->touches_secrets(), "Importing\u2026", [staged, secrets = secrets_of(view)] {
         auto notes = store_import_secrets(*staged, secrets);
-        return FinishStep([staged, notes = std::move(notes)](TransferDialog& d, plugin::ModbusPlugin& plugin) {
-            d.outcome = plugin::ViewSink(plugin).finish_import(std::move(*staged), notes);
+        return FinishStep([staged, notes = std::move(notes)](TransferDialog& d, plugin::ViewCtx& view) {
+            d.outcome = view.sink.finish_import(std::move(*staged), notes);
         });
     });
     if (!d.work && !d.outcome)
-        d.outcome = plugin::ViewSink(plugin).finish_import(std::move(*staged), store_import_secrets(*staged, nullptr));
+        d.outcome = view.sink.finish_import(std::move(*staged), store_import_secrets(*staged, nullptr));
 }
 
 // The fallback without a desktop file dialog: connections.json in the default folder, or the first
 // free connections-N.json for an export.
 std::filesystem::path fallback_export_path() { return halvex::files::free_path(plugin::files::default_folder() / "connections.json"); }
 
-void take_file_answer(TransferDialog& d, plugin::ModbusPlugin& plugin) {
+void take_file_answer(TransferDialog& d, plugin::ViewCtx& view) {
     if (!d.file_dialog) return;
     auto answer = plugin::files::poll_dialog(*d.file_dialog);
     if (std::holds_alternative<plugin::files::Pending>(answer)) return;
     d.file_dialog.reset();
     if (const auto* picked = std::get_if<plugin::files::Picked>(&answer)) {
-        if (d.saving) write_export(d, plugin, picked->path);
-        else read_import(d, plugin, picked->path);
+        if (d.saving) write_export(d, view, picked->path);
+        else read_import(d, view, picked->path);
     } else if (const auto* failed = std::get_if<plugin::files::Failed>(&answer)) {
         if (d.saving) {
             HVX_WARN("files", fmt::format("no file dialog for the export: {}", failed->text), {"module", "mb_ui::transfer"});
-            write_export(d, plugin, fallback_export_path(), true);
+            write_export(d, view, fallback_export_path(), true);
         } else {
             HVX_WARN("files", fmt::format("no file dialog for the import: {}", failed->text), {"module", "mb_ui::transfer"});
             const auto folder = plugin::files::default_folder();
-            if (std::filesystem::exists(folder / "connections.json")) read_import(d, plugin, folder / "connections.json");
+            if (std::filesystem::exists(folder / "connections.json")) read_import(d, view, folder / "connections.json");
             else d.error = fmt::format("No file dialog on this desktop: put {} in {} and choose again", "connections.json", folder.string());
         }
     }
@@ -274,7 +277,7 @@ void entry_list(Ui& ui, ImportPreview& preview, float bottom) {
     });
 }
 
-void body(Ui& ui, TransferDialog& d, plugin::ModbusPlugin& plugin, bool& import_pressed) {
+void body(Ui& ui, TransferDialog& d, plugin::ViewCtx& view, bool& import_pressed) {
     const auto& c = ui.colours();
     ui.set_spacing({8, 12});
     const float top = ui.cursor().y;
@@ -301,7 +304,7 @@ void body(Ui& ui, TransferDialog& d, plugin::ModbusPlugin& plugin, bool& import_
         spec.label = "Export to file\u2026";
         spec.icon = icons::download;
         spec.enabled = idle;
-        if (tessel_ui::widgets::button(row, spec).clicked_or_activated() && idle) start_export(d, plugin);
+        if (tessel_ui::widgets::button(row, spec).clicked_or_activated() && idle) start_export(d, view);
         if (d.last_export) {
             const auto n = d.last_export->first;
             const auto g = row.fonts().layout(TextJob::simple(fmt::format("Exported {} connection{}.", n, n == 1 ? "" : "s"),
@@ -323,7 +326,7 @@ void body(Ui& ui, TransferDialog& d, plugin::ModbusPlugin& plugin, bool& import_
     choose.label = d.preview ? "Choose another file\u2026" : "Choose file\u2026";
     choose.icon = icons::folder_open;
     choose.enabled = idle;
-    if (tessel_ui::widgets::button(ui, choose).clicked_or_activated() && idle) start_import(d, plugin);
+    if (tessel_ui::widgets::button(ui, choose).clicked_or_activated() && idle) start_import(d, view);
     float list_bottom = 0;
     if (d.preview) {
         entry_list(ui, *d.preview, top + body_room(ui.ctx().screen_rect().height()) - d.below_list);
@@ -341,14 +344,14 @@ void body(Ui& ui, TransferDialog& d, plugin::ModbusPlugin& plugin, bool& import_
 
 }  // namespace
 
-bool show(tessel_ui::Context& ctx, TransferDialog& d, plugin::ModbusPlugin& plugin) {
+bool show(tessel_ui::Context& ctx, TransferDialog& d, plugin::ViewCtx& view) {
     if (const auto request = std::exchange(d.request, std::nullopt); request && !d.file_dialog) {
-        if (*request == TransferRequest::Export) start_export(d, plugin);
-        else start_import(d, plugin);
+        if (*request == TransferRequest::Export) start_export(d, view);
+        else start_import(d, view);
     }
-    take_file_answer(d, plugin);
-    take_work_answer(d, plugin);
-    if (d.file_dialog || d.work) ctx.request_repaint();
+    take_file_answer(d, view);
+    take_work_answer(d, view);
+    // The file dialog and the secrets worker wake the window when they answer.
 
     tessel_ui::widgets::ModalSpec spec{std::string(window_id), 640};
     bool close = false, import_pressed = false;
@@ -358,7 +361,7 @@ bool show(tessel_ui::Context& ctx, TransferDialog& d, plugin::ModbusPlugin& plug
         const auto r = row.allocate(g->size, Sense::Hover, "mb-transfer-title");
         row.painter().galley(r.rect.min, *g, ctx.colours().text);
     };
-    parts.body = [&](Ui& ui) { body(ui, d, plugin, import_pressed); };
+    parts.body = [&](Ui& ui) { body(ui, d, view, import_pressed); };
     parts.footer = [&](Ui& row) {
         row.set_spacing({8, 0});
         if (d.preview) {
@@ -392,7 +395,7 @@ bool show(tessel_ui::Context& ctx, TransferDialog& d, plugin::ModbusPlugin& plug
     if (import_pressed && d.preview) {
         auto preview = std::move(*d.preview);
         d.preview.reset();
-        import_selected(d, plugin, std::move(preview));
+        import_selected(d, view, std::move(preview));
     }
     if (close) tessel_ui::widgets::forget_modal(ctx, spec.id);
     return !close;

@@ -27,7 +27,7 @@
 #include <vector>
 
 namespace mb_ui::plugin {
-class ModbusPlugin;
+struct ViewCtx;
 }
 
 namespace mb_ui {
@@ -115,7 +115,7 @@ std::string outcome_line(const ImportOutcome& outcome);
 
 struct TransferDialog;
 // What a step run on the secrets worker leaves for the frame to do with its result.
-using FinishStep = std::function<void(TransferDialog&, plugin::ModbusPlugin&)>;
+using FinishStep = std::function<void(TransferDialog&, plugin::ViewCtx&)>;
 struct WorkerStep {
     hvx_core::Receiver<FinishStep> reply;
     std::string label;  // "Exporting…", shown while the dialog waits
@@ -137,6 +137,6 @@ struct TransferDialog {
 };
 
 // One frame; false once the dialog closes.
-bool show(tessel_ui::Context& ctx, TransferDialog& dialog, plugin::ModbusPlugin& plugin);
+bool show(tessel_ui::Context& ctx, TransferDialog& dialog, plugin::ViewCtx& view);
 
 }  // namespace mb_ui::transfer

@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace mb_ui::plugin {
-class ViewSink;
+struct ViewSink;
 }
 
 namespace mb_ui::views {

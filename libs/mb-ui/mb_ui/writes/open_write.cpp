@@ -1,6 +1,5 @@
 #include <mb_ui/writes/open_write.hpp>
 
-#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/proto/tags.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/value_text.hpp>
@@ -104,17 +103,12 @@ bool open_write_command(plugin::ViewCtx& ctx, std::string_view argument) {
     return true;
 }
 
-}  // namespace mb_ui::writes
-
-namespace mb_ui {
-
 // A tag write opens the register write dialog, or is refused in one sentence that names what stands
 // in the way and what to do about it.
-hvx_core::Status plugin::ModbusPlugin::write_tag(halvex::PluginCtx&, const halvex::project::ProjectTag& tag,
-                                                 const halvex::TagValue&) {
+hvx_core::Status open_tag_write(plugin::ViewCtx& view, const halvex::project::ProjectTag& tag) {
     const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
     if (!address) return hvx_core::fail("This is not a Modbus address");
-    const auto* c = store_.saved(tag.connection);
+    const auto* c = view.saved(tag.connection);
     if (!c) return hvx_core::fail("The connection is not saved");
     if (c->read_only) return hvx_core::fail(fmt::format("{} is read-only: every write is refused", c->name));
     // The simulator's values are edited on its own tab: the engine sends no write to it.
@@ -123,13 +117,12 @@ hvx_core::Status plugin::ModbusPlugin::write_tag(halvex::PluginCtx&, const halve
     const auto device = std::find_if(c->devices.begin(), c->devices.end(), [&](const auto& d) { return d.unit == address->unit; });
     if (device == c->devices.end())
         return hvx_core::fail(fmt::format("Unit {} is not configured on {}: add it in Edit connection", address->unit, c->name));
-    auto target = engine_.read_state([&](const mb_engine::shared::EngineState& s) {
-        return writes::tag_target(s, store_, settings_.notation, c->id, *device, address->reg);
+    auto target = view.read_state([&](const mb_engine::shared::EngineState& s) {
+        return tag_target(s, view.store(), view.notation(), c->id, *device, address->reg);
     });
     if (!target) return hvx_core::fail(std::move(target.error()));
-    plugin::ViewSink sink(*this);
-    writes::open_write_dialog(sink, c->id, address->unit, target->register_index, std::move(target->value_text));
+    open_write_dialog(view.sink, c->id, address->unit, target->register_index, std::move(target->value_text));
     return hvx_core::ok();
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::writes

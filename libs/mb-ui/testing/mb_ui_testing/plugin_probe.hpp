@@ -7,6 +7,8 @@
 
 #include <mb_ui/plugin/plugin.hpp>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace mb_ui_test {
@@ -37,6 +39,27 @@ struct PluginProbe {
     static mb_ui::plugin::HostLink& host(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.host_; }
     // The recordings flow, to drive its follow and scan steps without a frame.
     static mb_ui::recordings::Flow& recordings(mb_ui::plugin::ModbusPlugin& plugin) { return plugin.recordings_; }
+    // What the frame's end and the frames after it do for the saves a page asked for: hands them to
+    // the store's writer, waits up to `bound` for their writes and runs their outcomes; with
+    // `requests`, hands what the outcomes left for the application there, as the next frame would.
+    // False when a write was still running at the bound.
+    static bool settle_saves(mb_ui::plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>* requests = nullptr,
+                             std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+        const auto until = std::chrono::steady_clock::now() + bound;
+        for (;;) {
+            plugin.saves_.start();
+            plugin.take_saves();
+            if (requests) plugin.actions_.apply(*requests);
+            if (plugin.saves_.idle()) return true;
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    static bool settle_saves(mb_ui::plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
+        return settle_saves(plugin, &requests);
+    }
+    // Whether a save still waits for its write or its outcome.
+    static bool saves_pending(const mb_ui::plugin::ModbusPlugin& plugin) { return !plugin.saves_.idle(); }
 };
 
 }  // namespace mb_ui_test
