@@ -190,4 +190,26 @@ TEST_F(BlockedStore, AConnectionSavedFromItsDialogShowsTheWritesOutcomeOnceWritt
     }
 }
 
+// Quitting while a list write is held: a save asked for behind it waits for that write to end, and
+// the exit still hands it over, so the file keeps the last save and not the one before it.
+TEST_F(BlockedStore, ASaveQueuedBehindAHeldWriteReachesTheDiskAtExit) {
+    auto profile = *PluginProbe::store(*plugin).saved("simulator-client");
+    profile.name = "First";
+    plugin->page_ctx().sink.save_connection(profile, {});
+    PluginProbe::saves_start(*plugin);
+    ASSERT_TRUE(gate.holds_a_write());
+    profile.name = "Second";
+    plugin->page_ctx().sink.save_connection(profile, {});
+    PluginProbe::saves_start(*plugin);  // the list's write runs: this change waits behind it
+
+    gate.open();
+    plugin->shutdown();
+    const auto folders = mb_ui_test::folders_in(dir);
+    const auto on_disk = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+    const auto saved = std::find_if(on_disk.connections.begin(), on_disk.connections.end(),
+                                    [](const auto& p) { return p.id == "simulator-client"; });
+    ASSERT_NE(saved, on_disk.connections.end());
+    EXPECT_EQ(saved->name, "Second");
+}
+
 }  // namespace

@@ -274,7 +274,6 @@ void ModbusPlugin::take_saves() {
 void ModbusPlugin::shutdown() {
     store_.save_settings(settings_);
     // The saves asked for last still reach the disk; a writer that hangs does not hold the exit up.
-    saves_.start();
     saves_.finish(std::chrono::seconds(5));
     engine_.stop();
 }

@@ -63,12 +63,27 @@ void StoreSaves::start_list() {
         if (wake_) wake_();
         return;
     }
+    writer_.post(store_.connections_file(), store::connections_text(list_with(changes)));
+    jobs_.push_back(Job{std::move(changes), std::nullopt});
+    list_running_ = true;
+}
+
+std::vector<mb_engine::ConnectionProfile> StoreSaves::list_with(const std::vector<ListChange>& changes) const {
     auto list = store_.connections;
     for (const auto& change : changes)
         if (!change.saved) std::erase_if(list, [&](const auto& c) { return c.id == change.id; });
-    writer_.post(store_.connections_file(), store::connections_text(list));
-    jobs_.push_back(Job{std::move(changes), std::nullopt});
-    list_running_ = true;
+    return list;
+}
+
+void StoreSaves::finish(std::chrono::milliseconds bound) {
+    start();
+    // What is still queued waits behind a list write that runs: the writer writes in order, so the
+    // list handed over last is the one the file keeps.
+    if (!queued_.empty()) {
+        writer_.post(store_.connections_file(), store::connections_text(list_with(queued_)));
+        jobs_.push_back(Job{std::exchange(queued_, {}), std::nullopt});
+    }
+    writer_.finish(bound);
 }
 
 void StoreSaves::settle(Job job, const hvx_core::Status& written, std::vector<Outcome>& out) {

@@ -62,8 +62,9 @@ public:
     hvx_core::Status write_now(const std::filesystem::path& file, std::string text) {
         return writer_.write_and_wait(file, std::move(text));
     }
-    // At exit: waits up to `bound` for the writes handed over.
-    void finish(std::chrono::milliseconds bound) { writer_.finish(bound); }
+    // At exit: hands over every save still queued (the list's too, behind a list write that runs)
+    // and waits up to `bound` for the writes to end.
+    void finish(std::chrono::milliseconds bound);
 
 private:
     struct ListChange {
@@ -83,6 +84,8 @@ private:
         std::optional<MapSave> map;
     };
     void start_list();
+    // The list as a write that settles `changes` puts it on disk: the store's, without the removals.
+    std::vector<mb_engine::ConnectionProfile> list_with(const std::vector<ListChange>& changes) const;
     void settle(Job job, const hvx_core::Status& written, std::vector<Outcome>& out);
     void refuse(AfterWrite then, hvx_core::Status why);
 

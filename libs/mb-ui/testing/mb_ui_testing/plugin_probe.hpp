@@ -58,6 +58,8 @@ struct PluginProbe {
     static bool settle_saves(mb_ui::plugin::ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
         return settle_saves(plugin, &requests);
     }
+    // What the frame's end does for the saves asked for: hands them to the store's writer.
+    static void saves_start(mb_ui::plugin::ModbusPlugin& plugin) { plugin.saves_.start(); }
     // Whether a save still waits for its write or its outcome.
     static bool saves_pending(const mb_ui::plugin::ModbusPlugin& plugin) { return !plugin.saves_.idle(); }
 };
