@@ -5,7 +5,7 @@
 #include <mb_ui/map_editor/csv.hpp>
 #include <mb_ui/plugin/commands.hpp>
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/examples.hpp>
@@ -77,7 +77,7 @@ constexpr std::string_view cold_room = "cold-room-controller.mbmap.json";
 // tab open.
 struct MapShell : ModbusShell {
     std::filesystem::path project_file = dir / "plant.hvx.yaml";
-    TabKey tab = mb_ui::proto::view_key(mb_ui::proto::Map{std::string(cold_room)}, std::nullopt);
+    TabKey tab = mb_ui::proto::tab_key(mb_ui::proto::Map{std::string(cold_room)}, std::nullopt);
     std::string saved_map;
 
     explicit MapShell(bool mqtt_mock = false, FileChooser chooser = {}) : ModbusShell(mqtt_mock, std::move(chooser)) {
@@ -183,7 +183,7 @@ TEST(ModbusShell, RecordingAnotherConnectionSwitchesTheRecordingToIt) {
     const std::string client = "simulator-client";
     const std::string client_name = mb_ui_test::PluginProbe::store(*shell.modbus).saved(client)->name;
     shell.app->queue(frame::act::ToggleRecording{std::string("simulator")});
-    shell.app->open_tab(mb_ui::proto::view_key(mb_ui::proto::Bus{}, client));
+    shell.app->open_tab(mb_ui::proto::tab_key(mb_ui::proto::Bus{}, client));
     shell.frames(2);
     ASSERT_TRUE(shell.app->recording());
     ASSERT_EQ(shell.app->recording()->first, "simulator");
@@ -282,7 +282,7 @@ TEST(ModbusShell, ClosingAfterTheProjectsQuestionStillAsksAboutTheMap) {
 TEST(ModbusShell, DoubleClickingTheSimulatorConnectionOpensItsTab) {
     ModbusShell shell;
     // A page of the TCP client first, so that the home page's own "Simulator" row is not drawn.
-    shell.app->open_tab(mb_ui::proto::view_key(mb_ui::proto::Bus{}, "simulator-client"));
+    shell.app->open_tab(mb_ui::proto::tab_key(mb_ui::proto::Bus{}, "simulator-client"));
     shell.frame();
     shell.frame();
     ASSERT_TRUE(shell.harness->item("Simulator"));
@@ -291,7 +291,7 @@ TEST(ModbusShell, DoubleClickingTheSimulatorConnectionOpensItsTab) {
     shell.click(row);
     shell.frame();
     ASSERT_TRUE(shell.app->strip().active());
-    EXPECT_EQ(shell.app->strip().active()->key, mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator"));
+    EXPECT_EQ(shell.app->strip().active()->key, mb_ui::proto::tab_key(mb_ui::proto::Simulator{}, "simulator"));
 }
 
 // A file chooser that answers, from the dialog's own thread, only once the test lets it.

@@ -5,7 +5,7 @@
 #include "shell_fixture.hpp"
 
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -76,7 +76,7 @@ TEST_F(ModbusRecordings, ARecordingOnDiskNamesItsConnectionAndOpensTheRecordings
 
     click(row);
     ASSERT_TRUE(app->strip().active());
-    EXPECT_EQ(mb_ui::proto::parse_view_key(app->strip().active()->key),
+    EXPECT_EQ(mb_ui::proto::parse_tab_key(app->strip().active()->key),
               std::optional<mb_ui::proto::ViewTarget>(mb_ui::proto::Recordings{}));
 }
 

@@ -8,7 +8,7 @@
 
 #include <mb_ui/store/connections_file.hpp>
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/store/connection_store.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui/store/profile.hpp>
@@ -82,7 +82,7 @@ struct Plugins {
                                            std::nullopt);
         // The Modbus client's page connects it to its simulator; the MQTT simulator's connection
         // follows its broker.
-        app->open_tab(mb_ui::proto::view_key(mb_ui::proto::Bus{}, std::string(modbus_client)));
+        app->open_tab(mb_ui::proto::tab_key(mb_ui::proto::Bus{}, std::string(modbus_client)));
     }
 
     // The number a tag reads now, if it has a usable one.

@@ -95,7 +95,7 @@ TEST(TagsPageRoad, ADoubleClickOnAModbusTagOpensItsDeviceTabAtTheRegister) {
     }
     ASSERT_EQ(road.app->fusion().selected, "cr.energy") << "the double click landed on the energy row";
 
-    const TabKey device = mb_ui::proto::view_key(mb_ui::proto::Device{10}, halvex_test::tags_road::modbus_client);
+    const TabKey device = mb_ui::proto::tab_key(mb_ui::proto::Device{10}, halvex_test::tags_road::modbus_client);
     const auto selected_register = [&]() -> std::optional<std::uint16_t> {
         const mb_ui::plugin::ViewStateKey key{std::string(halvex_test::tags_road::modbus_client), mb_ui::proto::Device{10}};
         if (!road.modbus->view_memory().keeps(key)) return std::nullopt;

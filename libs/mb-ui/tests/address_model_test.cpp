@@ -6,7 +6,7 @@
 #include <mb_ui/store/connection_store.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/write_parse.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 #include "engine_wakes.hpp"
 
@@ -370,7 +370,7 @@ TEST(AddressPage, ASimulatorsPageShowsItsNoteAndReadsNothing) {
     };
     for (const auto& c : cases) {
         const std::uint64_t ids = mb_ui_test::PluginProbe::action_flow(*plugin).outbox().last_write_id();  // a read sent takes the next id
-        const auto tab = mb_ui::proto::view_key(mb_ui::proto::Address{}, c.id);
+        const auto tab = mb_ui::proto::tab_key(mb_ui::proto::Address{}, c.id);
         const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
         harness.frame(draw);
         const std::string shown = harness.text_in(tessel_ui::Rect({0, 0}, {1000, 700}));
@@ -399,7 +399,7 @@ TEST(AddressPage, AWriteShowsTheCurrentWordsOfTheUnitRead) {
 
     tessel_ui::testing::Harness harness{{{1000, 700}}};
     halvex_test::CtxFixture f;
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Address{}, id);
+    const auto tab = mb_ui::proto::tab_key(mb_ui::proto::Address{}, id);
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
     harness.frame(draw);
     auto& state = std::get<mb_ui::plugin::AddressViewState>(plugin->view_memory().kept({id, mb_ui::proto::Address{}}));

@@ -4,7 +4,7 @@
 #include <mb_engine_test/peers.hpp>
 
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
@@ -41,7 +41,7 @@ TEST(AddressPagePeer, ATypedRangeOfUnit250ReadsWhatPymodbusServes) {
     plugin.set_notation("x");
     tessel_ui::testing::Harness harness{{{1000, 700}}};
     halvex_test::CtxFixture f;
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Address{}, "pymodbus");
+    const auto tab = mb_ui::proto::tab_key(mb_ui::proto::Address{}, "pymodbus");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
     const auto frame = [&] {
         plugin.tick(f.ctx, harness.ctx());

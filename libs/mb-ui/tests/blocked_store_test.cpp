@@ -9,7 +9,7 @@
 #include <mb_ui/map_editor/page.hpp>
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
@@ -111,7 +111,7 @@ TEST_F(BlockedStore, AMapSavedFromItsPageIsWrittenAfterTheFrameAndShownOnceWritt
     map.registers.push_back(temp);
     hvx_test::write_text(maps_dir() / map_file, *map.to_json());
     mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Map{std::string(map_file)}, std::nullopt);
+    const auto tab = mb_ui::proto::tab_key(mb_ui::proto::Map{std::string(map_file)}, std::nullopt);
     const auto frame = [&] { harness.frame([&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); }); };
     frame();
     auto& doc = std::get<mb_ui::plugin::MapEditorState>(

@@ -7,7 +7,7 @@
 
 #include <mb_ui/bus/page.hpp>
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
@@ -113,7 +113,7 @@ TEST(BusPage, WindowToggleAndOpenRequest) {
     ASSERT_EQ(t.requests.size(), 1u);
     const auto* open = std::get_if<halvex::OpenTab>(&t.requests[0]);
     ASSERT_TRUE(open);
-    EXPECT_EQ(open->key, mb_ui::proto::view_key(mb_ui::proto::Device{2}, "line-1"));
+    EXPECT_EQ(open->key, mb_ui::proto::tab_key(mb_ui::proto::Device{2}, "line-1"));
     EXPECT_FALSE(t.state.open_unit);
 }
 

@@ -7,7 +7,7 @@
 #include <mb_ui/bus/page.hpp>
 #include <mb_ui/bus/timeline_model.hpp>
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
@@ -38,7 +38,7 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
     // Opening the TCP client's Bus tab connects it and starts the local simulator it points at.
-    harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Bus{}, "simulator-client"), ui); });
+    harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, mb_ui::proto::tab_key(mb_ui::proto::Bus{}, "simulator-client"), ui); });
     EXPECT_TRUE(harness.item("bus-tcp-note")) << "Modbus TCP has no shared line";
     std::optional<std::string> pty;
     ASSERT_TRUE(wakes.until([&] {

@@ -2,7 +2,7 @@
 #include <mb_ui/explorer/rows.hpp>
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/plugin/secret_jobs.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
@@ -91,7 +91,7 @@ TEST(ModbusCommands, VerbTable) {
     // "reg": address, unit (a byte) and the connection, which may itself hold ":".
     b.run("reg:40:7:line-a");
     ASSERT_EQ(b.requests_of<halvex::OpenTab>().size(), 1u);
-    EXPECT_EQ(b.requests_of<halvex::OpenTab>()[0].key, proto::view_key(proto::Device{7}, "line-a"));
+    EXPECT_EQ(b.requests_of<halvex::OpenTab>()[0].key, proto::tab_key(proto::Device{7}, "line-a"));
     const auto& device = std::get<mb_ui::plugin::DeviceViewState>(plugin.view_memory().kept({"line-a", proto::Device{7}}));
     EXPECT_EQ(device.register_address, 40u);
     EXPECT_EQ(device.register_kind, std::nullopt) << "any table";
@@ -128,7 +128,7 @@ TEST(ModbusCommands, VerbTable) {
     EXPECT_EQ(std::get<halvex::request::ShowToast>(requests[1]).title, "Polling resumed");
 
     b.run("bus:line-a");
-    EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::view_key(proto::Bus{}, "line-a"));
+    EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::tab_key(proto::Bus{}, "line-a"));
     b.run("no-such-verb:1");
     EXPECT_TRUE(b.f.requests.empty());
 }
@@ -145,7 +145,7 @@ TEST(ModbusCommands, AnExampleSimulatorThatCannotBeSavedIsToldAndStillOpens) {
     EXPECT_EQ(toasts[0].title, "Simulator not saved");
     EXPECT_EQ(toasts[0].body, "connections.json cannot be read");
     ASSERT_EQ(b.requests_of<halvex::OpenTab>().size(), 1u);
-    EXPECT_EQ(b.requests_of<halvex::OpenTab>()[0].key, proto::view_key(proto::Simulator{}, "simulator"));
+    EXPECT_EQ(b.requests_of<halvex::OpenTab>()[0].key, proto::tab_key(proto::Simulator{}, "simulator"));
 }
 
 TEST(ModbusCommands, NewMapTakesTheFirstFreeNumber) {
@@ -160,7 +160,7 @@ TEST(ModbusCommands, NewMapTakesTheFirstFreeNumber) {
     EXPECT_TRUE(std::filesystem::exists(b.folders.maps / "new-map-1.mbmap.json"));
     b.run("newmap");
     ASSERT_TRUE(std::filesystem::exists(b.folders.maps / "new-map-3.mbmap.json"));
-    EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::view_key(proto::Map{"new-map-3.mbmap.json"}, std::nullopt));
+    EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::tab_key(proto::Map{"new-map-3.mbmap.json"}, std::nullopt));
     const auto text = hvx_test::read_text(b.folders.maps / "new-map-3.mbmap.json");
     const auto map = mb_core::Map::from_json(text);
     ASSERT_TRUE(map);
@@ -177,7 +177,7 @@ TEST(ModbusCommands, SimulatorSavesTheExampleOnceAndReusesIt) {
     ASSERT_EQ(mb_ui_test::PluginProbe::store(plugin).connections.size(), 1u);
     EXPECT_TRUE(mb_ui_test::PluginProbe::store(plugin).connections[0].transport.is_simulator());
     EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key,
-              proto::view_key(proto::Simulator{}, mb_ui_test::PluginProbe::store(plugin).connections[0].id));
+              proto::tab_key(proto::Simulator{}, mb_ui_test::PluginProbe::store(plugin).connections[0].id));
     b.run("simulator");
     EXPECT_EQ(mb_ui_test::PluginProbe::store(plugin).connections.size(), 1u);
     EXPECT_EQ(mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections.size(), 1u);
@@ -228,7 +228,7 @@ TEST(ModbusCommands, SimulatorTakesAFreeIdWhenTheExampleIdIsHeld) {
         ASSERT_EQ(commands.size(), 2u);
         EXPECT_TRUE(std::get<Command::Add>(commands[0].value).profile == simulator) << "the engine gets the saved simulator";
         EXPECT_EQ(std::get<Command::Start>(commands[1].value).id, "simulator-2");
-        EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::view_key(proto::Simulator{}, "simulator-2"));
+        EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::tab_key(proto::Simulator{}, "simulator-2"));
     }
 }
 
@@ -242,13 +242,13 @@ TEST(ModbusCommands, AddressToolNeedsAConnectionThatIsNotTheSimulator) {
 
     b.add(tcp_connection("line-a"));
     b.add(tcp_connection("line-b"));
-    const auto sim_tab = proto::view_key(proto::Simulator{}, "simulator");
-    const auto b_tab = proto::view_key(proto::Bus{}, "line-b");
+    const auto sim_tab = proto::tab_key(proto::Simulator{}, "simulator");
+    const auto b_tab = proto::tab_key(proto::Bus{}, "line-b");
     EXPECT_EQ(mb_ui::plugin::ops::address_tool_connection(std::nullopt, mb_ui_test::PluginProbe::store(plugin).connections, &sim_tab), "line-a");
     EXPECT_EQ(mb_ui::plugin::ops::address_tool_connection(std::nullopt, mb_ui_test::PluginProbe::store(plugin).connections, &b_tab), "line-b");
     EXPECT_EQ(mb_ui::plugin::ops::address_tool_connection("unsaved", mb_ui_test::PluginProbe::store(plugin).connections, &b_tab), "unsaved");
     b.run("address:line-b:9");
-    EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::view_key(proto::Address{}, "line-b"));
+    EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::tab_key(proto::Address{}, "line-b"));
     EXPECT_EQ(std::get<mb_ui::plugin::AddressViewState>(plugin.view_memory().kept({"line-b", proto::Address{}})).unit, "9");
 }
 

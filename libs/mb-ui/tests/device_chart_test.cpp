@@ -9,7 +9,7 @@
 
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -208,7 +208,7 @@ TEST(DeviceChartEndToEnd, TheChartSubTabPlotsWhatTheBenchSimulatorServes) {
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
-    auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, "simulator");
+    auto tab = mb_ui::proto::tab_key(mb_ui::proto::Device{10}, "simulator");
     const auto frame = [&] {
         plugin.tick(f.ctx, harness.ctx());
         harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); });

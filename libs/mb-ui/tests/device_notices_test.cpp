@@ -8,7 +8,7 @@
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
@@ -249,7 +249,7 @@ TEST(DeviceNotices, ARefusedConnectIsHeadedWithItsFewWordsAndTheEndpoint) {
         return text;
     };
     // Opening the device tab connects the client.
-    const auto device = mb_ui::proto::view_key(mb_ui::proto::Device{10}, client);
+    const auto device = mb_ui::proto::tab_key(mb_ui::proto::Device{10}, client);
     page_text(device);
     ASSERT_TRUE(wakes.until([&] {
         return mb_ui_test::PluginProbe::engine(plugin).read_state([&](const mb_engine::shared::EngineState& s) {
@@ -261,7 +261,7 @@ TEST(DeviceNotices, ARefusedConnectIsHeadedWithItsFewWordsAndTheEndpoint) {
     const std::string endpoint = fmt::format("127.0.0.1:{}", refusing.port());
     const std::string on_device = page_text(device);
     EXPECT_NE(on_device.find("Connectionrefused" + endpoint + ".Lasttry"), std::string::npos) << on_device;
-    const std::string on_bus = page_text(mb_ui::proto::view_key(mb_ui::proto::Bus{}, client));
+    const std::string on_bus = page_text(mb_ui::proto::tab_key(mb_ui::proto::Bus{}, client));
     EXPECT_NE(on_bus.find("\nConnectionrefused" + endpoint + "\n"), std::string::npos) << on_bus;
     plugin.shutdown();
 }

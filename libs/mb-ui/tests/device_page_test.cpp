@@ -7,7 +7,7 @@
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 #include <mb_ui_testing/registers.hpp>
@@ -71,7 +71,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
 
     // The client connection polls the simulator over TCP: the road through the wire.
     const std::string client = "simulator-client";
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, client);
+    const auto tab = mb_ui::proto::tab_key(mb_ui::proto::Device{10}, client);
     const auto frame = [&] {
         plugin.tick(f.ctx, harness.ctx());
         harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); });
@@ -103,7 +103,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
     EXPECT_EQ(value_cell(view, *map, "temp_aux").value_or(""), "3276.7");
 
     // The simulator connection's own device tab shows the value its publisher puts in the readings.
-    const auto sim_tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, "simulator");
+    const auto sim_tab = mb_ui::proto::tab_key(mb_ui::proto::Device{10}, "simulator");
     const auto sim_frame = [&] {
         plugin.tick(f.ctx, harness.ctx());
         harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, sim_tab, ui); });
@@ -420,7 +420,7 @@ TEST(DevicePage, APaletteRegisterEntryShowsItsTableWithTheRegisterSelected) {
     PluginProbe::store(*t.plugin).maps[file] = std::make_shared<const mb_core::Map>(map);
     t.install(map, file);
     halvex_test::CtxFixture f;
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, t.id);
+    const auto tab = mb_ui::proto::tab_key(mb_ui::proto::Device{10}, t.id);
     struct Case {
         std::string name;
         mb_core::RegisterKind table;
@@ -472,14 +472,14 @@ TEST(DevicePage, ATagOpenedAtItsSourceShowsTheRegisterTheTagReads) {
 TEST(DevicePage, TheTabHostOpensTheMapTheEditMapButtonAsksFor) {
     Offline t;
     halvex_test::CtxFixture f;
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, mb_ui_test::PluginProbe::store(*t.plugin).connections.at(1).id);
+    const auto tab = mb_ui::proto::tab_key(mb_ui::proto::Device{10}, mb_ui_test::PluginProbe::store(*t.plugin).connections.at(1).id);
     const auto draw = [&](tessel_ui::Ui& ui) { t.plugin->show_tab(f.ctx, tab, ui); };
     t.harness.frame(draw);
     f.requests.clear();
     t.harness.click(t.harness.rect("Edit map").centre(), draw);
     ASSERT_EQ(f.requests.size(), 1u);
     EXPECT_EQ(std::get<halvex::OpenTab>(f.requests[0]).key,
-              mb_ui::proto::view_key(mb_ui::proto::Map{"cold-room-controller.mbmap.json"}, std::nullopt));
+              mb_ui::proto::tab_key(mb_ui::proto::Map{"cold-room-controller.mbmap.json"}, std::nullopt));
     t.harness.frame(draw);
     EXPECT_EQ(f.requests.size(), 1u) << "the request is taken once";
 }

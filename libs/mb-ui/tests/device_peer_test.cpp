@@ -8,7 +8,7 @@
 #include <mb_ui/device/cells.hpp>
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 // fresh reading; empty when that does not happen in time.
 std::vector<std::string> shown_values(mb_ui::plugin::ModbusPlugin& plugin, tessel_ui::testing::Harness& harness,
                                       halvex_test::CtxFixture& f, std::uint8_t unit) {
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{unit}, "pymodbus");
+    const auto tab = mb_ui::proto::tab_key(mb_ui::proto::Device{unit}, "pymodbus");
     const auto frame = [&] {
         plugin.tick(f.ctx, harness.ctx());
         harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); });

@@ -6,7 +6,7 @@
 #include <mb_ui/device/cells.hpp>
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
@@ -42,7 +42,7 @@ struct DeviceWrites : ::testing::Test {
     mb_ui_test::Wakes wakes;
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
-    const halvex::TabKey tab = mb_ui::proto::view_key(mb_ui::proto::Device{unit_id}, client);
+    const halvex::TabKey tab = mb_ui::proto::tab_key(mb_ui::proto::Device{unit_id}, client);
 
     // The simulator and its client on a free port, both with `map_file`.
     void start(const std::string& map_file, bool live_plant) {

@@ -1,6 +1,6 @@
 #include <mb_ui/explorer/rows.hpp>
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/store/connection_store.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
@@ -146,14 +146,14 @@ TEST_F(Shown, ADoubleClickOnTheSimulatorRowOpensItsTab) {
     h.click(centre, rows);
     h.click(centre, rows);
     ASSERT_FALSE(opened().empty());
-    EXPECT_EQ(opened().back(), proto::view_key(proto::Simulator{}, "simulator"));
+    EXPECT_EQ(opened().back(), proto::tab_key(proto::Simulator{}, "simulator"));
     plugin->tab_title(opened().back());
     EXPECT_EQ(plugin->tab_title(opened().back())->title, "Simulator");
 
     f.requests.clear();
     h.click(h.rect("Simulated cold room").centre(), rows);
     ASSERT_EQ(opened().size(), 1u);
-    EXPECT_EQ(opened()[0], proto::view_key(proto::Device{10}, "simulator"));
+    EXPECT_EQ(opened()[0], proto::tab_key(proto::Device{10}, "simulator"));
 }
 
 TEST_F(Shown, TheTcpClientShowsDevicesTrafficAndScan) {
@@ -272,12 +272,12 @@ TEST_F(Shown, TheClientMenuReadsAnAddressThroughIt) {
     EXPECT_TRUE(h.item("Devices"));
     h.click(h.rect("Read or write an address…").centre(), menu);
     ASSERT_EQ(opened().size(), 1u);
-    EXPECT_EQ(opened()[0], proto::view_key(proto::Address{}, "simulator-client"));
+    EXPECT_EQ(opened()[0], proto::tab_key(proto::Address{}, "simulator-client"));
     EXPECT_EQ(plugin->tab_title(opened()[0])->title, "Any address");
 }
 
 TEST_F(Shown, APageTabShowsItsStandInAndKeepsTheUsersSubPage) {
-    auto key = proto::view_key(proto::Device{10}, "simulator");
+    auto key = proto::tab_key(proto::Device{10}, "simulator");
     key.hint = "chart";
     h.frame([&](Ui& ui) { plugin->show_tab(f.ctx, key, ui); });
     auto& state = std::get<mb_ui::plugin::DeviceViewState>(plugin->view_memory().kept({"simulator", proto::Device{10}}));
@@ -336,7 +336,7 @@ TEST_F(Shown, ScanUnitIdsShowsTheUnitIdToolAfterADevicesAddressRanges) {
     auto menu = [&](Ui& ui) { plugin->connection_menu(f.ctx, "simulator-client", ui); };
     h.frame(menu);
     h.click(h.rect("Scan unit IDs").centre(), menu);
-    EXPECT_EQ(opened(), std::vector{proto::view_key(proto::Scan{}, "simulator-client")});
+    EXPECT_EQ(opened(), std::vector{proto::tab_key(proto::Scan{}, "simulator-client")});
     EXPECT_EQ(scan.tool, mb_ui::plugin::ScanTool::UnitIds);
 }
 

@@ -6,7 +6,7 @@
 #include <mb_ui/map_editor/page.hpp>
 #include <mb_ui/map_editor/page_memory.hpp>
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
@@ -229,7 +229,7 @@ TEST_F(MapEditorPage, CtrlSWhileEditingACellSavesTheTypedText) {
 // window asks first and the closed tab keeps it for the tab opened again.
 TEST_F(MapEditorPage, TypedTextInAnOpenCellIsAnUnsavedEdit) {
     halvex_test::CtxFixture f;
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Map{std::string(file)}, std::nullopt);
+    const auto tab = mb_ui::proto::tab_key(mb_ui::proto::Map{std::string(file)}, std::nullopt);
     const mb_ui::plugin::ViewStateKey key{std::nullopt, mb_ui::proto::Map{std::string(file)}};
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
     const auto open_cell = [&](std::string_view text) {
@@ -503,7 +503,7 @@ TEST_F(MapEditorPage, UsedByLinesAreMadeOncePerChangeOfTheirConnections) {
 
 TEST_F(MapEditorPage, TheTabShowsThePageAndAMissingFileSaysSo) {
     halvex_test::CtxFixture f;
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Map{std::string(file)}, std::nullopt);
+    const auto tab = mb_ui::proto::tab_key(mb_ui::proto::Map{std::string(file)}, std::nullopt);
     harness.frame([&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); });
     EXPECT_TRUE(harness.item("Save"));
     EXPECT_TRUE(harness.item("map-table"));
@@ -534,7 +534,7 @@ TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
     const std::string cold_room = "cold-room-controller.mbmap.json";
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Map{cold_room}, std::nullopt);
+    const auto tab = mb_ui::proto::tab_key(mb_ui::proto::Map{cold_room}, std::nullopt);
     const auto frame = [&] {
         plugin.tick(f.ctx, harness.ctx());
         harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); });

@@ -1,6 +1,6 @@
 #include <mb_ui/connection_dialog/form.hpp>
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
@@ -88,25 +88,25 @@ TEST_F(Rules, ProblemCountsGuardsAndActivity) {
 }
 
 TEST_F(Rules, TitlesAndCrumbs) {
-    const auto traffic = proto::view_key(proto::Traffic{}, "line");
+    const auto traffic = proto::tab_key(proto::Traffic{}, "line");
     const auto crumbs = plugin->breadcrumbs(traffic);
     ASSERT_EQ(crumbs.size(), 2u);
     EXPECT_EQ(crumbs[0].label, "/dev/ttyUSB0");
     EXPECT_EQ(crumbs[1].label, "Traffic");
-    const auto tcp_crumbs = plugin->breadcrumbs(proto::view_key(proto::Traffic{}, "simulator-client"));
+    const auto tcp_crumbs = plugin->breadcrumbs(proto::tab_key(proto::Traffic{}, "simulator-client"));
     ASSERT_EQ(tcp_crumbs.size(), 1u);
     EXPECT_EQ(tcp_crumbs[0].label, "Traffic");
-    const auto unit_crumbs = plugin->breadcrumbs(proto::view_key(proto::Device{4}, "line"));
+    const auto unit_crumbs = plugin->breadcrumbs(proto::tab_key(proto::Device{4}, "line"));
     ASSERT_EQ(unit_crumbs.size(), 2u);
     EXPECT_EQ(unit_crumbs[1].label, "unit 4");
 
-    EXPECT_EQ(plugin->tab_title(proto::view_key(proto::Bus{}, "line"))->title, "Bus");
-    EXPECT_EQ(plugin->tab_title(proto::view_key(proto::Bus{}, "simulator-client"))->title, "Devices");
-    EXPECT_FALSE(plugin->tab_title(proto::view_key(proto::Bus{}, "simulator")));
-    EXPECT_FALSE(plugin->tab_title(proto::view_key(proto::Simulator{}, "line")));
-    EXPECT_FALSE(plugin->tab_title(proto::view_key(proto::Device{5}, "line"))) << "no device with unit 5";
-    EXPECT_EQ(plugin->tab_title(proto::view_key(proto::Device{4}, "line"))->title, "unit 4 · Pump");
-    const auto map = proto::view_key(proto::Map{"cold-room-controller.mbmap.json"}, std::nullopt);
+    EXPECT_EQ(plugin->tab_title(proto::tab_key(proto::Bus{}, "line"))->title, "Bus");
+    EXPECT_EQ(plugin->tab_title(proto::tab_key(proto::Bus{}, "simulator-client"))->title, "Devices");
+    EXPECT_FALSE(plugin->tab_title(proto::tab_key(proto::Bus{}, "simulator")));
+    EXPECT_FALSE(plugin->tab_title(proto::tab_key(proto::Simulator{}, "line")));
+    EXPECT_FALSE(plugin->tab_title(proto::tab_key(proto::Device{5}, "line"))) << "no device with unit 5";
+    EXPECT_EQ(plugin->tab_title(proto::tab_key(proto::Device{4}, "line"))->title, "unit 4 · Pump");
+    const auto map = proto::tab_key(proto::Map{"cold-room-controller.mbmap.json"}, std::nullopt);
     ASSERT_TRUE(plugin->tab_title(map));
     PluginProbe::store(*plugin).maps.erase("cold-room-controller.mbmap.json");
     EXPECT_FALSE(plugin->tab_title(map)) << "the map file is gone";

@@ -4,7 +4,7 @@
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
@@ -81,7 +81,7 @@ TEST_F(Palette, DevicesRegistersPagesAndMapsOfTheSavedConnections) {
     });
     ASSERT_NE(unit, list.end());
     EXPECT_EQ(unit->title, fmt::format("unit {} · {}", device.unit, device.name));
-    EXPECT_EQ(std::get<halvex::OpenTab>(unit->command).key, mb_ui::proto::view_key(mb_ui::proto::Device{device.unit}, sim->id));
+    EXPECT_EQ(std::get<halvex::OpenTab>(unit->command).key, mb_ui::proto::tab_key(mb_ui::proto::Device{device.unit}, sim->id));
     const auto reg = std::find_if(list.begin(), list.end(), [&](const auto& a) {
         return a.section == "Registers" && a.connection == sim->id;
     });

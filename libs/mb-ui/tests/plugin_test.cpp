@@ -4,7 +4,7 @@
 
 #include <mb_ui/proto/palette.hpp>
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
@@ -56,7 +56,7 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
 
     // Opening the client's page connects it, and the flush starts the simulator first.
     harness.frame([&](tessel_ui::Ui& ui) {
-        plugin.show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Bus{}, "simulator-client"), ui);
+        plugin.show_tab(f.ctx, mb_ui::proto::tab_key(mb_ui::proto::Bus{}, "simulator-client"), ui);
     });
     auto read_in = [&] {
         return mb_ui_test::PluginProbe::engine(plugin).read_state([](const EngineState& s) {
@@ -92,16 +92,16 @@ TEST(ModbusPlugin, WorksWithoutAnEngineAndDropsItsCommands) {
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
     harness.frame([&](tessel_ui::Ui& ui) {
-        plugin.show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator"), ui);
+        plugin.show_tab(f.ctx, mb_ui::proto::tab_key(mb_ui::proto::Simulator{}, "simulator"), ui);
     });
     EXPECT_TRUE(mb_ui_test::PluginProbe::engine(plugin).commands().empty());
     ASSERT_EQ(plugin.connections().size(), 2u);
     EXPECT_EQ(plugin.connections()[0].state, halvex::LinkState::NotConnected);
     EXPECT_EQ(mb_ui_test::PluginProbe::statuses(plugin).connections().at(0).units.at(0).health, mb_ui::plugin::UnitHealth::Offline);
     EXPECT_TRUE(plugin.problem_rows().empty());
-    EXPECT_EQ(plugin.tab_title(mb_ui::proto::view_key(mb_ui::proto::Device{10}, "simulator"))->title,
+    EXPECT_EQ(plugin.tab_title(mb_ui::proto::tab_key(mb_ui::proto::Device{10}, "simulator"))->title,
               "unit 10 · Simulated cold room");
-    EXPECT_FALSE(plugin.tab_title(mb_ui::proto::view_key(mb_ui::proto::Bus{}, "nobody")));
+    EXPECT_FALSE(plugin.tab_title(mb_ui::proto::tab_key(mb_ui::proto::Bus{}, "nobody")));
 }
 
 // A page's context made while the engine ran reads the plug-in's own state once the engine is

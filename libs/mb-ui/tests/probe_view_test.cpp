@@ -3,7 +3,7 @@
 // "Add to map" on a real map file in the maps folder; and a probe against the bench simulator on
 // loopback that finds exactly the ranges the simulator serves.
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/scan/probe_model.hpp>
 #include <mb_ui/scan/probe_view.hpp>
 #include <mb_ui/store/connection_store.hpp>
@@ -269,7 +269,7 @@ struct ProbeBench : ::testing::Test {
         mb_ui_test::PluginProbe::host(*plugin).set_window_repaint(wakes.handle());
         plugin->tick(f.ctx, harness.ctx());
         harness.frame([&](tessel_ui::Ui& ui) {
-            plugin->show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Bus{}, "bench-client"), ui);
+            plugin->show_tab(f.ctx, mb_ui::proto::tab_key(mb_ui::proto::Bus{}, "bench-client"), ui);
         });
         ASSERT_TRUE(wakes.until([&] { return connected(); })) << "the client reaches the simulator";
     }

@@ -1,7 +1,7 @@
 #include <mb_ui/store/connections_file.hpp>
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/plugin/view_states.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
@@ -31,17 +31,17 @@ TEST(ViewKeys, RoundTripEveryTarget) {
                                          proto::Scan{},    proto::Simulator{}, proto::Address{},   proto::Map{"cold-room-controller.mbmap.json"},
                                          proto::Recordings{}};
     for (const auto& t : targets) {
-        const TabKey k = proto::view_key(t, "plant-a");
-        EXPECT_EQ(proto::parse_view_key(k), t) << k.kind;
+        const TabKey k = proto::tab_key(t, "plant-a");
+        EXPECT_EQ(proto::parse_tab_key(k), t) << k.kind;
         EXPECT_FALSE(k.hint);
     }
-    const TabKey device = proto::view_key(proto::Device{7}, "plant-a");
+    const TabKey device = proto::tab_key(proto::Device{7}, "plant-a");
     EXPECT_EQ(device, key("device", "plant-a", "7"));
-    const TabKey map = proto::view_key(proto::Map{"m.json"}, "ignored");
+    const TabKey map = proto::tab_key(proto::Map{"m.json"}, "ignored");
     EXPECT_FALSE(map.target);
     EXPECT_EQ(map.protocol, halvex::ProtocolKind::Modbus);
-    EXPECT_EQ(proto::view_key(proto::Recordings{}, std::nullopt).protocol, halvex::ProtocolKind::Modbus);
-    EXPECT_EQ(proto::view_key(proto::Bus{}, std::nullopt).target, "");
+    EXPECT_EQ(proto::tab_key(proto::Recordings{}, std::nullopt).protocol, halvex::ProtocolKind::Modbus);
+    EXPECT_EQ(proto::tab_key(proto::Bus{}, std::nullopt).target, "");
 }
 
 TEST(ViewKeys, ParsingRefusesWhatDoesNotFit) {
@@ -66,7 +66,7 @@ TEST(ViewKeys, ParsingRefusesWhatDoesNotFit) {
         {"recordings_with_connection", key("recordings", "a"), std::nullopt},
         {"other_kind", key("topics", "a"), std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(proto::parse_view_key(c.key), c.target) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(proto::parse_tab_key(c.key), c.target) << c.name;
 }
 
 TEST(ViewStates, NewDeviceViewsTakeTheEnvironmentPresets) {
@@ -245,8 +245,8 @@ TEST(TabClosed, DropsTheViewStateUnlessAMapHoldsUnsavedEdits) {
     auto& map = std::get<mb_ui::plugin::MapEditorState>(mb_ui::plugin::view_state(plugin.page_ctx(), std::nullopt, proto::Map{"m.json"}));
     map.unsaved = true;
     mb_ui::plugin::view_state(plugin.page_ctx(), "simulator", proto::Simulator{});
-    plugin.tab_closed(proto::view_key(proto::Map{"m.json"}, std::nullopt));
-    plugin.tab_closed(proto::view_key(proto::Simulator{}, "simulator"));
+    plugin.tab_closed(proto::tab_key(proto::Map{"m.json"}, std::nullopt));
+    plugin.tab_closed(proto::tab_key(proto::Simulator{}, "simulator"));
     plugin.tab_closed(key("nonsense", "x"));
     ASSERT_EQ(plugin.view_memory().count(), 1u);
     EXPECT_TRUE(plugin.view_memory().keeps({std::nullopt, proto::Map{"m.json"}})) << "an unsaved map keeps its state";

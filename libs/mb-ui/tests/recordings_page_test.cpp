@@ -486,7 +486,7 @@ TEST(ProjectDocuments, RegisterMapsWithCountTitleAndFirstUser) {
     for (const auto& d : docs) EXPECT_EQ(d.subject, "Register map");
     const auto* open = std::get_if<halvex::OpenTab>(&docs[1].target);
     ASSERT_TRUE(open);
-    EXPECT_EQ(mb_ui::proto::parse_view_key(open->key), (mb_ui::proto::ViewTarget{mb_ui::proto::Map{"b.json"}}));
+    EXPECT_EQ(mb_ui::proto::parse_tab_key(open->key), (mb_ui::proto::ViewTarget{mb_ui::proto::Map{"b.json"}}));
     EXPECT_TRUE(mb_ui::explorer::map_documents({}, saved).empty());
 }
 

@@ -10,7 +10,7 @@
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/explorer/rows.hpp>
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/scan/page.hpp>
 #include <mb_ui/scan/unit_table.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
@@ -164,7 +164,7 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
     auto scan = scan_of("line", {1, 9, true, 50}, 9, false);
     scan.units = findings(1, 9, {UnitFinding{3, 2'400, UnitFinding::Value{0x00E6}}, UnitFinding{7, 1'100, UnitFinding::Value{0x0001}}});
     publish(scan);
-    const auto tab = proto::view_key(proto::Scan{}, "line");
+    const auto tab = proto::tab_key(proto::Scan{}, "line");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
     harness.frame(draw);
     auto& shown = std::get<mb_ui::plugin::ScanViewState>(plugin->view_memory().kept({"line", proto::Scan{}}));
@@ -210,7 +210,7 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
     EXPECT_FALSE(saved->devices[1].interval_ms) << "it polls at the connection's interval";
     EXPECT_TRUE(saved->devices[1].enabled);
     EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"unit 3 added"});
-    EXPECT_EQ(opened(f.requests), std::vector<halvex::TabKey>{proto::view_key(proto::Device{3}, "line")});
+    EXPECT_EQ(opened(f.requests), std::vector<halvex::TabKey>{proto::tab_key(proto::Device{3}, "line")});
     const auto reread = mb_ui::store::ConnectionStore::load(mb_ui_test::PluginProbe::store(*plugin).data_dir, mb_ui_test::PluginProbe::store(*plugin).maps_dir, mb_ui_test::PluginProbe::store(*plugin).recordings_dir);
     const auto on_disk = std::find_if(reread.connections.begin(), reread.connections.end(), [](const auto& c) { return c.id == "line"; });
     ASSERT_NE(on_disk, reread.connections.end());
@@ -218,7 +218,7 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
 
     f.requests.clear();
     harness.click(harness.rect("Open").centre(), draw);
-    EXPECT_EQ(opened(f.requests), std::vector<halvex::TabKey>{proto::view_key(proto::Device{2}, "line")});
+    EXPECT_EQ(opened(f.requests), std::vector<halvex::TabKey>{proto::tab_key(proto::Device{2}, "line")});
     EXPECT_TRUE(mb_ui_test::toast_titles(f.requests).empty());
 }
 
@@ -259,7 +259,7 @@ TEST_F(OfflineScan, AnExceptionThatDoesNotCountIsListedWithoutAddAsDevice) {
 TEST_F(OfflineScan, ScanAddressRangesFromADevicesMenuProbesThatDevice) {
     std::vector<halvex::PluginRequest> requests;
     mb_ui::explorer::apply(plugin->page_ctx(), requests, {mb_ui::explorer::ExplorerAction::ScanRanges{"line", 7}});
-    EXPECT_EQ(opened(requests), std::vector<halvex::TabKey>{proto::view_key(proto::Scan{}, "line")});
+    EXPECT_EQ(opened(requests), std::vector<halvex::TabKey>{proto::tab_key(proto::Scan{}, "line")});
     state = std::get<mb_ui::plugin::ScanViewState>(plugin->view_memory().kept({"line", proto::Scan{}}));  // the tab's state as left
     EXPECT_EQ(state.tool, mb_ui::plugin::ScanTool::AddressRanges);
     frame();
@@ -277,7 +277,7 @@ TEST_F(OfflineScan, ScanAddressRangesFromADevicesMenuProbesThatDevice) {
 // The device page's own "Scan address ranges" does the same for its device.
 TEST_F(OfflineScan, ScanAddressRangesFromADevicePageProbesThatDevice) {
     const proto::Device unit{7};
-    const auto tab = proto::view_key(unit, "line");
+    const auto tab = proto::tab_key(unit, "line");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
     harness.frame(draw);
     auto& device = std::get<mb_ui::plugin::DeviceViewState>(plugin->view_memory().kept({"line", unit}));
@@ -299,7 +299,7 @@ struct ScanPageEndToEnd : ::testing::Test {
     mb_ui_test::Wakes wakes;
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
-    const halvex::TabKey tab = proto::view_key(proto::Scan{}, "simulator-client");
+    const halvex::TabKey tab = proto::tab_key(proto::Scan{}, "simulator-client");
     mb_ui::plugin::ScanViewState* state = nullptr;
 
     void SetUp() override {
@@ -364,7 +364,7 @@ TEST_F(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
     EXPECT_EQ(saved->devices[0].name, "Unit 10");
     EXPECT_EQ(saved->devices[0].map_file, guess);
     EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"unit 10 added"});
-    EXPECT_EQ(opened(f.requests), std::vector<halvex::TabKey>{proto::view_key(proto::Device{10}, "simulator-client")});
+    EXPECT_EQ(opened(f.requests), std::vector<halvex::TabKey>{proto::tab_key(proto::Device{10}, "simulator-client")});
     ASSERT_TRUE(wakes.until([&] {
         frame();
         return mb_ui_test::PluginProbe::engine(*plugin).read_state([](const EngineState& s) {

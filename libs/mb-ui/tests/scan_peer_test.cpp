@@ -5,7 +5,7 @@
 #include <mb_engine_test/peers.hpp>
 
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
@@ -45,7 +45,7 @@ TEST(ScanPagePeer, AScanFindsExactlyTheUnitsPymodbusServes) {
     ASSERT_TRUE(mb_ui_test::PluginProbe::engine(plugin).running());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Scan{}, "pymodbus");
+    const auto tab = mb_ui::proto::tab_key(mb_ui::proto::Scan{}, "pymodbus");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
     const auto frame = [&] {
         plugin.tick(f.ctx, harness.ctx());

@@ -6,7 +6,7 @@
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/simulator/request_cells.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
 #include <mb_ui/simulator/tcp_address.hpp>
@@ -52,7 +52,7 @@ struct BenchPage {
     Wakes wakes;
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
-    halvex::TabKey tab = mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator");
+    halvex::TabKey tab = mb_ui::proto::tab_key(mb_ui::proto::Simulator{}, "simulator");
 
     BenchPage() { mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle()); }
     void draw(tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); }
@@ -236,7 +236,7 @@ TEST(SimulatorPage, AStartBeyondLoopbackAsksFirstAndAbsentSimulatorsSaySo) {
     std::get<mb_engine::SimulatorTransport>(saved->transport.value).tcp_bind = "0.0.0.0:5020";
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator");
+    const auto tab = mb_ui::proto::tab_key(mb_ui::proto::Simulator{}, "simulator");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
     harness.frame(draw);
     EXPECT_FALSE(harness.item("Start")) << "no simulator in the engine: only the notice";
@@ -513,7 +513,7 @@ TEST(SimulatorPageEndToEnd, WithItsPortTakenTheSimulatorServesWhereItsPageIsTold
     PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator");
+    const auto tab = mb_ui::proto::tab_key(mb_ui::proto::Simulator{}, "simulator");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
     const auto frame = [&] {
         plugin.tick(f.ctx, harness.ctx());
@@ -624,7 +624,7 @@ TEST(SimulatorPage, AnAddressThatCannotBeSavedIsToldAndNotTaken) {
     store.save_blocked = "connections.json cannot be read";
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator");
+    const auto tab = mb_ui::proto::tab_key(mb_ui::proto::Simulator{}, "simulator");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
     harness.frame(draw);
     ASSERT_TRUE(harness.item("Start")) << "a simulator that never started can be started from its page";

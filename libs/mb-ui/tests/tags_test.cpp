@@ -2,7 +2,7 @@
 
 #include <mb_ui/store/connections_file.hpp>
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 
 #include <mb_core/examples.hpp>
 
@@ -309,7 +309,7 @@ TEST(TagAddress, TheSourceOfATagIsItsDeviceTabWithTheRegister) {
     Seeded s;
     const std::string client = s.client();
     const std::string map_file = mb_ui_test::PluginProbe::store(s.plugin).connections.at(1).devices.at(0).map_file;
-    const halvex::TabKey device = mb_ui::proto::view_key(mb_ui::proto::Device{10}, client);
+    const halvex::TabKey device = mb_ui::proto::tab_key(mb_ui::proto::Device{10}, client);
     // A map whose coil at 5 comes before the holding register at 5.
     mb_core::Map both;
     both.registers = {reg(5, "valve", ValueType::Bool, RegisterKind::Coil), reg(5, "speed", ValueType::U16)};

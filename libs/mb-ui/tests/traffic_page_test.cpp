@@ -7,7 +7,7 @@
 
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/traffic/export.hpp>
 #include <mb_ui/traffic/list_model.hpp>
 #include <mb_ui/plugin/utilities.hpp>
@@ -110,7 +110,7 @@ struct ClientTrafficTab {
     mb_ui::plugin::ModbusPlugin plugin;
     tessel_ui::testing::Harness harness{{{1400, 900}}};
     halvex_test::CtxFixture f;
-    const halvex::TabKey tab = mb_ui::proto::view_key(mb_ui::proto::Traffic{}, "simulator-client");
+    const halvex::TabKey tab = mb_ui::proto::tab_key(mb_ui::proto::Traffic{}, "simulator-client");
     const std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
 };
 
@@ -238,7 +238,7 @@ TEST(TrafficPageEndToEnd, TheSimulatorsUnitReadsEachServedFrameInItsOwnFraming) 
         })) << "the simulator served both clients";
 
         const mb_ui::proto::Device unit{10};
-        const auto tab = mb_ui::proto::view_key(unit, "simulator");
+        const auto tab = mb_ui::proto::tab_key(unit, "simulator");
         const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
         harness.frame(draw);
         auto& view = std::get<mb_ui::plugin::DeviceViewState>(plugin.view_memory().kept({"simulator", unit}));
@@ -280,7 +280,7 @@ TEST(TrafficPage, TabsOfAConnectionTheEngineDoesNotListShowTheirNotice) {
     tessel_ui::testing::Harness harness{{{1400, 900}}};
     halvex_test::CtxFixture f;
     const auto show = [&](mb_ui::proto::ViewTarget target, std::string id) {
-        harness.frame([&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, mb_ui::proto::view_key(target, id), ui); });
+        harness.frame([&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, mb_ui::proto::tab_key(target, id), ui); });
     };
     show(mb_ui::proto::Traffic{}, "plant-10");
     EXPECT_TRUE(harness.item("traffic-toolbar"));

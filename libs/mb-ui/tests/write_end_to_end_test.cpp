@@ -4,7 +4,7 @@
 // Also frames of the dialog in the headless harness, with the live-plant name.
 #include <mb_ui/store/connections_file.hpp>
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/writes/open_write.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
@@ -51,7 +51,7 @@ struct BenchPlant : ::testing::Test {
         mb_ui_test::PluginProbe::host(*plugin).set_window_repaint(wakes.handle());
         plugin->tick(f.ctx, harness.ctx());
         harness.frame([&](tessel_ui::Ui& ui) {
-            plugin->show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Bus{}, "simulator-client"), ui);
+            plugin->show_tab(f.ctx, mb_ui::proto::tab_key(mb_ui::proto::Bus{}, "simulator-client"), ui);
         });
         ASSERT_TRUE(wakes.until([&] { return reading().has_value(); })) << "the client reads the simulator";
     }

@@ -3,7 +3,7 @@
 #include <mb_ui/bus/panel.hpp>
 #include <mb_ui/bus/timing.hpp>
 #include <mb_ui/plugin/connection_copy.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/notices.hpp>
 #include <mb_ui/views/widgets.hpp>
@@ -127,7 +127,7 @@ void show(Ui& ui, plugin::ViewCtx& view, plugin::BusViewState& state, std::strin
     if (state.copy.present) draw(ui, view, state, state.copy.connection, now, edit);  // else the tab host says it is missing
     if (edit) view.sink.edit_connection(connection);
     if (const auto unit = std::exchange(state.open_unit, std::nullopt))
-        halvex::open_tab(requests, proto::view_key(proto::Device{*unit}, connection));
+        halvex::open_tab(requests, proto::tab_key(proto::Device{*unit}, connection));
 }
 
 }  // namespace mb_ui::bus

@@ -1,7 +1,7 @@
 // The register maps as the explorer's project section lists them, next to the other protocols'
 // documents: grouped under "Register map", each opening the map's tab.
 #include <mb_ui/explorer/rows.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 
 #include <algorithm>
 
@@ -28,7 +28,7 @@ std::vector<halvex::ProblemRow> map_documents(const MapsByFile& maps, const std:
                 break;
             }
         }
-        row.target = halvex::OpenTab{proto::view_key(proto::Map{file}, std::nullopt)};
+        row.target = halvex::OpenTab{proto::tab_key(proto::Map{file}, std::nullopt)};
         row.level = halvex::ProblemLevel::Info;
         out.push_back(std::move(row));
     }

@@ -6,7 +6,7 @@
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/plugin/view_memory.hpp>
 #include <mb_ui/plugin/view_states.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/plugin/secret_jobs.hpp>
 #include <mb_ui/plugin/utilities.hpp>
 
@@ -33,7 +33,7 @@ using Command = mb_engine::engine::Command;
 using A = ExplorerAction;
 
 void open_device_page(plugin::ViewCtx& view, std::vector<halvex::PluginRequest>& requests, const A::OpenDevicePage& a) {
-    auto key = proto::view_key(proto::Device{a.unit}, a.id);
+    auto key = proto::tab_key(proto::Device{a.unit}, a.id);
     key.hint = std::string(device::device_page_name(a.page));
     halvex::open_tab(requests, std::move(key));
     if (auto* device = std::get_if<plugin::DeviceViewState>(&plugin::view_state(view, a.id, proto::Device{a.unit})))
@@ -41,7 +41,7 @@ void open_device_page(plugin::ViewCtx& view, std::vector<halvex::PluginRequest>&
 }
 
 void scan_ranges(plugin::ViewCtx& view, std::vector<halvex::PluginRequest>& requests, const A::ScanRanges& a) {
-    halvex::open_tab(requests, proto::view_key(proto::Scan{}, a.id));
+    halvex::open_tab(requests, proto::tab_key(proto::Scan{}, a.id));
     std::size_t position = 0;
     if (const auto* saved = view.saved(a.id)) {
         auto it = std::find_if(saved->devices.begin(), saved->devices.end(), [&](const auto& d) { return d.unit == a.unit; });

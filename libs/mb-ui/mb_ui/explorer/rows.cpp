@@ -2,7 +2,7 @@
 
 #include <mb_ui/device/device_page.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 
@@ -104,7 +104,7 @@ void device_menu(Ui& menu, const plugin::PluginView& plugin, const plugin::Conne
     if (!simulator && entry(menu, icons::binary, "Read or write an address…"))
         queue.push(ExplorerAction::AddressTool{status.id, u.unit});
     if (!u.map_file.empty() && entry(menu, icons::file_json, fmt::format("Edit {}", u.map_file)))
-        queue.push(ExplorerAction::OpenTab{proto::view_key(proto::Map{u.map_file}, std::nullopt)});
+        queue.push(ExplorerAction::OpenTab{proto::tab_key(proto::Map{u.map_file}, std::nullopt)});
     const bool mbpoll = std::holds_alternative<plugin::RtuSummary>(status.transport.value) ||
                         std::holds_alternative<plugin::TcpSummary>(status.transport.value);
     if (mbpoll && entry(menu, icons::terminal, "Copy as mbpoll command")) queue.push(ExplorerAction::CopyMbpoll{status.id, u.unit});
@@ -119,7 +119,7 @@ void device_menu(Ui& menu, const plugin::PluginView& plugin, const plugin::Conne
 
 void link_row(Ui& ui, halvex::PluginCtx& ctx, const std::string& id, const proto::ViewTarget& target,
               std::string_view icon, std::string_view label, std::span<const tree::TreePart> parts, Queue& queue) {
-    const auto key = proto::view_key(target, id);
+    const auto key = proto::tab_key(target, id);
     tree::TreeRow row;
     const std::string row_id = fmt::format("mb:{}/{}", id, proto::kind_text(target));
     row.id = row_id;
@@ -195,7 +195,7 @@ void rows(plugin::ViewCtx view, halvex::PluginCtx& ctx, std::string_view id, std
     }
     for (const auto& u : status.units) {
         if (!whole && !device_matches_plainly(u, query) && !device_map_matches(u, view.store().maps, query)) continue;
-        const auto key = proto::view_key(proto::Device{u.unit}, status.id);
+        const auto key = proto::tab_key(proto::Device{u.unit}, status.id);
         const Badge badge = unit_badge(u);
         const std::array parts{tree::TreePart{badge.kind, {}, badge.text, badge.extra}};
         const std::string unit_text = std::to_string(u.unit);

@@ -3,7 +3,7 @@
 
 #include <mb_ui/store/connections_file.hpp>
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/views/register_tables.hpp>
 #include <mb_ui/plugin/secret_jobs.hpp>
 #include <mb_ui/proto/tags.hpp>
@@ -44,7 +44,7 @@ const mb_engine::ConnectionProfile* find(const std::vector<mb_engine::Connection
 
 void open_view(std::vector<halvex::PluginRequest>& requests, const proto::ViewTarget& target,
                std::optional<std::string_view> connection) {
-    halvex::open_tab(requests, proto::view_key(target, connection));
+    halvex::open_tab(requests, proto::tab_key(target, connection));
 }
 
 // "kind:address:unit:connection"; without the kind, the register at that address in any table.
@@ -71,7 +71,7 @@ void select_register(ModbusPlugin& plugin, std::string_view argument, std::vecto
 
 void read_now(ModbusPlugin& plugin, const halvex::TabKey* active) {
     if (!active) return;
-    const auto target = proto::parse_view_key(*active);
+    const auto target = proto::parse_tab_key(*active);
     const auto* device = target ? std::get_if<proto::Device>(&*target) : nullptr;
     if (!device || !active->target) return;
     plugin.page_ctx().sink.send(Command{Command::ReadNow{device->unit, *active->target}});
@@ -151,7 +151,7 @@ std::optional<std::string> address_tool_connection(std::optional<std::string_vie
                                                    const std::vector<mb_engine::ConnectionProfile>& saved,
                                                    const halvex::TabKey* active) {
     if (named) return std::string(*named);
-    if (active && active->target && proto::parse_view_key(*active))
+    if (active && active->target && proto::parse_tab_key(*active))
         if (const auto* c = find(saved, *active->target); c && !c->transport.is_simulator()) return c->id;
     for (const auto& c : saved)
         if (!c.transport.is_simulator()) return c.id;
@@ -172,7 +172,7 @@ void new_map(ModbusPlugin& plugin) {
     plugin.page_ctx().sink.save_map(file, map, [file](const hvx_core::Status& saved, ViewCtx& view) {
         if (!saved) return view.sink.toast("Map not created", saved.error(), icons::alert_circle);
         view.sink.mark_status_stale();
-        view.sink.request(halvex::OpenTab{proto::view_key(proto::Map{file}, std::nullopt)});
+        view.sink.request(halvex::OpenTab{proto::tab_key(proto::Map{file}, std::nullopt)});
     });
 }
 

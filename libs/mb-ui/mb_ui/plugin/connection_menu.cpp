@@ -3,7 +3,7 @@
 #include <mb_ui/explorer/rows.hpp>
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/plugin/utilities.hpp>
 #include <mb_ui/plugin/view_states.hpp>
 
@@ -87,7 +87,7 @@ void ModbusPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, 
     }
     const ConnectionStatus status = *found;
     std::vector<explorer::ExplorerAction> queue;
-    auto open = [&](const proto::ViewTarget& target) { halvex::open_tab(ctx.requests, proto::view_key(target, status.id)); };
+    auto open = [&](const proto::ViewTarget& target) { halvex::open_tab(ctx.requests, proto::tab_key(target, status.id)); };
     if (is_simulator(status.transport)) {
         if (entry(ui, icons::flask_conical, "Simulator")) open(proto::Simulator{});
     } else {
@@ -161,7 +161,7 @@ std::vector<halvex::ConnectionNotice> ModbusPlugin::connection_notices(std::stri
 }
 
 std::optional<halvex::TabTitle> ModbusPlugin::tab_title(const halvex::TabKey& tab) {
-    const auto target = proto::parse_view_key(tab);
+    const auto target = proto::parse_tab_key(tab);
     if (!target) return std::nullopt;
     const auto* c = tab.target ? store_.saved(*tab.target) : nullptr;
     if (proto::bound_to_connection(*target) && !c) return std::nullopt;
@@ -199,7 +199,7 @@ std::optional<halvex::TabTitle> ModbusPlugin::tab_title(const halvex::TabKey& ta
 }
 
 std::vector<halvex::Crumb> ModbusPlugin::breadcrumbs(const halvex::TabKey& tab) {
-    const auto target = proto::parse_view_key(tab);
+    const auto target = proto::parse_tab_key(tab);
     if (!target) return {};
     std::vector<halvex::Crumb> out;
     const auto title = tab_title(tab);

@@ -8,7 +8,7 @@
 #include <mb_ui/explorer/rows.hpp>
 #include <mb_ui/map_editor/page.hpp>
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/recordings/page.hpp>
 #include <mb_ui/views/register_tables.hpp>
 #include <mb_ui/scan/page.hpp>
@@ -81,12 +81,12 @@ void take_device_requests(ModbusPlugin& plugin, DeviceViewState& device, const s
     if (!device.device) return;
     auto& page = *device.device;
     if (auto file = std::exchange(page.open_map, std::nullopt))
-        halvex::open_tab(requests, proto::view_key(proto::Map{*file}, std::nullopt));
+        halvex::open_tab(requests, proto::tab_key(proto::Map{*file}, std::nullopt));
     if (std::exchange(page.open_scan, false))
         explorer::apply(plugin.page_ctx(), requests, explorer::ExplorerAction{explorer::ExplorerAction::ScanRanges{connection, device.unit}});
     if (std::exchange(page.open_simulator, false))
-        halvex::open_tab(requests, proto::view_key(proto::Simulator{}, connection));
-    if (std::exchange(page.open_bus, false)) halvex::open_tab(requests, proto::view_key(proto::Bus{}, connection));
+        halvex::open_tab(requests, proto::tab_key(proto::Simulator{}, connection));
+    if (std::exchange(page.open_bus, false)) halvex::open_tab(requests, proto::tab_key(proto::Bus{}, connection));
 }
 
 // Whether the engine lists connection `id` (exact comparison of the ids).
@@ -157,7 +157,7 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
 }  // namespace
 
 void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
-    const auto target = proto::parse_view_key(tab);
+    const auto target = proto::parse_tab_key(tab);
     if (!target) return;
     const auto connection = proto::bound_to_connection(*target) ? tab.target : std::nullopt;
     take_saves();

@@ -5,7 +5,7 @@
 #include <mb_ui/plugin/make_plugin.hpp>
 #include <mb_ui/map_editor/editor.hpp>
 #include <mb_ui/proto/palette.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/plugin/secret_jobs.hpp>
 #include <mb_ui/proto/decoder_samples.hpp>
 #include <mb_ui/proto/status_segment.hpp>
@@ -106,12 +106,12 @@ std::vector<halvex::ConnectionSummary> ModbusPlugin::connections() {
 std::optional<halvex::TabKey> ModbusPlugin::default_item(std::string_view id) {
     const auto* c = store_.saved(id);
     if (!c) return std::nullopt;
-    if (c->transport.is_simulator()) return proto::view_key(proto::Simulator{}, id);
-    return proto::view_key(proto::Bus{}, id);
+    if (c->transport.is_simulator()) return proto::tab_key(proto::Simulator{}, id);
+    return proto::tab_key(proto::Bus{}, id);
 }
 
 void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
-    if (const auto target = proto::parse_view_key(tab)) view_memory_.close(ViewStateKey{tab.target, *target}, settings_.notation);
+    if (const auto target = proto::parse_tab_key(tab)) view_memory_.close(ViewStateKey{tab.target, *target}, settings_.notation);
 }
 
 // Map editors are the only views with edits to save; one outlives its tab while it has them.
@@ -126,7 +126,7 @@ std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
         row.title = p.title;
         row.detail = p.detail;
         row.note = p.subject;
-        const auto key = p.unit ? std::optional(proto::view_key(proto::Device{*p.unit}, p.connection_id))
+        const auto key = p.unit ? std::optional(proto::tab_key(proto::Device{*p.unit}, p.connection_id))
                                 : default_item(p.connection_id);
         if (key) row.target = halvex::OpenTab{*key};
         row.level = p.severity == Severity::Fault   ? halvex::ProblemLevel::Error
@@ -140,7 +140,7 @@ std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
 std::vector<halvex::StatusSegment> ModbusPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey& tab) {
     statuses_.refresh(store_.connections, engine_);  // cheap when the engine's state has not moved
     const auto* connection = active ? statuses_.find(active->id) : nullptr;
-    return proto::status_segments(connection, proto::parse_view_key(tab), settings_.polling);
+    return proto::status_segments(connection, proto::parse_tab_key(tab), settings_.polling);
 }
 
 std::optional<halvex::NotationChoice> ModbusPlugin::notation_options() {

@@ -88,7 +88,7 @@ void open_address_view(ViewCtx view, std::vector<halvex::PluginRequest>& request
     const bool existed = view.sink.memory.keeps(key);
     const auto* saved = view.saved(connection);
     const std::uint8_t first_unit = saved && !saved->devices.empty() ? saved->devices.front().unit : 1;
-    halvex::open_tab(requests, proto::view_key(proto::Address{}, connection));
+    halvex::open_tab(requests, proto::tab_key(proto::Address{}, connection));
     auto& state = std::get<AddressViewState>(view_state(view, connection, proto::Address{}));
     if (unit) state.unit = std::to_string(*unit);
     else if (!existed) state.unit = std::to_string(first_unit);

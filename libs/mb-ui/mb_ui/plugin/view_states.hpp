@@ -7,7 +7,7 @@
 #include <mb_ui/plugin/connection_copy.hpp>
 #include <mb_ui/views/serial_adapter.hpp>
 #include <mb_ui/device/sub_pages.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/recordings/folder.hpp>
 #include <mb_ui/scan/rows.hpp>
 #include <mb_ui/views/grid_cell.hpp>

@@ -2,7 +2,7 @@
 
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 
 #include <mb_core/notation.hpp>
 
@@ -21,7 +21,7 @@ using halvex::ProtocolAction;
 
 halvex::NavTarget command(std::string text) { return halvex::nav::Command{std::move(text)}; }
 halvex::NavTarget open(const proto::ViewTarget& target, std::optional<std::string_view> connection) {
-    return halvex::OpenTab{proto::view_key(target, connection)};
+    return halvex::OpenTab{proto::tab_key(target, connection)};
 }
 
 void fixed_actions(const plugin::PluginView& plugin, std::vector<ProtocolAction>& out) {

@@ -3,7 +3,7 @@
 // tab looks at (a unit with its register count and reply time, or the port or address).
 #pragma once
 
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/plugin/status.hpp>
 
 #include <halvex/records.hpp>

@@ -2,7 +2,7 @@
 
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/views/register_tables.hpp>
 
 #include <mb_core/value.hpp>
@@ -322,7 +322,7 @@ std::optional<halvex::SourceView> source_view(const plugin::PluginView& plugin, 
                                               const halvex::project::ModbusAddress& address) {
     const auto* c = plugin.saved(connection);
     if (!c || !device_of(*c, address.unit)) return std::nullopt;
-    halvex::SourceView out{proto::view_key(proto::Device{address.unit}, c->id), std::nullopt};
+    halvex::SourceView out{proto::tab_key(proto::Device{address.unit}, c->id), std::nullopt};
     if (const auto map = loaded_map(plugin, device_of(*c, address.unit)->map_file))
         if (const auto index = find_register(*map, address.reg)) {
             const auto& reg = map->registers[*index];

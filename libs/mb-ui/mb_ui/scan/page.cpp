@@ -1,6 +1,6 @@
 #include <mb_ui/scan/page.hpp>
 
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/scan/probe_view.hpp>
 #include <mb_ui/scan/status.hpp>
 #include <mb_ui/scan/units_view.hpp>
@@ -109,10 +109,10 @@ void show_scan(Ui& ui, plugin::ViewCtx& view, plugin::ScanViewState& state, std:
 void take_requests(plugin::ViewCtx& view, plugin::ScanViewState& state, std::string_view connection,
                    std::vector<halvex::PluginRequest>& requests) {
     if (const auto unit = std::exchange(state.open_request, std::nullopt))
-        halvex::open_tab(requests, proto::view_key(proto::Device{*unit}, connection));
+        halvex::open_tab(requests, proto::tab_key(proto::Device{*unit}, connection));
     if (const auto add = std::exchange(state.add_request, std::nullopt)) {
         add_device(view, connection, add->first, add->second);
-        halvex::open_tab(requests, proto::view_key(proto::Device{add->first}, connection));
+        halvex::open_tab(requests, proto::tab_key(proto::Device{add->first}, connection));
     }
 }
 

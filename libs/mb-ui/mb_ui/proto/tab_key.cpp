@@ -1,4 +1,4 @@
-#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/proto/tab_key.hpp>
 
 #include <hvx_core/overloaded.hpp>
 
@@ -29,7 +29,7 @@ bool bound_to_connection(const ViewTarget& target) {
     return !std::holds_alternative<Map>(target) && !std::holds_alternative<Recordings>(target);
 }
 
-halvex::TabKey view_key(const ViewTarget& target, std::optional<std::string_view> connection) {
+halvex::TabKey tab_key(const ViewTarget& target, std::optional<std::string_view> connection) {
     halvex::TabKey key = halvex::TabKey::make(std::string(kind_text(target)));
     if (bound_to_connection(target)) {
         key.target = std::string(connection.value_or(""));
@@ -41,7 +41,7 @@ halvex::TabKey view_key(const ViewTarget& target, std::optional<std::string_view
     return key;
 }
 
-std::optional<ViewTarget> parse_view_key(const halvex::TabKey& key) {
+std::optional<ViewTarget> parse_tab_key(const halvex::TabKey& key) {
     std::size_t index = 0;
     while (index < kinds.size() && kinds[index] != key.kind) ++index;
     switch (index) {

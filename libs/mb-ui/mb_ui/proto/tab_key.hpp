@@ -1,5 +1,6 @@
 // The pages a Modbus tab can show and the text form of each inside the shell's tab key. The shell
-// only stores and compares keys; the plug-in reads them back with `parse_view_key`.
+// only stores and compares keys; the plug-in makes them with `tab_key` and reads them back with
+// `parse_tab_key`.
 #pragma once
 
 #include <halvex/tab_key.hpp>
@@ -49,9 +50,9 @@ bool bound_to_connection(const ViewTarget& target);
 // The tab key: the connection as target for connection-bound pages (empty when none is given), the
 // unit in decimal as item of a device page, the file name as item of a map page; map and
 // recordings pages carry the Modbus protocol byte 0. The key's hint is never set here.
-halvex::TabKey view_key(const ViewTarget& target, std::optional<std::string_view> connection);
+halvex::TabKey tab_key(const ViewTarget& target, std::optional<std::string_view> connection);
 // The page of a key; none for a kind that is not one of the eight, a missing or superfluous part,
 // or a unit that is not 0-255 in decimal (an optional leading "+").
-std::optional<ViewTarget> parse_view_key(const halvex::TabKey& key);
+std::optional<ViewTarget> parse_tab_key(const halvex::TabKey& key);
 
 }  // namespace mb_ui::proto
