@@ -4,7 +4,7 @@
 // never writes the map file: it leaves the editor with unsaved edits.
 #pragma once
 
-#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 #include <mb_ui/plugin/view_states.hpp>
 
 #include <mb_core/map.hpp>

@@ -1,6 +1,6 @@
 #include <mb_ui/proto/tags.hpp>
 
-#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/proto/tab_key.hpp>
 #include <mb_ui/views/register_tables.hpp>
