@@ -269,7 +269,7 @@ asio::awaitable<shared::Outcome> run_read_method_arguments(ServiceContext ctx, R
         if (!values) co_return shared::Failed{std::move(values.error())};
         if (values->empty()) continue;
         const auto& value = values->back();
-        if (value.status && (*value.status & 0x80000000u))
+        if (value.status && opc_core::is_bad(*value.status))
             co_return shared::Failed{{fmt::format("reading {} failed", property), value.status}};
         (std::string_view(property) == "InputArguments" ? out.inputs : out.outputs) = arguments_of(value);
     }

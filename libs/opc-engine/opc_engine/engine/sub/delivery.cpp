@@ -39,7 +39,7 @@ bool already_held(const opc_core::DataValue& stored, const opc_core::DataValue& 
 
 // The numeric scalar a chart shows; Boolean and the other kinds are not charted.
 std::optional<double> chart_value(const opc_core::DataValue& value) {
-    if (value.status && (*value.status & 0x80000000u)) return std::nullopt;
+    if (value.status && opc_core::is_bad(*value.status)) return std::nullopt;
     const auto* scalar = value.value ? value.value->scalar() : nullptr;
     if (!scalar) return std::nullopt;
     const auto number = std::visit(
