@@ -56,9 +56,7 @@ std::optional<double> chart_value(const opc_core::DataValue& value) {
 std::int64_t chart_time(const opc_core::DataValue& value, std::int64_t now_ms) {
     const auto ticks = time_of(value);
     if (!ticks || *ticks == 0) return now_ms;
-    using opc_core::codec::text::ticks_per_ms;
-    const std::int64_t whole = *ticks / ticks_per_ms - ((*ticks % ticks_per_ms) < 0 ? 1 : 0);
-    return whole - opc_core::codec::text::unix_epoch_ms;
+    return opc_core::codec::text::unix_ms_of_ticks(*ticks);
 }
 
 // One value in the bucket of its wall-clock second. A second before the newest one counted means the
