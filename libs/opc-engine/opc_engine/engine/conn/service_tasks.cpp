@@ -37,7 +37,8 @@ shared::NodeInfo node_info_from_attributes(const opc_core::NodeId& node, const s
     if (values.size() < 3) return info;
     if (const auto* name = scalar_of<opc_core::QualifiedName>(values[0])) info.browse_name = *name;
     if (const auto* text = scalar_of<opc_core::LocalizedText>(values[1])) info.display_name = *text;
-    if (const auto* node_class = scalar_of<std::int32_t>(values[2])) info.node_class = stack::node_class_index(*node_class);
+    if (const auto* node_class = scalar_of<std::int32_t>(values[2]))
+        info.node_class = shared::node_class_of_mask(*node_class).value_or(shared::NodeClass::Unspecified);
     return info;
 }
 
