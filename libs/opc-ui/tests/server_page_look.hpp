@@ -86,7 +86,7 @@ struct Pages {
     void server_page() {
         connection_page(opc_ui::live::StateTone::Connected, "Connected");
         connection.is_connected = true;
-        connection.mode = 2;
+        connection.mode = opc_ui::store::SecurityMode::SignAndEncrypt;
         connection.policy = "Basic256Sha256";
         connection.login = {opc_ui::live::LoginKind::UserName, "operator"};
         connection.connected_for_ms = 5'400'000;
