@@ -36,7 +36,7 @@ opc_ui::address_space::NodeSummary& add(opc_ui::address_space::NodeIndex& index,
     opc_ui::address_space::NodeSummary& s = index.nodes[id];
     s.browse_name = label;
     s.label = std::move(label);
-    s.node_class = node_class;
+    s.node_class = static_cast<opc_engine::engine::shared::NodeClass>(node_class);
     s.children_known = 1;
     return s;
 }

@@ -215,7 +215,13 @@ TEST(NodeClasses, OnlyTheEightSingleBitsHaveAnIndex) {
         {8, NodeClass::ObjectType},     {16, NodeClass::VariableType}, {32, NodeClass::ReferenceType},
         {64, NodeClass::DataType},      {128, NodeClass::View},        {0, NodeClass::Unspecified},
         {3, NodeClass::Unspecified},    {256, NodeClass::Unspecified}, {-1, NodeClass::Unspecified}};
-    for (auto [bit, node_class] : cases) EXPECT_EQ(stack::node_class_index(bit), node_class) << bit;
+    for (auto [bit, node_class] : cases) {
+        EXPECT_EQ(engine::shared::node_class_of_mask(bit).value_or(NodeClass::Unspecified), node_class) << bit;
+        if (node_class != NodeClass::Unspecified) {
+            EXPECT_EQ(engine::shared::node_class_mask(node_class), bit);
+        }
+    }
+    EXPECT_EQ(engine::shared::node_class_mask(NodeClass::Unspecified), 0);
 }
 
 TEST(NodeInfoMap, AnUpsertRefreshesNamesAndKeepsTheNodesOwnChildren) {

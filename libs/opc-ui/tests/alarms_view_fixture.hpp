@@ -80,7 +80,7 @@ inline std::shared_ptr<const opc_ui::live::EventRow> event(std::string source, s
     auto row = std::make_shared<opc_ui::live::EventRow>();
     row->source_name = std::move(source);
     row->severity = severity;
-    row->marker = marker;
+    row->marker = static_cast<opc_ui::live::EventMarker>(marker);
     row->message = std::move(message);
     row->state_text = std::move(state);
     row->event_type = marker == 0 ? "ExclusiveLevelAlarmType" : "RefreshStartEventType";

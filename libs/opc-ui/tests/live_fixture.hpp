@@ -23,7 +23,7 @@ inline opc_ui::store::Profile saved(std::string id, std::string site, std::strin
     return p;
 }
 
-inline opc_ui::live::LiveEntry entry(std::string id, std::vector<opc_ui::live::ToastNotice> notices = {}) {
+inline opc_ui::live::LiveEntry entry(std::string id, std::vector<halvex::request::ShowToast> notices = {}) {
     opc_ui::live::LiveEntry e;
     e.id = std::move(id);
     e.notices = std::move(notices);

@@ -47,7 +47,7 @@ inline opc_core::DataValue int_array(std::int32_t n) {
 inline opc_core::NodeId ns0(std::uint32_t n) { return opc_core::NodeId{0, n}; }
 
 inline opc_ui::nodes::NodeMeta meta_of(std::vector<opc_ui::nodes::AttrValue> attributes,
-                                       std::uint8_t node_class = opc_ui::nodes::class_unknown) {
+                                       std::optional<opc_ui::nodes::EngineClass> node_class = std::nullopt) {
     opc_ui::nodes::NodeMeta meta;
     meta.attributes = std::move(attributes);
     meta.node_class = node_class;

@@ -51,13 +51,13 @@ struct Pages {
         opc_ui::nodes::NodeSummary method;
         method.node_id = ref.method;
         method.name = "StartBackwash";
-        method.node_class = 3;
+        method.node_class = opc_ui::nodes::EngineClass::Method;
         node_page(std::move(method));
         auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
         index->nodes[ref.object].label = "F201";
         index->nodes[ref.object].children = {ref.method};
         index->nodes[ref.method].label = "StartBackwash";
-        index->nodes[ref.method].node_class = 3;
+        index->nodes[ref.method].node_class = opc_ui::nodes::EngineClass::Method;
         snapshot.connections[0].node_index = index;
         const auto key = call_fixture::key_of(ref);
         ops.method_facts[key] = call_fixture::backwash();
@@ -86,7 +86,7 @@ struct Pages {
     void server_page() {
         connection_page(opc_ui::live::StateTone::Connected, "Connected");
         connection.is_connected = true;
-        connection.mode = 2;
+        connection.mode = opc_ui::store::SecurityMode::SignAndEncrypt;
         connection.policy = "Basic256Sha256";
         connection.login = {opc_ui::live::LoginKind::UserName, "operator"};
         connection.connected_for_ms = 5'400'000;

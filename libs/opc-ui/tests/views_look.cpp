@@ -144,7 +144,7 @@ opc_ui::nodes::NodeSummary setpoint_node() {
     opc_ui::nodes::NodeSummary node;
     node.node_id = {2, std::string("Dosing.Setpoint")};
     node.name = "Setpoint";
-    node.node_class = 2;
+    node.node_class = opc_ui::nodes::EngineClass::Variable;
     node.attribute_count = 4;
     node.read_ms = 3.5;
     node.rows = {{"NodeClass", {{"Variable", TextStyle::Literal}}, "Int32", std::nullopt, 2},

@@ -49,14 +49,9 @@ std::optional<double> chart_value(const RecordedSeries& s, std::string_view valu
     return s.data_type == "Float" ? finite_number<float>(value) : finite_number<double>(value);
 }
 
-std::int64_t ticks_to_unix_ms(std::int64_t ticks) {
-    const std::int64_t ms = ticks / text::ticks_per_ms - (ticks % text::ticks_per_ms < 0 ? 1 : 0);
-    return ms - text::unix_epoch_ms;
-}
-
 std::int64_t point_time(const ValuesRow& row) {
     for (const auto& stamp : {row.server_timestamp, row.source_timestamp})
-        if (stamp && *stamp != 0) return ticks_to_unix_ms(*stamp);
+        if (stamp && *stamp != 0) return text::unix_ms_of_ticks(*stamp);
     return row.time_ms;
 }
 

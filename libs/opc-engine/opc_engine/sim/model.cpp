@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::int64_t max_i64 = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t min_i64 = std::numeric_limits<std::int64_t>::min();
-using opc_core::codec::text::ticks_per_ms;
-using opc_core::codec::text::unix_epoch_ticks;
 constexpr double two_pi = 6.283185307179586;
 
 std::uint64_t fnv1a(std::string_view text) {
@@ -73,13 +71,7 @@ opc_core::BuiltinType builtin_type(SignalType type) {
     return opc_core::BuiltinType::Double;
 }
 
-std::int64_t datetime_ticks(std::int64_t unix_ms) {
-    std::int64_t ticks = 0;
-    if (__builtin_mul_overflow(unix_ms, ticks_per_ms, &ticks)) return unix_ms < 0 ? min_i64 : max_i64;
-    std::int64_t out = 0;
-    if (__builtin_add_overflow(ticks, unix_epoch_ticks, &out)) return max_i64;
-    return out;
-}
+std::int64_t datetime_ticks(std::int64_t unix_ms) { return opc_core::codec::text::ticks_of_unix_ms(unix_ms); }
 
 std::int64_t wall_now_ms() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();

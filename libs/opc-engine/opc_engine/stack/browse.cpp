@@ -3,7 +3,6 @@
 #include <opc_engine/stack/services.hpp>
 #include <opc_core/value.hpp>
 
-#include <bit>
 
 namespace opc_engine::stack {
 namespace {
@@ -75,20 +74,13 @@ asio::awaitable<Adapted<std::vector<ua::wire::ReferenceDescription>>> browse_all
     co_return gathered;
 }
 
-engine::shared::NodeClass node_class_index(std::int64_t node_class) {
-    using engine::shared::NodeClass;
-    if (node_class <= 0 || node_class > 128) return NodeClass::Unspecified;
-    const auto bits = static_cast<std::uint32_t>(node_class);
-    if (!std::has_single_bit(bits)) return NodeClass::Unspecified;
-    return static_cast<NodeClass>(std::countr_zero(bits) + 1);
-}
-
 engine::shared::NodeInfo node_info_of(const ua::wire::ReferenceDescription& reference) {
     engine::shared::NodeInfo info;
     info.node = reference.node_id.node_id;
     info.browse_name = reference.browse_name;
     info.display_name = reference.display_name;
-    info.node_class = node_class_index(static_cast<std::int64_t>(reference.node_class));
+    info.node_class = engine::shared::node_class_of_mask(static_cast<std::int64_t>(reference.node_class))
+                          .value_or(engine::shared::NodeClass::Unspecified);
     info.type_definition = type_definition_of(reference.type_definition);
     return info;
 }

@@ -32,9 +32,6 @@ asio::awaitable<Adapted<std::vector<ua::wire::ReferenceDescription>>> browse_all
     ua::client::Session& session, opc_core::NodeId node, ua::wire::BrowseDirection direction,
     opc_core::NodeId reference_type, BrowseLimits limits = {});
 
-// The NodeClass bit as Object to View; Unspecified for anything that is not one of the eight bits.
-engine::shared::NodeClass node_class_index(std::int64_t node_class);
-
 // The target of a reference as a NodeInfo that knows nothing of its own children.
 engine::shared::NodeInfo node_info_of(const ua::wire::ReferenceDescription& reference);
 

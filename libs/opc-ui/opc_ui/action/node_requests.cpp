@@ -12,7 +12,7 @@ namespace shared = opc_engine::engine::shared;
 
 // What the engine's node cache says of the node: its class, and whether its children are known.
 struct Cached {
-    std::uint8_t node_class = nodes::class_unknown;
+    std::optional<nodes::EngineClass> node_class;
     bool children_known = false;
 };
 
@@ -21,7 +21,7 @@ Cached cached(const shared::State& state, opc_engine::ConnId conn, const opc_cor
     if (!record) return {};
     const auto found = record->node_info.nodes.find(node);
     if (found == record->node_info.nodes.end()) return {};
-    return {nodes::class_number(found->second.node_class), found->second.children_loaded};
+    return {found->second.node_class, found->second.children_loaded};
 }
 
 }  // namespace
@@ -30,22 +30,22 @@ void load_node(live::SessionsView live, std::string_view id, const opc_core::Nod
     if (!live.engine || !live.shared) return;
     live::LiveEntry* entry = live.entry(id);
     if (!entry) return;
-    const std::uint8_t cached_class =
+    const std::optional<nodes::EngineClass> cached_class =
         live.shared->read([&](const shared::State& s) { return cached(s, entry->conn, node).node_class; });
     const auto [at, created] = entry->info.nodes.try_emplace(node);
     nodes::NodeMeta& meta = at->second;
     if (!created && (!reload || meta.outstanding())) return;
     meta.error.reset();
-    if (meta.node_class == nodes::class_unknown) meta.node_class = cached_class;
+    if (!meta.node_class) meta.node_class = cached_class;
     const opc_engine::engine::EngineHandle& engine = *live.engine;
     const opc_engine::RequestId references = engine.next_request_id();
     engine.send(opc_engine::engine::BrowseReferences{entry->conn, references, node});
     meta.pending.push_back({references, nodes::NodeRequestKind::References, std::nullopt, {}});
     const nodes::ReadSender read = nodes::engine_reads(engine, entry->conn);
-    if (meta.node_class == nodes::class_unknown) {
+    if (!meta.node_class) {
         meta.pending.push_back({read({node}, {nodes::attribute_node_class}), nodes::NodeRequestKind::NodeClass, std::nullopt, {}});
     } else {
-        nodes::read_class_attributes(read, meta, node, meta.node_class, live.clock.steady());
+        nodes::read_class_attributes(read, meta, node, *meta.node_class, live.clock.steady());
     }
     entry->info.changed = true;
 }

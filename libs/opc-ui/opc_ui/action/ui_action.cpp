@@ -13,19 +13,82 @@ constexpr ActionFamily W = ActionFamily::WatchList;
 constexpr ActionFamily V = ActionFamily::View;
 constexpr ActionFamily T = ActionFamily::Tool;
 
-// By tag, ten to a line.
-constexpr std::array<ActionFamily, std::variant_size_v<UiAction>> families{
-    V, V, V, V, V, V, V, V, V, V,  //
-    S, S, S, S, S, S, S, V, T, S,  //
-    V, T, T, T, W, W, W, S, W, S,  //
-    S, S, S, V, V, V, V, S, V, S,  //
-    C, C, C, C, C, C, C, C, C, C,  //
-    C, C, C, S, T, C, T,
+// The family of each action type. The general template has no definition, so an action added
+// without a family here does not compile.
+template <class Action>
+struct Family;
+template <ActionFamily F>
+struct Is {
+    static constexpr ActionFamily value = F;
 };
+
+template <> struct Family<OpenView> : Is<V> {};
+template <> struct Family<CloseAllViews> : Is<V> {};
+template <> struct Family<ToggleExplorerNode> : Is<V> {};
+template <> struct Family<ShowBrowsePanel> : Is<V> {};
+template <> struct Family<BrowseConnection> : Is<V> {};
+template <> struct Family<RefreshAddressSpace> : Is<V> {};
+template <> struct Family<ToggleVariableProperties> : Is<V> {};
+template <> struct Family<SearchServer> : Is<V> {};
+template <> struct Family<StopSearch> : Is<V> {};
+template <> struct Family<OpenGoToDialog> : Is<V> {};
+template <> struct Family<ToggleBrowseNode> : Is<V> {};
+template <> struct Family<SetNotation> : Is<V> {};
+template <> struct Family<ReadNodeDetails> : Is<V> {};
+template <> struct Family<ReadServerInfo> : Is<V> {};
+template <> struct Family<SetBrowseFilter> : Is<V> {};
+template <> struct Family<AddProjectTag> : Is<V> {};
+template <> struct Family<OpenHistory> : Is<V> {};
+
+template <> struct Family<OpenNewSubscriptionDialog> : Is<S> {};
+template <> struct Family<CreateSubscription> : Is<S> {};
+template <> struct Family<OpenEditSubscriptionDialog> : Is<S> {};
+template <> struct Family<UpdateSubscription> : Is<S> {};
+template <> struct Family<AskDeleteSubscription> : Is<S> {};
+template <> struct Family<DeleteSubscription> : Is<S> {};
+template <> struct Family<OpenSubscription> : Is<S> {};
+template <> struct Family<TogglePublishing> : Is<S> {};
+template <> struct Family<ReadSubscriptionItems> : Is<S> {};
+template <> struct Family<SetPublishingInterval> : Is<S> {};
+template <> struct Family<OpenAddItemsDialog> : Is<S> {};
+template <> struct Family<OpenAddItemsDialogForNode> : Is<S> {};
+template <> struct Family<AddItems> : Is<S> {};
+template <> struct Family<AddNodeToSubscription> : Is<S> {};
+template <> struct Family<ModifyItemQueueSize> : Is<S> {};
+template <> struct Family<AlarmAction> : Is<S> {};
+
+template <> struct Family<SaveSubscriptionAsWatchList> : Is<W> {};
+template <> struct Family<OpenWatchListFile> : Is<W> {};
+template <> struct Family<OpenWatchListPath> : Is<W> {};
+template <> struct Family<ExportSubscriptionCsv> : Is<W> {};
+
+template <> struct Family<NewConnection> : Is<C> {};
+template <> struct Family<EditConnection> : Is<C> {};
+template <> struct Family<Connect> : Is<C> {};
+template <> struct Family<Disconnect> : Is<C> {};
+template <> struct Family<DuplicateConnection> : Is<C> {};
+template <> struct Family<AskDeleteConnection> : Is<C> {};
+template <> struct Family<DeleteConnection> : Is<C> {};
+template <> struct Family<ReviewCertificate> : Is<C> {};
+template <> struct Family<RevealConnection> : Is<C> {};
+template <> struct Family<NewSite> : Is<C> {};
+template <> struct Family<RenameSite> : Is<C> {};
+template <> struct Family<DeleteSite> : Is<C> {};
+template <> struct Family<OpenImportExport> : Is<C> {};
+template <> struct Family<ExportOwnCertificate> : Is<C> {};
+
+template <> struct Family<DecodePastedChunks> : Is<T> {};
+template <> struct Family<StopRecording> : Is<T> {};
+template <> struct Family<RecordServer> : Is<T> {};
+template <> struct Family<CopyText> : Is<T> {};
+template <> struct Family<SetSimFault> : Is<T> {};
+template <> struct Family<CopyBenchPassword> : Is<T> {};
 
 }  // namespace
 
-ActionFamily family_of(const UiAction& action) { return families[action.index()]; }
+ActionFamily family_of(const UiAction& action) {
+    return std::visit([]<class Action>(const Action&) { return Family<Action>::value; }, action);
+}
 
 namespace {
 

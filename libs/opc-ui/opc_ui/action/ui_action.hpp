@@ -1,7 +1,7 @@
 // What the views, menus, dialogs and commands of the OPC UA side ask the plug-in to do. Nothing that
 // draws changes the plug-in's lasting state itself: it queues one of these, and the dispatcher
 // (plugin::Flows::apply) performs the queue after the drawing. The alternatives' order is fixed: an
-// action's index is its tag, and `family_of` sorts each tag into the family that performs it.
+// action's index is its tag. Each action type names the family that performs it (`family_of`).
 //
 // The application's command ids for the OPC UA side ("connect:plant", "notation:nsu", "site-new"):
 // a verb, then after the first ":" its argument, copied as it is. The whole-id commands that need

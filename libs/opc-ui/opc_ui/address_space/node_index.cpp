@@ -88,7 +88,7 @@ std::map<opc_core::NodeId, NodeSummary> node_summaries(const NodeCache& cache, c
         summary.browse_name = node.browse_name.name.value_or(std::string());
         summary.children = node.children;
         summary.children_known = node.children_loaded ? 1 : 0;
-        summary.node_class = nodes::class_number(node.node_class);
+        summary.node_class = node.node_class;
         if (const auto& type = node.type_definition) {
             if (const auto named = type_names.find(*type); named != type_names.end()) {
                 summary.type_name = named->second;

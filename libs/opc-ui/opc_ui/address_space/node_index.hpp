@@ -34,7 +34,7 @@ struct NodeSummary {
     std::optional<std::string> type_name;
     std::optional<std::vector<items::PathStep>> path;
     std::uint8_t children_known = 0;
-    std::uint8_t node_class = 0;  // 0 none, 1 Object ... 8 View
+    opc_engine::engine::shared::NodeClass node_class = opc_engine::engine::shared::NodeClass::Unspecified;
 };
 
 struct NodeIndex {

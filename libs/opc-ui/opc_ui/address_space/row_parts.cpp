@@ -27,10 +27,9 @@ namespace opc_ui::address_space {
 
 namespace {
 
-// The node-class index the browse cache keeps (the bit of the NodeClass: 1 Object, 2 Variable, 3 Method).
-constexpr std::uint8_t object_class = 1;
-constexpr std::uint8_t variable_class = 2;
-constexpr std::uint8_t method_class = 3;
+constexpr nodes::EngineClass object_class = nodes::EngineClass::Object;
+constexpr nodes::EngineClass variable_class = nodes::EngineClass::Variable;
+constexpr nodes::EngineClass method_class = nodes::EngineClass::Method;
 
 }  // namespace
 

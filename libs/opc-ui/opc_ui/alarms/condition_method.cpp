@@ -30,9 +30,7 @@ namespace engine = opc_engine::engine;
 namespace {
 
 void refuse(live::Requests& requests, std::string_view method, std::string reason) {
-    requests.emplace_back(live::toast_request(live::ToastNotice{fmt::format("{} was not sent", method), std::move(reason),
-                                                    std::string(tessel_ui::icons::alert_triangle)},
-                                        live::ToastTone::None));
+    requests.emplace_back(live::toast(fmt::format("{} was not sent", method), std::move(reason), tessel_ui::icons::alert_triangle));
 }
 
 }  // namespace
@@ -91,34 +89,33 @@ bool stale_row(std::uint32_t status) {
     return code == 0x809A || code == 0x80D0 || code == 0x80CF;  // EventIdUnknown, AlreadyConfirmed, AlreadyAcked
 }
 
-live::ToastNotice status_outcome(const live::PendingAction& action, const std::string& prefix, std::uint32_t status) {
+halvex::request::ShowToast status_outcome(const live::PendingAction& action, const std::string& prefix, std::uint32_t status) {
     if (opc_core::is_good(status)) {
         if (action.action == alarms::condition_refresh_action)
-            return {std::string(alarms::condition_refresh_action), "RefreshStart, the retained conditions, RefreshEnd",
-                    std::string(icons::refresh_cw)};
-        return {action.action == "Confirm" ? "Confirmed" : "Acknowledged", prefix + "Good",
-                std::string(icons::check_check)};
+            return live::toast(std::string(alarms::condition_refresh_action),
+                               "RefreshStart, the retained conditions, RefreshEnd", icons::refresh_cw);
+        return live::toast(action.action == "Confirm" ? "Confirmed" : "Acknowledged", prefix + "Good", icons::check_check);
     }
-    return {action.action + " refused",
-            fmt::format("{}{} 0x{:08X}.{}", prefix, opc_core::codec::text::status_code_text(status).view(), status,
-                        stale_row(status) ? " The row is refreshing; try again." : ""),
-            std::string(icons::alert_triangle)};
+    return live::toast(action.action + " refused",
+                       fmt::format("{}{} 0x{:08X}.{}", prefix, opc_core::codec::text::status_code_text(status).view(),
+                                   status, stale_row(status) ? " The row is refreshing; try again." : ""),
+                       icons::alert_triangle);
 }
 
 }  // namespace
 
-live::ToastNotice alarm_outcome(const live::PendingAction& action, const shared::Outcome& answer) {
+halvex::request::ShowToast alarm_outcome(const live::PendingAction& action, const shared::Outcome& answer) {
     const std::string prefix = action.subject.empty() ? std::string() : action.subject + " · ";
     return std::visit(hvx_core::overloaded{
                           [&](const shared::Failed& failed) {
-                              return live::ToastNotice{action.action + " failed", prefix + failed.error.text,
-                                                       std::string(icons::alert_triangle)};
+                              return live::toast(action.action + " failed", prefix + failed.error.text,
+                                                 icons::alert_triangle);
                           },
                           [&](const shared::ConditionCalled& called) {
                               return status_outcome(action, prefix, called.status);
                           },
                           [&](const auto&) {
-                              return live::ToastNotice{action.action, "Done", std::string(icons::info)};
+                              return live::toast(action.action, "Done", icons::info);
                           },
                       },
                       answer);

@@ -61,7 +61,7 @@ void queue_condition_method(std::vector<action::UiAction>& actions, action::Alar
 // refused with a bad or uncertain one (its name, the whole code and, where a fresh look at the
 // conditions helps, a hint), and "Done" for any other answer. The subject, when there is one,
 // comes first in the detail.
-live::ToastNotice alarm_outcome(const live::PendingAction& action, const opc_engine::engine::shared::Outcome& answer);
+halvex::request::ShowToast alarm_outcome(const live::PendingAction& action, const opc_engine::engine::shared::Outcome& answer);
 
 // Under the engine's read lock: every pending action of `entry` whose answer is in `engine`'s
 // results becomes a notice in the entry's list, in sending order, and its request id goes to

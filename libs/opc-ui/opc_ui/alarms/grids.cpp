@@ -54,7 +54,9 @@ constexpr float chip_gap = 4;
 constexpr float chip_radius = 4;
 constexpr float chip_tint = 0.05f;
 
-bool is_refresh_marker(const live::EventRow& row) { return row.marker == 1 || row.marker == 2; }
+bool is_refresh_marker(const live::EventRow& row) {
+    return row.marker == live::EventMarker::RefreshStart || row.marker == live::EventMarker::RefreshEnd;
+}
 
 using tessel_ui::FontFamily;
 using tessel_ui::FontId;

@@ -70,7 +70,7 @@ std::string_view owner_missing_text(const nodes::ReferencesState& references) {
 std::optional<opc_core::NodeId> owner_in_cache(const live::ConnSnapshot& conn, const opc_core::NodeId& method) {
     const address_space::NodeSummary* known = address_space::cached_summary(conn.node_index.get(), method);
     // A node the cache knows as something else is not called, whoever lists it.
-    if (!known || known->node_class != nodes::class_method) return std::nullopt;
+    if (!known || known->node_class != nodes::EngineClass::Method) return std::nullopt;
     for (const auto& [node, summary] : conn.node_index->nodes)
         if (std::ranges::find(summary.children, method) != summary.children.end()) return node;
     return std::nullopt;

@@ -50,7 +50,7 @@ struct FlowParts {
     const live::Snapshot& snapshot;
     std::optional<dialogs::PendingDialog>& dialog;  // the plug-in's pending dialog
     std::vector<action::UiAction>& actions;
-    std::vector<live::ToastNotice>& notices;
+    std::vector<halvex::request::ShowToast>& notices;
     std::vector<halvex::PluginRequest>& app_requests;
     const dialogs::WindowLink& window;
     const hvx_core::EnvLookup& env;

@@ -106,7 +106,7 @@ bool waiting(const NewConn& dialog);
 
 // The certificate or key file chooser's answer, when it has come; a chooser that could not open
 // leaves a notice.
-void take_file_answer(NewConn& dialog, std::vector<live::ToastNotice>& notices);
+void take_file_answer(NewConn& dialog, std::vector<halvex::request::ShowToast>& notices);
 
 // Our own certificate's SHA-1 thumbprint, when the engine has one; read under its lock.
 std::optional<std::string> our_thumbprint(const live::LiveLink& live);

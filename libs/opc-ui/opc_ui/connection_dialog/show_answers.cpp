@@ -218,15 +218,15 @@ bool waiting(const NewConn& dialog) {
     return dialog.save_job || dialog.test_secret_reply || dialog.endpoints_request || dialog.test.phase != TestPhase::None;
 }
 
-void take_file_answer(NewConn& dialog, std::vector<live::ToastNotice>& notices) {
+void take_file_answer(NewConn& dialog, std::vector<halvex::request::ShowToast>& notices) {
     if (!dialog.file_reply) return;
     files::DialogPoll polled = dialogs::file::poll(*dialog.file_reply);
     if (std::holds_alternative<files::Pending>(polled)) return;
     dialog.file_reply.reset();
     std::visit(hvx_core::overloaded{
                    [&](files::Failed& f) {
-                       notices.push_back({"No file dialog", fmt::format("{} · type the path instead", f.text),
-                                          std::string(tessel_ui::icons::alert_triangle)});
+                       notices.push_back(live::toast("No file dialog", fmt::format("{} · type the path instead", f.text),
+                                                     tessel_ui::icons::alert_triangle));
                    },
                    [&](files::Picked& p) {
                        (dialog.file_target == FormField::KeyPath ? dialog.form.key_path : dialog.form.cert_path) =

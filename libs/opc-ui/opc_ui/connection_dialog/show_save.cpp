@@ -169,7 +169,7 @@ bool finish_save(NewConn& state, const FlowParts& parts, SaveRequest request) {
         title = "Connection saved";
     }
     parts.actions.push_back(action::RevealConnection{profile.id});
-    notices.push_back({std::move(title), std::move(detail), std::string(icon)});
+    notices.push_back(live::toast(std::move(title), std::move(detail), icon));
     return true;
 }
 

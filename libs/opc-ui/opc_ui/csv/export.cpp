@@ -1,6 +1,7 @@
 #include <opc_ui/csv/export.hpp>
 
 #include <opc_ui/dialogs/file_dialogs.hpp>
+#include <opc_ui/live/notice.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -17,14 +18,6 @@
 #include <type_traits>
 
 namespace opc_ui::csv {
-namespace {
-
-halvex::request::ShowToast notice(std::string title, std::string detail, std::string_view icon) {
-    return {std::move(title), std::move(detail), std::string(icon), halvex::Tone::None};
-}
-
-}  // namespace
-
 std::filesystem::path with_csv_extension(std::filesystem::path chosen) {
     const std::string name = chosen.filename().string();
     if (name.empty()) return chosen;
@@ -44,10 +37,10 @@ bool poll_csv_write(std::vector<halvex::request::ShowToast>& notices, CsvWriteHa
         hvx_core::take_reply(pending, [] { return hvx_core::fail("The writer stopped."); });
     if (!result) return true;
     if (*result) {
-        notices.push_back(notice(exported_title((*result)->path), fmt::format("{} rows", (*result)->rows),
-                                 tessel_ui::icons::download));
+        notices.push_back(live::toast(exported_title((*result)->path), fmt::format("{} rows", (*result)->rows),
+                                      tessel_ui::icons::download));
     } else {
-        notices.push_back(notice("The CSV file was not written", result->error(), tessel_ui::icons::alert_triangle));
+        notices.push_back(live::toast("The CSV file was not written", result->error(), tessel_ui::icons::alert_triangle));
     }
     return false;
 }

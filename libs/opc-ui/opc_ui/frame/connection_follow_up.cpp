@@ -149,9 +149,9 @@ void take_deferred_connects(live::LiveLink& live, const SendCommand& send) {
             continue;
         }
         std::erase_if(live.live_entries, [&](const live::LiveEntry& e) { return e.conn == entry.conn; });
-        live.notices.push_back(live::ToastNotice{std::string(could_not_connect),
-                                                 fmt::format("{}: {}", display_name(live.store.profiles, entry.profile_id), *why),
-                                                 std::string(tessel_ui::icons::x_circle)});
+        live.notices.push_back(live::toast(std::string(could_not_connect),
+                                           fmt::format("{}: {}", display_name(live.store.profiles, entry.profile_id), *why),
+                                           tessel_ui::icons::x_circle));
         ++live.ui_revision;
     }
     live.pending_connects = std::move(waiting);

@@ -154,13 +154,18 @@ struct HistorySelection {
     friend bool operator==(const HistorySelection&, const HistorySelection&) = default;
 };
 
+// The request row's read: raw values, or an aggregate over intervals.
+enum class HistoryMode : std::uint8_t { Raw = 0, Processed = 1 };
+// The request row's range; Custom reads the two UTC texts of the form.
+enum class RangePreset : std::uint8_t { LastHour = 0, LastEightHours = 1, Today = 2, Custom = 3 };
+
 struct HistoryForm {
     std::string node;     // the NodeId text the page shows; a result for another node stops paging
     bool set_up = false;  // cleared when an action puts a node in
 
     // The request row's choices, read when a read is started.
-    std::uint8_t mode = 0;          // 0 raw, 1 processed
-    std::uint8_t range_preset = 0;  // 0 last hour, 1 last 8 hours, 2 today, 3 custom
+    HistoryMode mode = HistoryMode::Raw;
+    RangePreset range_preset = RangePreset::LastHour;
     std::uint8_t aggregate = 0;     // into the aggregate table of the request builder
     std::uint8_t interval = 0;      // into its interval table
     std::string from_text;          // the custom range, UTC

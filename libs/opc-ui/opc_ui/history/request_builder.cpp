@@ -54,9 +54,9 @@ hvx_core::Result<Range> custom_range_of(const history::HistoryForm& form, std::i
     return range;
 }
 
-Range preset_range(std::uint8_t preset, std::int64_t now_ms) {
-    if (preset == 0) return {now_ms - hour_ms, now_ms};
-    if (preset == 1) return {now_ms - 8 * hour_ms, now_ms};
+Range preset_range(RangePreset preset, std::int64_t now_ms) {
+    if (preset == RangePreset::LastHour) return {now_ms - hour_ms, now_ms};
+    if (preset == RangePreset::LastEightHours) return {now_ms - 8 * hour_ms, now_ms};
     return {floor_div(now_ms, builder_day_ms) * builder_day_ms, now_ms};
 }
 
@@ -80,14 +80,14 @@ hvx_core::Result<opc_ui::history::HistoryRequest> build_request(const history::H
     auto node = node_entry(form.node, namespaces);
     if (!node) return hvx_core::fail(node.error());
     Range range = preset_range(form.range_preset, now_ms);
-    if (form.range_preset >= custom_range) {
+    if (form.range_preset >= RangePreset::Custom) {
         auto custom = custom_range_of(form, now_ms);
         if (!custom) return hvx_core::fail(custom.error());
         range = *custom;
     }
-    const bool processed = form.mode == 1;
+    const bool processed = form.mode == HistoryMode::Processed;
     const std::int64_t interval_ms = interval_choice(form.interval).ms;
-    if (processed && form.range_preset < custom_range) range = aligned(range, interval_ms);
+    if (processed && form.range_preset < RangePreset::Custom) range = aligned(range, interval_ms);
     const opc_core::DateTime start{ticks_of_unix_ms(range.start)};
     const opc_core::DateTime end{ticks_of_unix_ms(range.end)};
     engine::HistoryDetails details = engine::RawDetails{start, end, values_per_page, true};

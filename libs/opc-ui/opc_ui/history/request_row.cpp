@@ -52,16 +52,16 @@ widgets::ButtonSpec read_button(bool enabled, bool narrow) {
     return spec;
 }
 
-std::array<widgets::seg::Segment<std::uint8_t>, 2> mode_segments() {
-    std::array<widgets::seg::Segment<std::uint8_t>, 2> s;
+std::array<widgets::seg::Segment<history::HistoryMode>, 2> mode_segments() {
+    std::array<widgets::seg::Segment<history::HistoryMode>, 2> s;
     s[0].label = "Raw";
-    s[0].value = 0;
+    s[0].value = history::HistoryMode::Raw;
     s[1].label = "Processed";
-    s[1].value = 1;
+    s[1].value = history::HistoryMode::Processed;
     return s;
 }
 
-float segments_width(Ui& ui, std::span<const widgets::seg::Segment<std::uint8_t>> segments) {
+float segments_width(Ui& ui, std::span<const widgets::seg::Segment<history::HistoryMode>> segments) {
     float width = 6;  // the track's margins
     for (const auto& s : segments) width += widgets::seg::chip_layout(ui.fonts(), s, ui.colours().text, ui.colours().text_muted).width;
     return width;
@@ -98,14 +98,16 @@ void centred_row(Ui& ui, const std::function<void(Ui&)>& draw) {
 void main_row(Ui& ui, history::HistoryForm& form, std::span<const std::string> namespaces, std::int64_t now_ms) {
     const auto segments = mode_segments();
     const bool enabled = read_allowed(form);
-    const bool is_processed = form.mode == 1;
+    const bool is_processed = form.mode == history::HistoryMode::Processed;
     bool narrow = false;
     const float node_width = node_field_width(ui.available_width(), segments_width(ui, segments),
                                               widgets::button_width(ui, read_button(enabled, false)), is_processed, narrow);
     centred_row(ui, [&](Ui& row) {
-        widgets::seg::show<std::uint8_t>(row, segments, form.mode);
+        widgets::seg::show<history::HistoryMode>(row, segments, form.mode);
         const tessel_ui::Response node = widgets::labelled_input(row, "node", form.node, node_width, false);
-        byte_select(row, "from", range_presets, form.range_preset, range_width);
+        std::uint8_t preset = std::to_underlying(form.range_preset);
+        byte_select(row, "from", range_presets, preset, range_width);
+        form.range_preset = static_cast<history::RangePreset>(preset);
         if (is_processed) {
             std::array<std::string_view, aggregates.size()> names;
             std::ranges::transform(aggregates, names.begin(), &AggregateChoice::name);
@@ -181,7 +183,7 @@ void request_rows(Ui& ui, history::HistoryForm& form, const live::ConnSnapshot& 
         }
     }
     main_row(ui, form, namespaces, now_ms);
-    if (form.range_preset == custom_range) custom_range_row(ui, form);
+    if (form.range_preset == history::RangePreset::Custom) custom_range_row(ui, form);
     if (form.range_error) {
         const auto& c = ui.colours();
         views::framed_callout(ui, views::CalloutSpec{ui.available_width(), views::CalloutKind::Warning, c.warn, "Cannot read yet.", *form.range_error, nullptr},

@@ -131,8 +131,8 @@ inline constexpr std::array<IntervalChoice, 3> intervals{{{"5 min", 300'000}, {"
 // An index past the table is the last, 1 h.
 const IntervalChoice& interval_choice(std::uint8_t index);
 
+// The names of the range presets, in the order of RangePreset.
 inline constexpr std::array<std::string_view, 4> range_presets{"last 1 h", "last 8 h", "today", "custom…"};
-inline constexpr std::uint8_t custom_range = 3;
 inline constexpr std::uint32_t values_per_page = 1000;
 
 

@@ -110,10 +110,10 @@ ConditionRow condition_row(const shared::ConditionState& c) {
     return row;
 }
 
-std::uint8_t marker_of(const shared::EventRecord& event) {
-    if (event.kind == shared::EventKind::RefreshStart) return 1;
-    if (event.kind == shared::EventKind::RefreshEnd) return 2;
-    return event.event_type ? 0 : 3;
+EventMarker marker_of(const shared::EventRecord& event) {
+    if (event.kind == shared::EventKind::RefreshStart) return EventMarker::RefreshStart;
+    if (event.kind == shared::EventKind::RefreshEnd) return EventMarker::RefreshEnd;
+    return event.event_type ? EventMarker::Ordinary : EventMarker::NoEventType;
 }
 
 std::shared_ptr<const EventRow> event_row(const shared::EventRecord& event) {
@@ -158,7 +158,7 @@ std::vector<std::shared_ptr<const EventRow>> event_rows(const CachedAlarms& cach
 }  // namespace
 
 std::string event_state_text(const shared::EventRecord& event) {
-    if (marker_of(event) != 0) return {};
+    if (marker_of(event) != EventMarker::Ordinary) return {};
     std::vector<std::string> words;
     if (event.active) words.push_back(*event.active ? "Active" : "Inactive");
     if (event.acked)

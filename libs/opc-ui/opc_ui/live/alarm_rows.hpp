@@ -62,6 +62,10 @@ struct ConditionRow {
     TriState confirmed = TriState::NotReported;
 };
 
+// What an event log row is besides an event: the bounds of a ConditionRefresh, or an event that
+// named no type.
+enum class EventMarker : std::uint8_t { Ordinary = 0, RefreshStart = 1, RefreshEnd = 2, NoEventType = 3 };
+
 struct EventRow {
     std::string source_name;
     std::string message;
@@ -69,7 +73,7 @@ struct EventRow {
     std::string state_text;
     std::int64_t time_ms = 0;
     std::uint16_t severity = 0;
-    std::uint8_t marker = 0;  // 0 ordinary, 1 RefreshStart, 2 RefreshEnd, 3 no event type
+    EventMarker marker = EventMarker::Ordinary;
 };
 
 struct AlarmsSnapshot {

@@ -141,7 +141,7 @@ void without_engine(ConnSnapshot& row, const store::Profile* profile) {
     row.state_tone = StateTone::NotConnected;
     row.endpoint_url = profile ? profile->url : std::string();
     row.policy = profile ? profile->policy : std::string("None");
-    row.mode = profile ? static_cast<std::uint8_t>(profile->mode) : 0;
+    row.mode = profile ? profile->mode : store::SecurityMode::None;
     row.namespaces = std::make_shared<const std::vector<std::string>>();
     row.server_facts = std::make_shared<const ServerFacts>();
     row.alarms = empty_alarms();
@@ -157,7 +157,7 @@ void with_engine(LiveCache& cache, ConnSnapshot& row, const LiveEntry& entry, co
     row.state_tone = label.tone;
     row.endpoint_url = record.endpoint_url;
     row.policy = std::string(policy_name(record.policy));
-    row.mode = static_cast<std::uint8_t>(record.mode);
+    row.mode = static_cast<store::SecurityMode>(record.mode);
     if (record.state == shared::ConnState::Connected) row.connected_for_ms = connected_for(record.changed_at, steady_now);
     if (auto failure = connection_failure(record)) row.failure = std::move(failure->text);
     if (record.read_round_trip_ms) row.last_read_ms = whole_ms(*record.read_round_trip_ms);

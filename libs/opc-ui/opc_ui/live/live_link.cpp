@@ -56,7 +56,7 @@ void attach_engine(LiveLink& live, opc_engine::engine::EngineHandle engine) {
     live.engine.emplace(std::move(engine));
 }
 
-void route_notices(std::vector<ToastNotice>& plugin_notices, LiveLink& live, Requests& requests) {
+void route_notices(std::vector<halvex::request::ShowToast>& plugin_notices, LiveLink& live, Requests& requests) {
     move_notices(plugin_notices, requests);
     move_notices(live.notices, requests);
     for (auto& entry : live.live_entries) move_notices(entry.notices, requests);

@@ -135,7 +135,7 @@ struct LiveEntry {
     // and the nodes it asked for that it must not ask for again.
     std::optional<opc_engine::SubId> project_tags;
     std::set<opc_core::NodeId> tag_pending;
-    std::vector<ToastNotice> notices;
+    std::vector<halvex::request::ShowToast> notices;
 };
 
 // A connect that waits for its secret from the secret worker.
@@ -255,7 +255,7 @@ struct LiveLink {
     std::set<std::pair<std::string, opc_engine::SubId>> deleted_subscriptions;
     std::set<opc_engine::SubId> charted_subscriptions;
 
-    std::vector<ToastNotice> notices;
+    std::vector<halvex::request::ShowToast> notices;
     LiveCache cache;
     LiveClock clock;
 
@@ -269,6 +269,6 @@ void attach_engine(LiveLink& live, opc_engine::engine::EngineHandle engine);
 
 // Moves the plug-in's notices, then the live link's, then each live entry's (in entry order) into
 // `requests` as toasts without a tone.
-void route_notices(std::vector<ToastNotice>& plugin_notices, LiveLink& live, Requests& requests);
+void route_notices(std::vector<halvex::request::ShowToast>& plugin_notices, LiveLink& live, Requests& requests);
 
 }  // namespace opc_ui::live

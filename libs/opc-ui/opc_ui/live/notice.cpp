@@ -13,18 +13,17 @@
 
 namespace opc_ui::live {
 
-halvex::request::ShowToast toast_request(ToastNotice notice, ToastTone tone) {
-    return {std::move(notice.title), std::move(notice.detail), std::move(notice.icon), tone};
+halvex::request::ShowToast toast(std::string title, std::string body, std::string_view icon) {
+    return {std::move(title), std::move(body), std::string(icon), ToastTone::None};
 }
 
 void warning_notice(Requests& requests, std::string title, std::string detail) {
-    requests.emplace_back(toast_request(
-        ToastNotice{std::move(title), std::move(detail), std::string(tessel_ui::icons::alert_triangle)},
-        ToastTone::Warning));
+    requests.emplace_back(halvex::request::ShowToast{std::move(title), std::move(detail),
+                                                     std::string(tessel_ui::icons::alert_triangle), ToastTone::Warning});
 }
 
-void move_notices(std::vector<ToastNotice>& notices, Requests& requests) {
-    for (auto& notice : notices) requests.emplace_back(toast_request(std::move(notice), ToastTone::None));
+void move_notices(std::vector<halvex::request::ShowToast>& notices, Requests& requests) {
+    for (auto& notice : notices) requests.emplace_back(std::move(notice));
     notices.clear();
 }
 

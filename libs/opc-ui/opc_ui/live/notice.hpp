@@ -10,6 +10,7 @@
 #include <halvex/records.hpp>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace opc_ui::live {
@@ -17,23 +18,17 @@ namespace opc_ui::live {
 // A toast's accent: muted, success, warning, error, accent, or none (the icon decides).
 using ToastTone = halvex::Tone;
 
-struct ToastNotice {
-    std::string title;
-    std::string detail;  // may be empty
-    std::string icon;    // one glyph of the icon font as its UTF-8 text
-    friend bool operator==(const ToastNotice&, const ToastNotice&) = default;
-};
-
 using Requests = std::vector<halvex::PluginRequest>;
 
-halvex::request::ShowToast toast_request(ToastNotice notice, ToastTone tone);
+// A toast without a tone of its own, as the frame's notices are: the icon's colour shows. The body
+// may be empty; the icon is one glyph of the icon font as its UTF-8 text.
+halvex::request::ShowToast toast(std::string title, std::string body, std::string_view icon);
 
 // A refusal: the warning sign and the warning tone, straight into the requests.
 void warning_notice(Requests& requests, std::string title, std::string detail);
 
-// Moves every notice of `notices`, in order, into `requests` as toasts without a tone, leaving the
-// list empty.
-void move_notices(std::vector<ToastNotice>& notices, Requests& requests);
+// Moves every notice of `notices`, in order, into `requests`, leaving the list empty.
+void move_notices(std::vector<halvex::request::ShowToast>& notices, Requests& requests);
 
 // The attention notices of the rows, in row order, then sorted stably by severity.
 std::vector<ConnNotice> row_notices(const std::vector<ConnSnapshot>& rows);

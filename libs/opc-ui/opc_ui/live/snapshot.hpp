@@ -10,6 +10,7 @@
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/nodes/server_info.hpp>
+#include <opc_ui/store/profile.hpp>
 
 #include <opc_engine/engine/service_results.hpp>
 #include <opc_engine/ids.hpp>
@@ -113,7 +114,7 @@ struct ConnSnapshot {
     bool is_connected = false;
     bool is_saved = false;
     Guard guard = Guard::None;
-    std::uint8_t mode = 0;  // security mode: 0 None, 1 Sign, 2 SignAndEncrypt
+    store::SecurityMode mode = store::SecurityMode::None;
     StateTone state_tone = StateTone::NotConnected;
 };
 

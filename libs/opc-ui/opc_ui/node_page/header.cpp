@@ -149,7 +149,7 @@ std::string subscription_label(std::span<const items::SubscriptionRow> subscript
 }  // namespace
 
 std::vector<NodeButton> node_buttons(const NodeButtonFacts& facts) {
-    const bool variable = facts.node_class == nodes::class_variable;
+    const bool variable = facts.node_class == nodes::EngineClass::Variable;
     const bool narrow = facts.available_width < node_menu_narrow_below;
     std::vector<NodeButton> shown;
     if (variable) shown.push_back({NodeButtonKind::AddTag, icons::tag, "Add tag", true});

@@ -10,6 +10,7 @@
 
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/items/item_rows.hpp>
+#include <opc_ui/nodes/node_meta.hpp>
 
 #include <opc_core/node_id.hpp>
 
@@ -39,7 +40,7 @@ struct NodeButton {
 };
 
 struct NodeButtonFacts {
-    std::uint8_t node_class = 0;              // 0 Unspecified, 1 Object ... 8 View
+    nodes::EngineClass node_class = nodes::EngineClass::Unspecified;
     bool historizing = false;
     std::optional<std::uint8_t> access_level; // as read; absent until then
     std::span<const items::SubscriptionRow> subscriptions;  // the connection's, in the page's order

@@ -101,7 +101,7 @@ void attributes_body(tessel_ui::Ui& ui, const NodeBody& body, operations::Operat
     views::data_value_view(ui, *body.record, *body.reading);
     properties(ui, *body.node);
     access(ui, *body.node);
-    if (body.node->node_class == nodes::class_variable) value_entry::write_editor(ui, ops, conn, *body.record);
+    if (body.node->node_class == nodes::EngineClass::Variable) value_entry::write_editor(ui, ops, conn, *body.record);
     ui.add_space(16);
 }
 

@@ -85,7 +85,7 @@ void sections(Ui& ui, const NodePageContext& context, const live::ConnSnapshot& 
     const std::vector<NodeButton> buttons = node_buttons(facts);
     const views::NotationTexts texts = views::notation_texts(conn, node.node_id);
     const NodeHeaderChoice choice =
-        node_page_header(ui, {shown, node.node_class == nodes::class_method, texts.path, buttons, active});
+        node_page_header(ui, {shown, node.node_class == nodes::EngineClass::Method, texts.path, buttons, active});
     for (action::UiAction& a : node_menu_actions(choice.menu, menu_target(conn, node, node_text)))
         context.queue->push_back(std::move(a));
 
@@ -95,7 +95,7 @@ void sections(Ui& ui, const NodePageContext& context, const live::ConnSnapshot& 
     record.node = node.node_id;
     record.display_name = node.name;
     const views::ValueReading reading = opc_ui::items::item_value_reading(node.value_row);
-    const bool has_value = node.node_class == nodes::class_variable;
+    const bool has_value = node.node_class == nodes::EngineClass::Variable;
     const NodePanes panes{
         {&conn, &node, has_value ? NodeValue{&record, &reading} : NodeValue{}, std::string(node_text), context.notation},
         context.snapshot,
@@ -134,8 +134,8 @@ NodePageCheck check_node_page(const live::Snapshot& snapshot, std::string_view c
     return check;
 }
 
-std::uint8_t node_section(std::optional<std::uint8_t> stored, std::uint8_t node_class) {
-    const bool method = node_class == nodes::class_method;
+std::uint8_t node_section(std::optional<std::uint8_t> stored, nodes::EngineClass node_class) {
+    const bool method = node_class == nodes::EngineClass::Method;
     if (!stored || *stored > call_section) return method ? call_section : attributes_section;
     if (*stored == call_section && !method) return attributes_section;
     return *stored;

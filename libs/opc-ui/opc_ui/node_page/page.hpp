@@ -50,7 +50,7 @@ NodePageCheck check_node_page(const live::Snapshot& snapshot, std::string_view c
 
 // The section to show (`attributes_section`, `references_section`, `call_section`): the stored one, Call only for a Method; without one Call for a Method and
 // Attributes for any other node.
-std::uint8_t node_section(std::optional<std::uint8_t> stored, std::uint8_t node_class);
+std::uint8_t node_section(std::optional<std::uint8_t> stored, nodes::EngineClass node_class);
 
 // The body under the header: the attributes pane, the references pane or the method pane, as the
 // node's view state says. The page keeps the state per node; the panes only draw and queue.

@@ -66,13 +66,14 @@ void reference_list(tessel_ui::Ui& ui, std::vector<action::UiAction>& queue, con
 
 }  // namespace
 
-std::string_view reference_class_glyph(std::uint8_t node_class) {
+std::string_view reference_class_glyph(nodes::EngineClass node_class) {
     namespace icons = tessel_ui::icons;
-    if (node_class == nodes::class_variable) return icons::tag;
-    if (node_class == nodes::class_method) return icons::function_square;
-    if (node_class >= nodes::class_object_type && node_class <= nodes::class_reference_type) return icons::layers_3;
-    if (node_class == nodes::class_data_type) return icons::curly_braces;
-    if (node_class == nodes::class_view) return icons::eye;
+    using nodes::EngineClass;
+    if (node_class == EngineClass::Variable) return icons::tag;
+    if (node_class == EngineClass::Method) return icons::function_square;
+    if (node_class >= EngineClass::ObjectType && node_class <= EngineClass::ReferenceType) return icons::layers_3;
+    if (node_class == EngineClass::DataType) return icons::curly_braces;
+    if (node_class == EngineClass::View) return icons::eye;
     return icons::box;
 }
 
@@ -80,10 +81,10 @@ ReferenceCells reference_row(const live::ConnSnapshot& conn, const ReferenceRow&
     return ReferenceCells{
         .reference = row.reference_type,
         .direction = row.is_forward ? "forward" : "inverse",
-        .class_glyph = reference_class_glyph(nodes::class_number(row.node_class)),
+        .class_glyph = reference_class_glyph(row.node_class),
         .target = "      " + row.display_name.text.value_or(""),
         .node = views::node_id_text(conn, row.node, notation),
-        .node_class = nodes::class_name(nodes::class_number(row.node_class)),
+        .node_class = nodes::class_name(row.node_class),
     };
 }
 

@@ -38,7 +38,7 @@ struct ReferenceCells {
 };
 
 // The icon of a target by its NodeClass index (0 Unspecified, 1 Object ... 8 View).
-std::string_view reference_class_glyph(std::uint8_t node_class);
+std::string_view reference_class_glyph(nodes::EngineClass node_class);
 
 ReferenceCells reference_row(const live::ConnSnapshot& conn, const ReferenceRow& row, proto::Notation notation);
 

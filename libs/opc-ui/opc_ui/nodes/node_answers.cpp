@@ -27,10 +27,10 @@ const opc_core::DataValue* first_value(const shared::Values& values) {
 }
 
 // The class a NodeClass value names when it is Good and an Int32 with exactly one of bits 0 to 7.
-std::optional<std::uint8_t> usable_class(const opc_core::DataValue* value) {
+std::optional<EngineClass> usable_class(const opc_core::DataValue* value) {
     if (!value || !opc_core::is_good(value->status.value_or(0))) return std::nullopt;
     const auto* number = scalar_of<std::int32_t>(value);
-    return number ? node_class_of(*number) : std::nullopt;
+    return number ? opc_engine::engine::shared::node_class_of_mask(*number) : std::nullopt;
 }
 
 double round_trip_ms(const NodeRequest& request, const shared::ResultEntry& answer) {

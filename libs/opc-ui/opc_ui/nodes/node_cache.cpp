@@ -25,7 +25,7 @@ RefRow ref_row(const shared::ReferenceRow& row) {
         out.label = opc_core::nodeid::text::node_id_text(row.node);
     out.target = row.node;
     out.forward = row.is_forward;
-    out.target_class = class_number(row.node_class);
+    out.target_class = row.node_class;
     return out;
 }
 
@@ -41,7 +41,7 @@ NodeViewReferences view_references(const ReferencesState& references) {
 NodeView node_view(const opc_core::NodeId& node, const NodeMeta& meta) {
     NodeView view;
     view.node_id = node;
-    view.node_class = meta.node_class;
+    view.node_class = meta.node_class.value_or(EngineClass::Unspecified);
     view.references = view_references(meta.references);
     if (meta.error)
         view.body = BodyFailed{*meta.error};
@@ -75,24 +75,24 @@ ReadSender engine_reads(const opc_engine::engine::EngineHandle& engine, opc_engi
     };
 }
 
-std::vector<std::uint8_t> node_attributes(std::uint8_t node_class) {
+std::vector<std::uint8_t> node_attributes(EngineClass node_class) {
     std::vector<std::uint8_t> ids{1, 2, 3, 4, 5};
     const auto add = [&](std::initializer_list<std::uint8_t> more) { ids.insert(ids.end(), more); };
     switch (node_class) {
-        case class_unspecified: break;
-        case class_object: add({12}); break;
-        case class_variable: add({13, 14, 15, 16, 17, 18, 19, 20}); break;
-        case class_method: add({21, 22}); break;
-        case class_variable_type: add({13, 14, 15, 16, 8}); break;
-        case class_reference_type: add({8, 9, 10}); break;
-        case class_view: add({11, 12}); break;
+        case EngineClass::Unspecified: break;
+        case EngineClass::Object: add({12}); break;
+        case EngineClass::Variable: add({13, 14, 15, 16, 17, 18, 19, 20}); break;
+        case EngineClass::Method: add({21, 22}); break;
+        case EngineClass::VariableType: add({13, 14, 15, 16, 8}); break;
+        case EngineClass::ReferenceType: add({8, 9, 10}); break;
+        case EngineClass::View: add({11, 12}); break;
         default: add({8}); break;  // ObjectType, DataType and any class unknown to us
     }
     return ids;
 }
 
 void read_class_attributes(const ReadSender& read, NodeMeta& meta, const opc_core::NodeId& node,
-                           std::uint8_t node_class, std::chrono::steady_clock::time_point now) {
+                           EngineClass node_class, std::chrono::steady_clock::time_point now) {
     const opc_engine::RequestId request = read({node}, node_attributes(node_class));
     meta.pending.push_back({request, NodeRequestKind::Attributes, now, {}});
 }

@@ -33,11 +33,11 @@ ReadSender engine_reads(const opc_engine::engine::EngineHandle& engine, opc_engi
 
 // The attribute ids read of a node of this class, in sending order: NodeId, NodeClass,
 // BrowseName, DisplayName and Description first, then the class's own.
-std::vector<std::uint8_t> node_attributes(std::uint8_t node_class);
+std::vector<std::uint8_t> node_attributes(EngineClass node_class);
 
 // Sends the Read of the class's attributes of the node and records it as pending.
 void read_class_attributes(const ReadSender& read, NodeMeta& meta, const opc_core::NodeId& node,
-                           std::uint8_t node_class, std::chrono::steady_clock::time_point now);
+                           EngineClass node_class, std::chrono::steady_clock::time_point now);
 
 // An outstanding Server nodes read unanswered for this long is taken as lost (the engine dropped
 // it or went away), so that the server page's next refresh asks again instead of waiting forever.

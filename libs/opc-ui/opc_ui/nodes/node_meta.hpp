@@ -4,9 +4,8 @@
 // (actions/node_requests) creates an entry and appends to `pending`; the answers side
 // (nodes/node_answers) fills the rest.
 //
-// A node's class is kept as the number of the engine's NodeClass (Object is 1, View is 8, 0 when
-// unspecified), and `class_unknown` while the plug-in has neither read it nor found it in the
-// engine's cache.
+// A node's class is the engine's NodeClass, and none while the plug-in has neither read it nor
+// found it in the engine's cache.
 #pragma once
 
 #include <opc_engine/engine/node_class.hpp>
@@ -30,22 +29,8 @@ namespace opc_ui::nodes {
 
 using EngineClass = opc_engine::engine::shared::NodeClass;
 
-// The number the plug-in keeps for a class the engine reports.
-constexpr std::uint8_t class_number(EngineClass node_class) { return std::to_underlying(node_class); }
-
-inline constexpr std::uint8_t class_unspecified = class_number(EngineClass::Unspecified);
-inline constexpr std::uint8_t class_object = class_number(EngineClass::Object);
-inline constexpr std::uint8_t class_variable = class_number(EngineClass::Variable);
-inline constexpr std::uint8_t class_method = class_number(EngineClass::Method);
-inline constexpr std::uint8_t class_object_type = class_number(EngineClass::ObjectType);
-inline constexpr std::uint8_t class_variable_type = class_number(EngineClass::VariableType);
-inline constexpr std::uint8_t class_reference_type = class_number(EngineClass::ReferenceType);
-inline constexpr std::uint8_t class_data_type = class_number(EngineClass::DataType);
-inline constexpr std::uint8_t class_view = class_number(EngineClass::View);
-inline constexpr std::uint8_t class_unknown = 255;
-
-// The name of a kept class ("Variable"); "Unspecified" for 0 and for anything past View.
-std::string_view class_name(std::uint8_t node_class);
+// The name of a class ("Variable"; "Unspecified").
+std::string_view class_name(EngineClass node_class);
 
 inline constexpr std::uint8_t attribute_node_class = 2;
 inline constexpr std::uint8_t attribute_display_name = 4;
@@ -94,9 +79,9 @@ struct NodeMeta {
     std::map<std::string, opc_core::DataValue> properties;  // "EURange", "EngineeringUnits"
     // Why a Properties or DataTypeName read failed: the node's attributes stay shown beside it.
     std::optional<std::string> extra_failure;
-    std::uint8_t node_class = class_unknown;  // 0 Unspecified, 1 Object ... 8 View
-    std::vector<NodeRequest> pending;         // oldest first
-    bool extras_requested = false;            // the property and data-type reads were decided
+    std::optional<EngineClass> node_class;  // none until read or found in the engine's cache
+    std::vector<NodeRequest> pending;       // oldest first
+    bool extras_requested = false;          // the property and data-type reads were decided
 
     // A class read, an attributes read or a references browse is still unanswered.
     bool outstanding() const {

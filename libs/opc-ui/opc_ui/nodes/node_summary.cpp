@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <bit>
 #include <cmath>
 
 namespace opc_ui::nodes {
@@ -99,7 +98,7 @@ NodeSummary node_summary(const opc_core::NodeId& node, const NodeMeta& meta) {
     NodeSummary summary;
     summary.read_ms = meta.read_ms;
     summary.node_id = node;
-    summary.node_class = meta.node_class == class_unknown ? class_unspecified : meta.node_class;
+    summary.node_class = meta.node_class.value_or(EngineClass::Unspecified);
     summary.name = node_name(node, meta);
     summary.description = value_text_of(value_of(meta, 5)).value_or("");
     if (const auto* list = std::get_if<ReferencesList>(&meta.references)) reference_facts(summary, *list);
@@ -156,18 +155,14 @@ std::optional<std::string_view> builtin_data_type_name(const opc_core::NodeId& d
     return data_type_names[*number - 1];
 }
 
-std::optional<std::uint8_t> node_class_of(std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    if (std::popcount(bits) != 1 || bits > 0x80u) return std::nullopt;
-    return static_cast<std::uint8_t>(std::countr_zero(bits) + 1);
+std::string_view class_name(EngineClass node_class) {
+    if (node_class == EngineClass::Unspecified || node_class > EngineClass::View) return "Unspecified";
+    return class_names[std::to_underlying(node_class) - 1];
 }
 
-std::string_view class_name(std::uint8_t node_class) {
-    if (node_class == class_unspecified || node_class > class_view) return "Unspecified";
-    return class_names[node_class - 1];
+std::string_view node_class_name(std::int32_t node_class) {
+    return class_name(opc_engine::engine::shared::node_class_of_mask(node_class).value_or(EngineClass::Unspecified));
 }
-
-std::string_view node_class_name(std::int32_t node_class) { return class_name(node_class_of(node_class).value_or(class_unspecified)); }
 
 std::string value_rank_name(std::int32_t rank) {
     if (rank >= -3 && rank <= 1) return std::string(rank_names[static_cast<std::size_t>(rank + 3)]);

@@ -73,7 +73,7 @@ struct NodeSummary {
     std::uint8_t access_level = 0;
     std::uint8_t user_access_level = 0;
     bool historizing = false;
-    std::uint8_t node_class = 0;  // 0 when not known
+    EngineClass node_class = EngineClass::Unspecified;  // Unspecified when not known
 };
 
 NodeSummary node_summary(const opc_core::NodeId& node, const NodeMeta& meta);
@@ -93,9 +93,6 @@ std::string_view node_class_name(std::int32_t node_class);
 
 // "Scalar", "Any", ... for -3 to 1, else "{} dimensions".
 std::string value_rank_name(std::int32_t rank);
-
-// The bit number of a NodeClass value plus one when exactly one of bits 0 to 7 is set.
-std::optional<std::uint8_t> node_class_of(std::int32_t value);
 
 // The first attribute with this id, or null.
 const AttrValue* find_attribute(const NodeMeta& meta, std::uint8_t attribute);

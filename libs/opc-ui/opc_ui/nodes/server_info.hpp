@@ -29,7 +29,7 @@ struct RefRow {
     std::string label;
     opc_core::NodeId target;
     bool forward = true;
-    std::uint8_t target_class = 0;
+    EngineClass target_class = EngineClass::Unspecified;
     friend bool operator==(const RefRow&, const RefRow&) = default;
 };
 
@@ -50,7 +50,7 @@ using NodeViewBody = std::variant<BodyLoading, BodyFailed, NodeSummary>;
 
 struct NodeView {
     opc_core::NodeId node_id;
-    std::uint8_t node_class = class_unknown;
+    EngineClass node_class = EngineClass::Unspecified;  // Unspecified until known
     NodeViewReferences references;
     NodeViewBody body;
     // Why the properties or the data type name could not be read; the body stays shown.

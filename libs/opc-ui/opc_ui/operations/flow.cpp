@@ -19,8 +19,7 @@ void apply_operation_results(OperationState& ops, const live::EngineView& live) 
 
 void Flow::take_results() {
     apply_operation_results(state_, refs_.live);
-    for (OperationNotice& n : state_.notices)
-        refs_.notices.push_back({std::move(n.title), std::move(n.detail), std::move(n.icon)});
+    for (halvex::request::ShowToast& n : state_.notices) refs_.notices.push_back(std::move(n));
     state_.notices.clear();
 }
 

@@ -27,7 +27,7 @@ public:
     // What the flow works on: the engine's link, and the frame's toasts its notices join.
     struct Refs {
         live::EngineView live;
-        std::vector<live::ToastNotice>& notices;
+        std::vector<halvex::request::ShowToast>& notices;
     };
 
     explicit Flow(Refs refs) : refs_(refs) {}
@@ -71,7 +71,7 @@ void finish_calls(OperationState& ops, const live::EngineView& live);
 // a notice and a record for the write history.
 struct WriteOutcome {
     std::vector<ResultLine> lines;
-    OperationNotice notice;
+    halvex::request::ShowToast notice;
     WriteRecord record;  // its time is the caller's to set
 };
 

@@ -147,20 +147,18 @@ namespace {
 
 struct Ending {
     CallOutcome outcome;
-    OperationNotice notice;
+    halvex::request::ShowToast notice;
 };
 
 std::string status_text(std::uint32_t code) { return opc_core::codec::text::status_code_text(code).str(); }
 
-OperationNotice not_called(const CallForm& form, std::string detail) {
-    return {fmt::format("{} was not called", form.label), std::move(detail), std::string(tessel_ui::icons::x_circle),
-            true};
+halvex::request::ShowToast not_called(const CallForm& form, std::string detail) {
+    return live::toast(fmt::format("{} was not called", form.label), std::move(detail), tessel_ui::icons::x_circle);
 }
 
 // The call went out and its answer did not come back.
-OperationNotice not_confirmed(const CallForm& form, std::string detail) {
-    return {fmt::format("{} was not confirmed", form.label), std::move(detail),
-            std::string(tessel_ui::icons::alert_triangle), true};
+halvex::request::ShowToast not_confirmed(const CallForm& form, std::string detail) {
+    return live::toast(fmt::format("{} was not confirmed", form.label), std::move(detail), tessel_ui::icons::alert_triangle);
 }
 
 CallOutcome failed_outcome(std::string message, std::uint64_t elapsed_ms = 0,
@@ -179,11 +177,11 @@ Ending answered(const CallForm& form, const shared::Called& called, std::uint64_
     for (const std::uint32_t result : called.input_results) outcome.input_results.push_back({result});
     if (opc_core::is_good(called.status))
         return {std::move(outcome),
-                {fmt::format("{} called", form.label),
-                 fmt::format("{} \u00b7 {}", form.connection_name, status_text(called.status)),
-                 std::string(tessel_ui::icons::check_circle_2), false}};
-    return {std::move(outcome), {fmt::format("{} refused", form.label), status_text(called.status),
-                                 std::string(tessel_ui::icons::x_circle), true}};
+                live::toast(fmt::format("{} called", form.label),
+                            fmt::format("{} \u00b7 {}", form.connection_name, status_text(called.status)),
+                            tessel_ui::icons::check_circle_2)};
+    return {std::move(outcome),
+            live::toast(fmt::format("{} refused", form.label), status_text(called.status), tessel_ui::icons::x_circle)};
 }
 
 std::string may_have_run(std::string_view why) { return fmt::format("{}: the method may or may not have run.", why); }

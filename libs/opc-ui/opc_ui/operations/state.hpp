@@ -7,6 +7,8 @@
 
 #include <opc_core/node_id.hpp>
 
+#include <halvex/plugin_ctx.hpp>
+
 #include <compare>
 #include <map>
 #include <optional>
@@ -29,15 +31,6 @@ struct NodeKey {
     }
 };
 
-// A toast of the operations; `alert` for failures and surprises.
-struct OperationNotice {
-    std::string title;
-    std::string detail;
-    std::string icon;  // one glyph of the icon font as its UTF-8 text
-    bool alert = false;
-    friend bool operator==(const OperationNotice&, const OperationNotice&) = default;
-};
-
 // Another view's request that a node's write editor replace its value text once.
 struct WritePrefill {
     NodeKey key;
@@ -50,7 +43,7 @@ inline constexpr std::size_t write_history_bound = 200;  // records per key, old
 struct OperationState {
     std::vector<NodeKey> write_target_requests;
     std::vector<NodeKey> method_requests;
-    std::vector<OperationNotice> notices;
+    std::vector<halvex::request::ShowToast> notices;
     std::optional<WriteDialogState> write_dialog;
     std::optional<CallDialogState> call_dialog;
     std::map<NodeKey, WriteTargetFacts> write_targets;

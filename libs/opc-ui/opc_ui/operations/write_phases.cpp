@@ -106,10 +106,6 @@ namespace {
 std::string hex(std::uint32_t status) { return fmt::format("0x{:08X}", status); }
 std::string unit_suffix(const WriteDialogState& d) { return d.unit.empty() ? std::string() : " " + d.unit; }
 
-OperationNotice notice(std::string title, std::string detail, std::string_view icon, bool alert) {
-    return OperationNotice{std::move(title), std::move(detail), std::string(icon), alert};
-}
-
 WriteRecord record(const WriteDialogState& d, std::string read_back_text, std::optional<std::string> error,
                    std::optional<std::uint32_t> status) {
     WriteRecord r;
@@ -177,16 +173,16 @@ ResultLine read_back_line(const WriteDialogState& d, const shared::Written& w, V
             LineTone::Warning};
 }
 
-OperationNotice written_notice(const WriteDialogState& d, std::uint32_t status, Verdict v, const std::string& back) {
+halvex::request::ShowToast written_notice(const WriteDialogState& d, std::uint32_t status, Verdict v, const std::string& back) {
     std::string detail = fmt::format("{} · {}", d.connection_name, status_code_text(status).view());
     if (!opc_core::is_good(status))
-        return notice(fmt::format("{} was not written", d.node_label), std::move(detail), icons::x_circle, true);
+        return live::toast(fmt::format("{} was not written", d.node_label), std::move(detail), icons::x_circle);
     if (v == Verdict::NotRead)
-        return notice(fmt::format("{} written", d.node_label), std::move(detail), icons::check_circle_2, false);
+        return live::toast(fmt::format("{} written", d.node_label), std::move(detail), icons::check_circle_2);
     if (v == Verdict::Matches)
-        return notice(fmt::format("{} written and verified", d.node_label), std::move(detail), icons::check_circle_2, false);
-    return notice(fmt::format("{} written, read back as {}", d.node_label, back), std::move(detail),
-                  icons::alert_triangle, true);
+        return live::toast(fmt::format("{} written and verified", d.node_label), std::move(detail), icons::check_circle_2);
+    return live::toast(fmt::format("{} written, read back as {}", d.node_label, back), std::move(detail),
+                       icons::alert_triangle);
 }
 
 }  // namespace
@@ -230,20 +226,20 @@ WriteOutcome engine_error_outcome(const WriteDialogState& d, const shared::Engin
         detail = fmt::format("{} · {}", d.connection_name, error.text);
     }
     return WriteOutcome{{std::move(line)},
-                        notice(fmt::format("{} was not written", d.node_label), std::move(detail), icons::x_circle, true),
+                        live::toast(fmt::format("{} was not written", d.node_label), std::move(detail), icons::x_circle),
                         record(d, "", error.text, error.status)};
 }
 
 WriteOutcome other_answer_outcome(const WriteDialogState& d) {
     return WriteOutcome{{{{{SpanStyle::Plain, std::string(failure::something_else)}}, LineTone::Failure}},
-                        notice(fmt::format("{} was not written", d.node_label), d.connection_name, icons::x_circle, true),
+                        live::toast(fmt::format("{} was not written", d.node_label), d.connection_name, icons::x_circle),
                         record(d, "", std::string(failure::unexpected_answer), std::nullopt)};
 }
 
 WriteOutcome unanswered_outcome(const WriteDialogState& d, std::string reason) {
     return WriteOutcome{{{{{SpanStyle::Plain, reason}}, LineTone::Failure}},
-                        notice(fmt::format("{} was not confirmed", d.node_label),
-                               fmt::format("{} · {}", d.connection_name, reason), icons::alert_triangle, true),
+                        live::toast(fmt::format("{} was not confirmed", d.node_label),
+                                    fmt::format("{} · {}", d.connection_name, reason), icons::alert_triangle),
                         record(d, "", reason, std::nullopt)};
 }
 

@@ -62,7 +62,7 @@ namespace opc_ui::plugin {
 struct FrameShared {
     std::chrono::steady_clock::time_point time{};  // the window's clock at this frame's start
     std::vector<action::UiAction> actions;                 // in the order queued
-    std::vector<live::ToastNotice> notices;        // the plug-in's own, routed before the live link's
+    std::vector<halvex::request::ShowToast> notices;  // the plug-in's own, routed before the live link's
     std::optional<dialogs::PendingDialog> dialog;
     std::vector<halvex::PluginRequest> requests;  // handed to the shell at the end of the tick
     std::vector<std::string> reveals;             // connections the shell's explorer is to show

@@ -61,7 +61,7 @@ std::optional<ConnectionNotice> guard_notice(const live::ConnSnapshot& row) {
         return notice("Read-only: writes and method calls are hidden", std::nullopt, icons::eye, Tone::Muted);
     case live::Guard::None: break;
     }
-    if (row.mode == 0) return no_security_notice();
+    if (row.mode == store::SecurityMode::None) return no_security_notice();
     return std::nullopt;
 }
 
@@ -78,7 +78,7 @@ std::vector<ConnectionNotice> offline_notices(const live::ConnSnapshot& row) {
     if (row.is_bench)
         return {notice("Start the simulator and connect to it", "Start", icons::play, Tone::Muted, "connect:" + row.id)};
     std::vector<ConnectionNotice> out;
-    if (row.mode == 0) out.push_back(no_security_notice());
+    if (row.mode == store::SecurityMode::None) out.push_back(no_security_notice());
     out.push_back(notice("Not connected", "offline", icons::minus, Tone::Muted));
     return out;
 }
@@ -86,8 +86,8 @@ std::vector<ConnectionNotice> offline_notices(const live::ConnSnapshot& row) {
 }  // namespace
 
 std::string security_text(const live::ConnSnapshot& row) {
-    if (row.mode != 1 && row.mode != 2) return "No security";
-    return fmt::format("{} · {}", row.policy, connection_dialog::mode_display_name(static_cast<store::SecurityMode>(row.mode)));
+    if (row.mode == store::SecurityMode::None) return "No security";
+    return fmt::format("{} · {}", row.policy, connection_dialog::mode_display_name(row.mode));
 }
 
 std::vector<ConnectionNotice> connection_notices(const live::Snapshot& snapshot, std::string_view id) {

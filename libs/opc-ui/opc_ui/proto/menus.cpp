@@ -99,7 +99,7 @@ void method_entries(const live::ConnSnapshot& row, std::vector<ProtocolAction>& 
     const address_space::NodeIndex& index = *row.node_index;
     std::set<opc_core::NodeId> methods;
     for (const auto& [node, summary] : index.nodes)
-        if (summary.node_class == nodes::class_method) methods.insert(node);
+        if (summary.node_class == nodes::EngineClass::Method) methods.insert(node);
     // (parent text, method text) sorts byte by byte; the NodeIds ride along for the labels.
     std::set<std::pair<std::string, std::string>> ordered;
     std::map<std::string, opc_core::NodeId> by_text;

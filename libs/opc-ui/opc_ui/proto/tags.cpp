@@ -104,7 +104,7 @@ void add_cached_variables(const live::ConnSnapshot& row, CandidateList& out) {
     };
     std::vector<Entry> variables;
     for (const auto& [node, summary] : row.node_index->nodes)
-        if (summary.node_class == nodes::class_variable)
+        if (summary.node_class == nodes::EngineClass::Variable)
             variables.push_back({summary.path ? address_space::browse_path_text(*summary.path) : std::string(),
                                  nodeid_text::node_id_text(node), &node, &summary});
     // Stable: nodes alike in both keys keep the cache's order.

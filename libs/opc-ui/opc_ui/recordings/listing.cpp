@@ -13,7 +13,6 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <limits>
 #include <string_view>
 
 namespace opc_ui::recordings {
@@ -60,18 +59,9 @@ namespace {
 namespace dt = opc_core::codec::text;
 
 constexpr std::int64_t ms_per_day = 86'400'000;
-constexpr std::int64_t ticks_per_ms = 10'000;
 
 // Days since 1970, rounded towards minus infinity.
 std::int64_t day_of(std::int64_t ms) { return ms / ms_per_day - (ms % ms_per_day < 0 ? 1 : 0); }
-
-std::optional<dt::DateFields> fields_of(std::int64_t ms) {
-    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
-    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
-    if (ms > (max - dt::unix_epoch_ticks) / ticks_per_ms || ms < (min + dt::unix_epoch_ticks) / ticks_per_ms)
-        return std::nullopt;
-    return dt::datetime_fields(dt::unix_epoch_ticks + ms * ticks_per_ms);
-}
 
 std::string title_of(const opc_engine::recording::library::RecordingSummary& r) {
     const std::string folder = r.folder.filename().string();
@@ -100,7 +90,7 @@ live::RecordingRow row_of(const opc_engine::recording::library::RecordingSummary
 }  // namespace
 
 std::string start_text(std::int64_t started_ms, std::int64_t now_ms) {
-    const auto f = fields_of(started_ms);
+    const auto f = dt::unix_ms_fields(started_ms);
     if (!f) return {};
     const std::string time = fmt::format("{:02}:{:02}", f->hour, f->minute);
     const std::int64_t day = day_of(started_ms);

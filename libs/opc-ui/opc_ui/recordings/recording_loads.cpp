@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -74,15 +73,6 @@ namespace dt = opc_core::codec::text;
 
 bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-// Unix milliseconds as DateTime ticks, saturating at the largest tick instead of wrapping.
-std::int64_t ticks_of(std::int64_t wall_ms) {
-    const std::int64_t ms = std::max<std::int64_t>(wall_ms, 0);
-    constexpr std::int64_t ticks_per_ms = 10'000;
-    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
-    if (ms > (max - dt::unix_epoch_ticks) / ticks_per_ms) return max;
-    return dt::unix_epoch_ticks + ms * ticks_per_ms;
-}
-
 }  // namespace
 
 std::string recording_slug(std::string_view connection_id) {
@@ -105,7 +95,7 @@ std::string recording_slug(std::string_view connection_id) {
 
 std::string recording_folder_name(std::string_view connection_id, std::int64_t wall_ms) {
     // A clock past the year 9999 gives zeros rather than no name at all.
-    const dt::DateFields f = dt::datetime_fields(ticks_of(wall_ms)).value_or(dt::DateFields{});
+    const dt::DateFields f = dt::unix_ms_fields(std::max<std::int64_t>(wall_ms, 0)).value_or(dt::DateFields{});
     std::string slug = recording_slug(connection_id);
     // Room for the time, and for the "-{n}" the recorder adds to a later folder of the same minute,
     // so that its tab name stays a plain one too.

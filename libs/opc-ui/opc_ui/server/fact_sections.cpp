@@ -51,14 +51,6 @@ std::string identity_text(const live::RowLogin& login) {
     return "AnonymousIdentityToken";
 }
 
-std::string_view mode_name(std::uint8_t mode) {
-    switch (mode) {
-    case 1: return "Sign";
-    case 2: return "SignAndEncrypt";
-    default: return "None";
-    }
-}
-
 std::vector<FactSegment> software_version(const server::ServerNodesFacts& facts) {
     if (!facts.software_version) return absent_fact();
     std::vector<FactSegment> value{normal(*facts.software_version)};
@@ -140,7 +132,7 @@ std::vector<FactRow> channel_rows(const live::ConnSnapshot& conn) {
     rows.push_back({"Token lifetime",
                     facts.token_lifetime_ms ? std::vector{normal(views::format_ms(*facts.token_lifetime_ms))} : absent_fact()});
     rows.push_back({"Policy", {normal("SecurityPolicy#" + conn.policy)}});
-    rows.push_back({"Mode", {normal(std::string(mode_name(conn.mode)))}});
+    rows.push_back({"Mode", {normal(std::string(store::mode_text(conn.mode)))}});
     return rows;
 }
 

@@ -57,12 +57,13 @@ std::string round_trip_text(double ms) {
     return ms < 10.0 ? fmt::format("{:.1f} ms", ms) : fmt::format("{:.0f} ms", ms);
 }
 
-std::string_view mode_text(std::uint8_t mode) {
+std::string_view channel_mode_text(store::SecurityMode mode) {
     switch (mode) {
-    case 1: return "Sign";
-    case 2: return "Encrypted";
-    default: return "None";
+    case store::SecurityMode::Sign: return "Sign";
+    case store::SecurityMode::SignAndEncrypt: return "Encrypted";
+    case store::SecurityMode::None: break;
     }
+    return "None";
 }
 
 std::optional<tessel_ui::Colour> tone_colour(const tessel_ui::Ui& ui, CellTone tone) {
@@ -106,7 +107,7 @@ std::array<StatusCell, 6> status_cells(const live::ConnSnapshot& conn, const ser
         clock_cell(facts),
         StatusCell{"Round trip", round_trip_text(facts.round_trip_ms), "last Read · refreshed every 5 s",
                    icons::arrow_left_right},
-        StatusCell{"Channel", std::string(mode_text(conn.mode)), conn.policy, icons::lock},
+        StatusCell{"Channel", std::string(channel_mode_text(conn.mode)), conn.policy, icons::lock},
     };
 }
 

@@ -214,7 +214,7 @@ void Flow::item_action(action::UiAction& action) {
                 const auto sub = listed(a.conn, a.sub);
                 if (!sub) return;
                 if (sub->items.empty()) {
-                    parts_.notices.push_back({"Nothing to read", "The subscription has no items.", std::string(icons::info)});
+                    parts_.notices.push_back(live::toast("Nothing to read", "The subscription has no items.", icons::info));
                     return;
                 }
                 const auto& pending = state_.pending_reads;
@@ -223,7 +223,7 @@ void Flow::item_action(action::UiAction& action) {
                     return;
                 const auto session = server::session_for(parts_.live, a.conn);
                 if (!session) {
-                    parts_.notices.push_back({"Cannot read", session.error(), std::string(icons::alert_triangle)});
+                    parts_.notices.push_back(live::toast("Cannot read", session.error(), icons::alert_triangle));
                     return;
                 }
                 std::vector<opc_core::NodeId> nodes;

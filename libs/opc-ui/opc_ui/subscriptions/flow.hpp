@@ -44,7 +44,7 @@ struct FlowParts {
     std::function<void()> refresh_snapshot;  // brings `snapshot` up to date once a subscription is created
     state::ViewsState& views;
     items::ItemsViews& items;
-    std::vector<live::ToastNotice>& notices;
+    std::vector<halvex::request::ShowToast>& notices;
     std::vector<halvex::PluginRequest>& app_requests;
     std::optional<dialogs::PendingDialog>& dialog;
     // Opens a page the way every view action does (revealing its connection).
@@ -72,7 +72,7 @@ public:
     bool publishing_live() const { return state_.pause.live; }
     items::ItemsViews& items() { return parts_.items; }
     live::LiveLink& live() { return parts_.live; }
-    std::vector<live::ToastNotice>& notices() { return parts_.notices; }
+    std::vector<halvex::request::ShowToast>& notices() { return parts_.notices; }
 
 private:
     // Monitored items (subscriptions/actions.cpp).
@@ -101,7 +101,7 @@ std::optional<opc_engine::SubId> create_subscription(live::LiveLink& live, std::
 // Asks for a new publishing interval and leaves a pending change that a later frame settles. Tells
 // "Cannot change the interval" without an engine or connection; an unknown subscription, or the
 // interval it already asks for, sends nothing.
-void set_publishing_interval(live::LiveLink& live, SubsState& subs, std::vector<live::ToastNotice>& notices,
+void set_publishing_interval(live::LiveLink& live, SubsState& subs, std::vector<halvex::request::ShowToast>& notices,
                              std::string_view id, opc_engine::SubId sub, std::uint32_t publishing_ms);
 
 // Deletes a subscription the live entry lists: true when it did and the command went out.

@@ -64,7 +64,7 @@ std::vector<opc_engine::engine::SetPublishing> publishing_pause_commands(const s
     return out;
 }
 
-bool poll_interval_change(const shared::State& state, std::vector<live::ToastNotice>& notices,
+bool poll_interval_change(const shared::State& state, std::vector<halvex::request::ShowToast>& notices,
                           const PendingIntervalChange& change) {
     const auto* record = state.connection(change.conn);
     const auto* subscription = record ? record->subs.subscription(change.sub) : nullptr;
@@ -74,20 +74,20 @@ bool poll_interval_change(const shared::State& state, std::vector<live::ToastNot
         const auto requested_text = views::interval_text(change.requested_ms);
         const auto revised_text = views::interval_text(revised);
         if (std::abs(revised - change.requested_ms) < 0.5)
-            notices.push_back({fmt::format("Publishing interval {}", requested_text), "ModifySubscription",
-                               std::string(tessel_ui::icons::activity)});
+            notices.push_back(live::toast(fmt::format("Publishing interval {}", requested_text), "ModifySubscription",
+                                          tessel_ui::icons::activity));
         else
-            notices.push_back({fmt::format("Publishing interval {}", revised_text),
-                               fmt::format("requested {}, the server revised it to {}", requested_text, revised_text),
-                               std::string(tessel_ui::icons::activity)});
+            notices.push_back(live::toast(fmt::format("Publishing interval {}", revised_text),
+                                          fmt::format("requested {}, the server revised it to {}", requested_text, revised_text),
+                                          tessel_ui::icons::activity));
         return false;
     }
     const auto answer = state.results.find(change.request);
     if (answer == state.results.end()) return true;
     const auto* failed = std::get_if<shared::Failed>(&answer->second.outcome);
-    notices.push_back({fmt::format("{} keeps its interval", change.label),
-                       fmt::format("ModifySubscription was refused: {}", failed ? failed->error.text : std::string()),
-                       std::string(tessel_ui::icons::alert_triangle)});
+    notices.push_back(live::toast(fmt::format("{} keeps its interval", change.label),
+                                  fmt::format("ModifySubscription was refused: {}", failed ? failed->error.text : std::string()),
+                                  tessel_ui::icons::alert_triangle));
     return false;
 }
 
@@ -112,12 +112,12 @@ std::int64_t elapsed_ms(shared::Clock::time_point sent, shared::Clock::time_poin
 }  // namespace
 
 bool poll_read_now(const shared::State& state, std::vector<items::ReadResult>& results,
-                   std::vector<live::ToastNotice>& notices, const PendingRead& read) {
+                   std::vector<halvex::request::ShowToast>& notices, const PendingRead& read) {
     const auto found = state.results.find(read.request);
     if (found == state.results.end()) return true;
     const auto& entry = found->second;
     if (const auto* failed = std::get_if<shared::Failed>(&entry.outcome)) {
-        notices.push_back({"Read now failed", failed->error.text, std::string(tessel_ui::icons::alert_triangle)});
+        notices.push_back(live::toast("Read now failed", failed->error.text, tessel_ui::icons::alert_triangle));
         return false;
     }
     const auto* values = std::get_if<shared::Values>(&entry.outcome);
@@ -131,16 +131,16 @@ bool poll_read_now(const shared::State& state, std::vector<items::ReadResult>& r
         if (opc_core::is_bad(result.rows.back().status)) ++bad;
     }
     const auto ms = elapsed_ms(read.sent_at, entry.stored_at);
-    notices.push_back({fmt::format("Read {} values in {} ms", n, ms),
-                       bad > 0 ? fmt::format("{} of them Bad; the grid shows their status", bad)
-                               : std::string("One Read, MaxAge 0, TimestampsToReturn Both"),
-                       std::string(tessel_ui::icons::refresh_cw)});
+    notices.push_back(live::toast(fmt::format("Read {} values in {} ms", n, ms),
+                                  bad > 0 ? fmt::format("{} of them Bad; the grid shows their status", bad)
+                                          : std::string("One Read, MaxAge 0, TimestampsToReturn Both"),
+                                  tessel_ui::icons::refresh_cw));
     results.push_back(std::move(result));
     return false;
 }
 
 void subscriptions_frame(live::LiveLink& live, SubsState& subs, const state::ViewsState& views, items::ItemsViews& items,
-                         std::vector<live::ToastNotice>& notices, double now) {
+                         std::vector<halvex::request::ShowToast>& notices, double now) {
     follow_active_view(live, views, items);
     if (!live.shared) return;
     std::vector<opc_engine::engine::SetPublishing> pause;

@@ -93,7 +93,7 @@ std::vector<opc_engine::engine::SetPublishing> publishing_pause_commands(const o
 
 // Under the engine's read lock: false once the change is settled (and told) or its connection or
 // subscription is gone, true while it is open.
-bool poll_interval_change(const opc_engine::engine::shared::State& state, std::vector<live::ToastNotice>& notices,
+bool poll_interval_change(const opc_engine::engine::shared::State& state, std::vector<halvex::request::ShowToast>& notices,
                           const PendingIntervalChange& change);
 
 // The answers to "read now": each frame looks for the answer of every pending read and turns an
@@ -101,12 +101,12 @@ bool poll_interval_change(const opc_engine::engine::shared::State& state, std::v
 
 // Under the engine's read lock: false once the read is answered (and told), true while it is not.
 bool poll_read_now(const opc_engine::engine::shared::State& state, std::vector<items::ReadResult>& results,
-                   std::vector<live::ToastNotice>& notices, const PendingRead& read);
+                   std::vector<halvex::request::ShowToast>& notices, const PendingRead& read);
 
 // `now` is the UI clock in seconds (the change highlights' clock). Only the page flags are followed
 // without an engine's shared state.
 void subscriptions_frame(live::LiveLink& live, SubsState& subs, const state::ViewsState& views, items::ItemsViews& items,
-                         std::vector<live::ToastNotice>& notices, double now);
+                         std::vector<halvex::request::ShowToast>& notices, double now);
 
 // The setup of a connection.
 

@@ -38,10 +38,10 @@ std::optional<opc_engine::SubId> create_subscription(live::LiveLink& live, std::
     return sub;
 }
 
-void set_publishing_interval(live::LiveLink& live, SubsState& subs, std::vector<live::ToastNotice>& notices,
+void set_publishing_interval(live::LiveLink& live, SubsState& subs, std::vector<halvex::request::ShowToast>& notices,
                              std::string_view id, opc_engine::SubId sub, std::uint32_t publishing_ms) {
     const auto refuse = [&](std::string why) {
-        notices.push_back({"Cannot change the interval", std::move(why), std::string(tessel_ui::icons::alert_triangle)});
+        notices.push_back(live::toast("Cannot change the interval", std::move(why), tessel_ui::icons::alert_triangle));
     };
     if (!live.engine || !live.shared) return refuse("The engine is not running.");
     const live::LiveEntry* entry = live.entry(id);

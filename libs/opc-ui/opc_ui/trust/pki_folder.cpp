@@ -85,15 +85,15 @@ namespace {
 namespace shared = opc_engine::engine::shared;
 
 TrustMark mark_of(const std::string& id, const shared::ConnRecord& record) {
-    TrustMark mark{id, 0, {}};
+    TrustMark mark{id, TrustPhase::NothingToDecide, {}};
     if (record.certificate_review) {
-        mark.phase = 1;
+        mark.phase = TrustPhase::AwaitingReview;
         mark.sha1 = record.certificate_review->summary.sha1;
         return mark;
     }
     if (record.server_certificate) mark.sha1 = record.server_certificate->sha1;
     const auto failure = live::connection_failure(record);
-    if (failure && failure->kind == live::FailureKind::Rejected) mark.phase = 2;
+    if (failure && failure->kind == live::FailureKind::Rejected) mark.phase = TrustPhase::Rejected;
     return mark;
 }
 

@@ -70,10 +70,12 @@ hvx_core::Receiver<CertificateRows> read_certificate_rows(const job::ThreadStart
                                                           std::vector<PresentedCertificate> presented);
 
 // Where one connection stands with its server's certificate.
+enum class TrustPhase : std::uint8_t { NothingToDecide = 0, AwaitingReview = 1, Rejected = 2 };
+
 struct TrustMark {
     std::string connection;
-    std::uint8_t phase = 0;  // 0 nothing to decide, 1 waiting for review, 2 rejected
-    std::string sha1;        // of the certificate its server presented; empty: none yet
+    TrustPhase phase = TrustPhase::NothingToDecide;
+    std::string sha1;  // of the certificate its server presented; empty: none yet
     friend bool operator==(const TrustMark&, const TrustMark&) = default;
 };
 

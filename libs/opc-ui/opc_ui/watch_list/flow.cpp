@@ -80,7 +80,7 @@ void Flow::save_as_watch_list(const std::string& conn, opc_engine::SubId sub) {
     const live::ConnSnapshot* row = parts_.snapshot.connection(conn);
     const items::SubscriptionRow* listed = row ? live::subscription(*row, sub) : nullptr;
     const auto refuse = [&](std::string why) {
-        parts_.notices.push_back({std::string(cannot_save), std::move(why), std::string(tessel_ui::icons::alert_triangle)});
+        parts_.notices.push_back(live::toast(std::string(cannot_save), std::move(why), tessel_ui::icons::alert_triangle));
     };
     if (!listed) return refuse("That subscription is gone.");
     const auto extras = state_.extras.find({conn, sub});

@@ -140,7 +140,7 @@ struct FlowParts {
     const live::Snapshot& snapshot;
     state::ViewsState& views;
     settings::Saver& settings;
-    std::vector<live::ToastNotice>& notices;
+    std::vector<halvex::request::ShowToast>& notices;
     std::vector<halvex::PluginRequest>& app_requests;
     std::vector<std::string>& reveal_requests;    // connections the shell's explorer is to show
     const std::chrono::steady_clock::time_point& frame_time;  // the window's clock at this frame's start

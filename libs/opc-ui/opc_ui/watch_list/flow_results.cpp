@@ -47,7 +47,7 @@ void Flow::take_csv_dialog() {
     if (!answer) return;
     auto& [csv, outcome] = *answer;
     if (const auto* failed = std::get_if<Failed>(&outcome))
-        parts_.notices.push_back({"No file dialog", failed->text, std::string(icons::alert_triangle)});
+        parts_.notices.push_back(live::toast("No file dialog", failed->text, icons::alert_triangle));
     if (const auto* picked = std::get_if<Picked>(&outcome))
         state_.csv_writes.push_back(csv::start_export(csv::with_csv_extension(picked->path), std::move(csv.text), csv.rows,
                                                       parts_.wake.handle(), parts_.spawn));
@@ -58,7 +58,7 @@ void Flow::take_watch_dialog() {
     if (!answer) return;
     auto& [purpose, outcome] = *answer;
     if (const auto* failed = std::get_if<Failed>(&outcome))
-        parts_.notices.push_back({"No file dialog", failed->text, std::string(icons::alert_triangle)});
+        parts_.notices.push_back(live::toast("No file dialog", failed->text, icons::alert_triangle));
     const auto* picked = std::get_if<Picked>(&outcome);
     if (!picked) return;
     if (std::holds_alternative<OpenPurpose>(purpose)) return start_read(picked->path.string());
@@ -117,7 +117,7 @@ void Flow::link_subscription_file(const std::string& conn, opc_engine::SubId sub
 void Flow::opened(const std::string& path, LoadResult result,
                                   std::optional<std::chrono::steady_clock::time_point> waiting_since) {
     const auto notice = [&](std::string title, std::string detail, std::string_view icon) {
-        parts_.notices.push_back({std::move(title), std::move(detail), std::string(icon)});
+        parts_.notices.push_back(live::toast(std::move(title), std::move(detail), icon));
     };
     if (!result) return notice("Cannot open the watch list", std::move(result.error()), icons::alert_triangle);
     const std::string shown = hvx_core::utf8::lossy(path);
@@ -169,7 +169,7 @@ void Flow::opened(const std::string& path, LoadResult result,
 
 void Flow::saved(WatchSave& save, SaveResult result) {
     if (!result) {
-        parts_.notices.push_back({"The watch list was not saved", std::move(result.error()), std::string(icons::alert_triangle)});
+        parts_.notices.push_back(live::toast("The watch list was not saved", std::move(result.error()), icons::alert_triangle));
         return;
     }
     const std::string shown = hvx_core::utf8::lossy(save.target.string());
@@ -180,8 +180,8 @@ void Flow::saved(WatchSave& save, SaveResult result) {
     const std::size_t count = save.list.items.size();
     remember_doc(save.target.string(), {std::move(*result), std::move(save.list)}, std::move(summary));
     if (save.subscription) link_subscription_file(save.subscription->conn, save.subscription->sub, shown);
-    parts_.notices.push_back({fmt::format("Saved {}", live::path_file_name(shown)),
-                        fmt::format("{} {}", count, count == 1 ? "item" : "items"), std::string(icons::file_json)});
+    parts_.notices.push_back(live::toast(fmt::format("Saved {}", live::path_file_name(shown)),
+                                   fmt::format("{} {}", count, count == 1 ? "item" : "items"), icons::file_json));
 }
 
 }  // namespace opc_ui::watch_list

@@ -32,7 +32,7 @@ opc_ui::live::Snapshot plant_with_pumps(std::size_t pumps) {
     auto& folder = index->nodes[NodeId{2, std::string("Station")}];
     folder.label = "Station";
     folder.browse_name = "Station";
-    folder.node_class = 1;
+    folder.node_class = opc_ui::nodes::EngineClass::Object;
     folder.type_name = "FolderType";
     folder.children_known = 1;
     folder.path = std::vector<opc_ui::items::PathStep>{{std::string("Station"), 2}};
@@ -42,7 +42,7 @@ opc_ui::live::Snapshot plant_with_pumps(std::size_t pumps) {
         auto& p = index->nodes[pump];
         p.label = fmt::format("Pump {}", i);
         p.browse_name = fmt::format("P{}", i);
-        p.node_class = 1;
+        p.node_class = opc_ui::nodes::EngineClass::Object;
         p.path = std::vector<opc_ui::items::PathStep>{{std::string("Station"), 2}, {fmt::format("P{}", i), 2}};
     }
     index->generation = 3;
@@ -64,7 +64,7 @@ opc_ui::live::Snapshot plant_with_shared_child(bool p_browsed) {
     const auto add = [&](const NodeId& id, std::string label, std::vector<NodeId> children, bool browsed) {
         auto& node = index->nodes[id];
         node.label = node.browse_name = std::move(label);
-        node.node_class = 1;
+        node.node_class = opc_ui::nodes::EngineClass::Object;
         node.children_known = browsed ? 1 : 0;
         node.children = std::move(children);
     };

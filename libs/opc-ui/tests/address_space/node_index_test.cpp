@@ -130,7 +130,7 @@ TEST(NodeSummaries, LabelsTypeNamesAndPaths) {
     EXPECT_EQ(nodes.size(), c.size());
     EXPECT_EQ(nodes.at(ns2("Bare")).browse_name, "");
     EXPECT_EQ(nodes.at(ns2("Pump")).children, (std::vector{ns2("Speed"), ns2("Shared")}));
-    EXPECT_EQ(nodes.at(ns2("Pump")).node_class, 1);
+    EXPECT_EQ(nodes.at(ns2("Pump")).node_class, opc_ui::nodes::EngineClass::Object);
 }
 
 TEST(NodeSummaries, AnEmptyCacheGivesEmptyTables) {

@@ -22,7 +22,8 @@ namespace address_space = opc_ui::address_space;
 using opc_core::NodeId;
 using Texts = std::vector<std::string>;
 
-constexpr std::uint8_t object_node_class = 1, variable_node_class = 2, method_node_class = 3;
+constexpr opc_ui::nodes::EngineClass object_node_class = opc_ui::nodes::EngineClass::Object, variable_node_class = opc_ui::nodes::EngineClass::Variable,
+                                  method_node_class = opc_ui::nodes::EngineClass::Method;
 
 items::SubscriptionRow menu_subscription(std::string name, std::uint32_t id, bool live_flag = true, bool events = false) {
     items::SubscriptionRow s;
@@ -46,7 +47,7 @@ live::ConnSnapshot menu_conn(std::vector<items::SubscriptionRow> subs = {}, live
     return c;
 }
 
-address_space::NodeSummary browsed(std::uint8_t node_class, std::string label,
+address_space::NodeSummary browsed(opc_ui::nodes::EngineClass node_class, std::string label,
                           std::optional<std::vector<items::PathStep>> path = std::nullopt,
                           std::optional<std::string> type_name = std::nullopt) {
     address_space::NodeSummary s;

@@ -78,7 +78,7 @@ struct MenuScreen {
             std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:plant"});
         conn.subscriptions = {data_subscription("Fast", 1), data_subscription("Slow", 3)};
         facts.label = "Speed";
-        facts.node_class = 2;
+        facts.node_class = opc_ui::nodes::EngineClass::Variable;
     }
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) { menu_row(ui, conn, node, &facts, actions); };

@@ -405,7 +405,7 @@ opc_ui::address_space::NodeSummary summary(std::string label, std::string browse
     opc_ui::address_space::NodeSummary s;
     s.label = std::move(label);
     s.browse_name = std::move(browse);
-    s.node_class = node_class;
+    s.node_class = static_cast<opc_ui::nodes::EngineClass>(node_class);
     s.children_known = loaded ? 1 : 0;
     s.children.assign(children, NodeId{2, std::uint32_t{1}});
     s.type_name = std::move(type);

@@ -1,6 +1,7 @@
 // The outcome notices of alarm actions: each kind of answer with and without a subject, the names
 // and codes of refusals with the hint after a stale row, and which pending actions a frame settles.
 #include "live_fixture.hpp"
+#include "toast_fields.hpp"
 
 #include <opc_ui/alarms/condition_method.hpp>
 
@@ -13,7 +14,7 @@ namespace {
 
 namespace shared = opc_engine::engine::shared;
 using opc_ui::live::PendingAction;
-using opc_ui::live::ToastNotice;
+using opc_ui_test::toast_fields;
 
 const std::string warning = "\xee\x86\x93";   // U+E193
 const std::string done = "\xee\x8e\x8e";      // U+E38E
@@ -33,7 +34,7 @@ TEST(AlarmResults, EachAnswerGivesItsNotice) {
         const char* action;
         const char* subject;
         shared::Outcome answer;
-        ToastNotice notice;
+        opc_ui_test::ToastFields notice;
     };
     const std::string stale = " The row is refreshing; try again.";
     const Case cases[] = {
@@ -65,8 +66,8 @@ TEST(AlarmResults, EachAnswerGivesItsNotice) {
         {"Confirm", "Tank T-301", shared::Written{}, {"Confirm", "Done", info}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.action << " / " << c.subject << " / " << c.notice.detail);
-        EXPECT_EQ(opc_ui::alarms::alarm_outcome(PendingAction{c.subject, c.action, {}}, c.answer), c.notice);
+        SCOPED_TRACE(::testing::Message() << c.action << " / " << c.subject << " / " << std::get<1>(c.notice));
+        EXPECT_EQ(toast_fields(opc_ui::alarms::alarm_outcome(PendingAction{c.subject, c.action, {}}, c.answer)), c.notice);
     }
 }
 
@@ -76,7 +77,7 @@ TEST(AlarmResults, AFrameSettlesTheAnsweredInOrderAndTakesTheirAnswers) {
     f.start("lab", 2, shared::ConnState::Connected);
     const opc_engine::ConnId conn{1};
     auto& plant = *f.live.entry("plant");
-    plant.notices.push_back({"earlier", "", ""});
+    plant.notices.push_back(opc_ui::live::toast("earlier", "", ""));
     plant.pending_actions = {
         {"Tank T-301", "Acknowledge", opc_engine::RequestId{11}},
         {"", "ConditionRefresh", opc_engine::RequestId{12}},

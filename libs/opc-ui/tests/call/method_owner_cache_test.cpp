@@ -16,8 +16,8 @@ using opc_core::NodeId;
 namespace live = opc_ui::live;
 namespace address_space = opc_ui::address_space;
 
-constexpr std::uint8_t object_class = 1;
-constexpr std::uint8_t method_class = 3;
+constexpr opc_ui::nodes::EngineClass object_class = opc_ui::nodes::EngineClass::Object;
+constexpr opc_ui::nodes::EngineClass method_class = opc_ui::nodes::EngineClass::Method;
 
 NodeId text(std::uint16_t ns, const char* id) { return NodeId{ns, std::string(id)}; }
 
@@ -27,7 +27,7 @@ const opc_core::Guid guid_b{0x72962b91, 0xfa75, 0x4ae6, {0x8d, 0x28, 0xb4, 0x04,
 // One cached node: its class and the children it lists, in browse order.
 struct Cached {
     NodeId node;
-    std::uint8_t node_class = object_class;
+    opc_ui::nodes::EngineClass node_class = object_class;
     std::vector<NodeId> children;
 };
 
@@ -63,7 +63,7 @@ TEST(MethodOwnerCache, MissesAndTheFirstOwnerInCacheOrder) {
         {"a connection id differing in case", {{pump, object_class, {start}}, {start, method_class, {}}}, "Plant", std::nullopt},
         {"an empty cache", {}, "plant", std::nullopt},
         {"the method itself not cached", {{pump, object_class, {start}}}, "plant", std::nullopt},
-        {"cached, but as a Variable", {{pump, object_class, {start}}, {start, 2, {}}}, "plant", std::nullopt},
+        {"cached, but as a Variable", {{pump, object_class, {start}}, {start, opc_ui::nodes::EngineClass::Variable, {}}}, "plant", std::nullopt},
         {"a Method no one lists", {{pump, object_class, {text(2, "Pump.Stop")}}, {start, method_class, {}}}, "plant",
          std::nullopt},
     };

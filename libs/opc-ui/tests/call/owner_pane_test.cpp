@@ -48,7 +48,7 @@ struct Pane {
     void cache_parent() {
         auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
         index->nodes[owner_pump].children = {owner_start};
-        index->nodes[owner_start].node_class = 3;
+        index->nodes[owner_start].node_class = opc_ui::nodes::EngineClass::Method;
         snapshot.connections[0].node_index = index;
     }
     void draw() {

@@ -32,7 +32,7 @@ Row call_owner_reference(bool forward, NodeId target, std::uint8_t node_class) {
 nodes::ReferencesState listed(std::vector<Row> rows) { return nodes::ReferencesList{std::move(rows)}; }
 
 // A cache where `parent` lists the start method among its children and knows it as `method_class`.
-opc_ui::live::ConnSnapshot call_owner_cached(const NodeId& parent, std::uint8_t method_class) {
+opc_ui::live::ConnSnapshot call_owner_cached(const NodeId& parent, opc_ui::nodes::EngineClass method_class) {
     auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
     index->nodes[line].children = {call_owner_pump};
     index->nodes[parent].children = {NodeId{2, std::string("Pump.Speed")}, call_owner_start};
@@ -44,8 +44,8 @@ opc_ui::live::ConnSnapshot call_owner_cached(const NodeId& parent, std::uint8_t 
 }
 
 TEST(MethodOwner, FromReferencesThenCache) {
-    const auto with_parent = call_owner_cached(call_owner_pump, 3);
-    const auto cached_as_variable = call_owner_cached(call_owner_pump, 2);
+    const auto with_parent = call_owner_cached(call_owner_pump, opc_ui::nodes::EngineClass::Method);
+    const auto cached_as_variable = call_owner_cached(call_owner_pump, opc_ui::nodes::EngineClass::Variable);
     struct Case {
         const char* name;
         nodes::ReferencesState references;

@@ -217,7 +217,7 @@ struct SaveRun : opc_ui_test::PluginRun {
         build(std::move(o));
     }
     ~SaveRun() { plugin->shutdown(); }
-    std::vector<opc_ui::live::ToastNotice>& notices() { return opc_ui_test::PluginProbe::subscriptions(*plugin).notices(); }
+    std::vector<halvex::request::ShowToast>& notices() { return opc_ui_test::PluginProbe::subscriptions(*plugin).notices(); }
     // The workspace once the writer is done (the frames route the notices to toasts).
     opc_ui::store::File saved_file() {
         EXPECT_TRUE(frames_until([&] { return opc_ui_test::PluginProbe::workspace_writer(*plugin).idle(opc_ui_test::PluginProbe::live(*plugin).store); }));
@@ -247,7 +247,7 @@ TEST(ConnectionFormSave, ANewConnectionIsStoredWithItsSiteAndRevealed) {
     EXPECT_FALSE(state.endpoints_failed);
     ASSERT_EQ(run.notices().size(), 1u);
     EXPECT_EQ(run.notices()[0].title, "Connection saved");
-    EXPECT_EQ(run.notices()[0].detail, "Kiln \u00b7 Hall 9 \u00b7 endpoints not checked");
+    EXPECT_EQ(run.notices()[0].body, "Kiln \u00b7 Hall 9 \u00b7 endpoints not checked");
     const opc_ui::store::File file = run.saved_file();
     ASSERT_EQ(file.profiles.size(), 1u);
     EXPECT_EQ(file.profiles[0].id, "kiln");
@@ -267,7 +267,7 @@ TEST(ConnectionFormSave, ConnectingAfterTheSave) {
     EXPECT_TRUE(finish_save(state, opc_ui_test::PluginProbe::connection_dialog(*run.plugin), save_of(state.form, "kiln", true)));
     ASSERT_EQ(run.notices().size(), 1u);
     EXPECT_EQ(run.notices()[0].title, "Connecting");
-    EXPECT_EQ(run.notices()[0].detail, "Kiln \u00b7 Unsorted");
+    EXPECT_EQ(run.notices()[0].body, "Kiln \u00b7 Unsorted");
     EXPECT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).entry("kiln")) << "the connect went to the engine";
 
     // The shell shows one notice at a time: a connect that fails is the one, and it tells the save.
@@ -275,7 +275,7 @@ TEST(ConnectionFormSave, ConnectingAfterTheSave) {
     EXPECT_TRUE(finish_save(state, opc_ui_test::PluginProbe::connection_dialog(*no_engine.plugin), save_of(state.form, "kiln", true)));
     ASSERT_EQ(no_engine.notices().size(), 1u);
     EXPECT_EQ(no_engine.notices()[0].title, "Could not connect");
-    EXPECT_EQ(no_engine.notices()[0].detail, "The engine is not running. Kiln is saved.");
+    EXPECT_EQ(no_engine.notices()[0].body, "The engine is not running. Kiln is saved.");
     EXPECT_EQ(no_engine.saved_file().profiles.size(), 1u) << "saved all the same";
 }
 
@@ -307,7 +307,7 @@ TEST(ConnectionFormSave, EditingAnOpenConnectionAsksForAReconnect) {
     NewConn offline = NewConn::open_edit(saved, SecretState::Absent, SecretState::Absent, Section::General, {});
     offline.form.name = "Kiln 2";
     ASSERT_TRUE(finish_save(offline, opc_ui_test::PluginProbe::connection_dialog(*run.plugin), save_of(offline.form, "kiln", false)));
-    EXPECT_EQ(run.notices().back().detail, "Kiln 2 \u00b7 Unsorted") << "nothing to reconnect";
+    EXPECT_EQ(run.notices().back().body, "Kiln 2 \u00b7 Unsorted") << "nothing to reconnect";
 
     ASSERT_TRUE(opc_ui_test::PluginProbe::connect(*run.plugin, "kiln"));
     ASSERT_TRUE(run.frames_until([&] {
@@ -318,7 +318,7 @@ TEST(ConnectionFormSave, EditingAnOpenConnectionAsksForAReconnect) {
                                       Section::General, {});
     ASSERT_TRUE(finish_save(open, opc_ui_test::PluginProbe::connection_dialog(*run.plugin), save_of(open.form, "kiln", false)));
     EXPECT_EQ(run.notices().back().title, "Connection saved");
-    EXPECT_EQ(run.notices().back().detail, "Kiln 2 \u00b7 reconnect to apply the changes");
+    EXPECT_EQ(run.notices().back().body, "Kiln 2 \u00b7 reconnect to apply the changes");
 }
 
 // Whether the store may be written at all is decided at once; how its write goes is told later.

@@ -1,5 +1,7 @@
 // The two reports the frame collects before anything else: the bench simulator's start-up and the
 // connects that waited for their secret, fed by hand through their channels.
+#include "toast_fields.hpp"
+
 #include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/frame/snapshot_refresh.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
@@ -152,8 +154,8 @@ TEST_F(ConnectFixture, FailuresDropTheRowAndNameTheProfileOrItsIdOnceDeleted) {
     EXPECT_EQ(entry_conns(), (std::vector<std::uint32_t>{2})) << "the rows of the failed connects go";
     EXPECT_EQ(live.ui_revision, 3u);
     const std::string x_circle = "\xee\x82\x84";
-    EXPECT_EQ(live.notices,
-              (std::vector<opc_ui::live::ToastNotice>{
+    EXPECT_EQ(opc_ui_test::toast_fields(live.notices),
+              (std::vector<opc_ui_test::ToastFields>{
                   {"Could not connect", "Plant A: The saved secret could not be read: locked", x_circle},
                   {"Could not connect", "gone: Halvex does not know the security policy x.", x_circle},
                   {"Could not connect", "Plant A: The background work failed", x_circle},

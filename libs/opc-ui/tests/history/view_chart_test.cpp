@@ -171,9 +171,9 @@ TEST(HistoryViewChart, EachReadOfTheSameRangeIsDrawnWithItsOwnLine) {
     const std::int64_t ten = history_screen::oct13 + 10 * hour;
     s.form().node = "ns=2;s=Storage.T301.Level";
     s.form().set_up = true;
-    s.form().mode = 1;
+    s.form().mode = opc_ui::history::HistoryMode::Processed;
     s.form().interval = 0;  // 5 min
-    s.form().range_preset = opc_ui::history::custom_range;  // never cut to whole intervals
+    s.form().range_preset = opc_ui::history::RangePreset::Custom;  // never cut to whole intervals
     s.form().from_text = "2026-10-13 10:00";
     s.form().to_text = "2026-10-13 10:15";
     // HistoryRead with `aggregate`, the server's answer of `values` through the history step, the view drawn.

@@ -42,7 +42,7 @@ struct HistoryViewRun : opc_ui_test::HistoryPeerRun {
     void read_first_page(const std::string& node) {
         form().node = node;
         form().set_up = true;
-        form().range_preset = 3;
+        form().range_preset = opc_ui::history::RangePreset::Custom;
         form().from_text = "2024-01-01 00:00";
         form().to_text = "2024-01-01 00:05";
         draw();

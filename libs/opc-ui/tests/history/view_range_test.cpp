@@ -40,8 +40,8 @@ struct Choices {
 HistoryForm form_for(const Choices& choices) {
     HistoryForm f;
     f.node = "  ns=2;s=Tank.Level ";
-    f.mode = choices.mode;
-    f.range_preset = choices.preset;
+    f.mode = static_cast<opc_ui::history::HistoryMode>(choices.mode);
+    f.range_preset = static_cast<opc_ui::history::RangePreset>(choices.preset);
     f.interval = choices.interval;
     f.from_text = choices.from;
     f.to_text = choices.to;

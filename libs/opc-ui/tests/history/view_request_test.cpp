@@ -114,7 +114,7 @@ TEST(HistoryViewRequest, ACustomRangeThatCannotBeReadSaysSoUntilOneCan) {
     HistoryScreen s;
     s.form().node = "ns=1;s=Pump.Speed";
     s.form().set_up = true;
-    s.form().range_preset = hv::custom_range;
+    s.form().range_preset = hv::RangePreset::Custom;
     s.form().from_text = "yesterday";
     s.draw();
     EXPECT_TRUE(s.reads("UTC,as2026-10-1314:30.Anempty\"to\"isnow.")) << s.all_text();
@@ -138,7 +138,7 @@ TEST(HistoryViewRequest, ProcessedShowsTheAggregateAndIntervalAndNarrowsTheNode)
     s.form().set_up = true;
     s.draw();
     const float raw_width = s.harness.rect("node").width();
-    s.form().mode = 1;
+    s.form().mode = hv::HistoryMode::Processed;
     s.draw();
     EXPECT_TRUE(s.reads("Average")) << s.all_text();
     EXPECT_TRUE(s.reads("5min")) << s.all_text();

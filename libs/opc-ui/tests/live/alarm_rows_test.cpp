@@ -148,12 +148,12 @@ TEST(AlarmRows, EventMarkersAndTimes) {
     state.subs.alarms.event_total = 3;
     const auto snapshot = state.build();
     ASSERT_EQ(snapshot->events.size(), 3u);
-    EXPECT_EQ(snapshot->events[2]->marker, 0);
+    EXPECT_EQ(snapshot->events[2]->marker, opc_ui::live::EventMarker::Ordinary);
     EXPECT_EQ(snapshot->events[2]->event_type, "AlarmConditionType");
     EXPECT_EQ(snapshot->events[2]->time_ms, 1'766'000'000'123);
-    EXPECT_EQ(snapshot->events[1]->marker, 1);
+    EXPECT_EQ(snapshot->events[1]->marker, opc_ui::live::EventMarker::RefreshStart);
     EXPECT_EQ(snapshot->events[1]->time_ms, 1'766'000'001'250) << "the receive time without a Time";
-    EXPECT_EQ(snapshot->events[0]->marker, 3);
+    EXPECT_EQ(snapshot->events[0]->marker, opc_ui::live::EventMarker::NoEventType);
     EXPECT_EQ(snapshot->events[0]->time_ms, 0) << "a Time of 0 and a receive time before 1970";
 }
 

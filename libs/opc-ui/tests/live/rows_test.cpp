@@ -117,7 +117,7 @@ TEST(ConnectionRows, SavedProfileNeverStarted) {
     EXPECT_EQ(row.host, "plc9");
     EXPECT_EQ(row.port, 4840);
     EXPECT_EQ(row.policy, "Aes256_Sha256_RsaPss");
-    EXPECT_EQ(row.mode, 1);
+    EXPECT_EQ(row.mode, opc_ui::store::SecurityMode::Sign);
     EXPECT_EQ(row.login, (RowLogin{opc_ui::live::LoginKind::Certificate, "client.der"}));
     EXPECT_EQ(row.initials, "PP");
     EXPECT_EQ(row.color, 0xff8f44b4u);
@@ -163,7 +163,7 @@ TEST(ConnectionRows, StartedRowReadsItsEngineRecord) {
     EXPECT_EQ(row.host, "fe80::7");
     EXPECT_EQ(row.port, 4900);
     EXPECT_EQ(row.policy, "Basic128Rsa15");
-    EXPECT_EQ(row.mode, 2);
+    EXPECT_EQ(row.mode, opc_ui::store::SecurityMode::SignAndEncrypt);
     EXPECT_EQ(row.last_read_ms, 13u);
     EXPECT_EQ(row.guard, Guard::ReadOnly);
     EXPECT_FALSE(row.confirm_writes);

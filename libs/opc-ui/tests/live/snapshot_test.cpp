@@ -12,7 +12,7 @@ namespace {
 using opc_ui::live::RecordingRow;
 using opc_ui::live::Requests;
 using opc_ui::live::Snapshot;
-using opc_ui::live::ToastNotice;
+using opc_ui::live::toast;
 using opc_ui::live::ToastTone;
 using opc_ui::live::warning_notice;
 using opc_ui_test::LiveFixture;
@@ -180,10 +180,10 @@ TEST(RefreshSnapshot, BenchRecordBeforeTheEngineMirrorsTheSimulator) {
 
 TEST(RouteNotices, MovesEveryListInOrderWithoutTone) {
     LiveFixture fx;
-    std::vector<ToastNotice> plugin{{"first", "", "\xee\x86\x93"}};
-    fx.live.notices.push_back({"second", "detail", "\xee\x82\x84"});
-    fx.live.live_entries.push_back(opc_ui_test::entry("a", {{"third", "", ""}}));
-    fx.live.live_entries.push_back(opc_ui_test::entry("b", {{"fourth", "", ""}}));
+    std::vector<halvex::request::ShowToast> plugin{toast("first", "", "\xee\x86\x93")};
+    fx.live.notices.push_back(toast("second", "detail", "\xee\x82\x84"));
+    fx.live.live_entries.push_back(opc_ui_test::entry("a", {toast("third", "", "")}));
+    fx.live.live_entries.push_back(opc_ui_test::entry("b", {toast("fourth", "", "")}));
     Requests requests;
     warning_notice(requests, "refused", "");
     route_notices(plugin, fx.live, requests);

@@ -62,7 +62,7 @@ struct Body {
     opc_ui::live::ConnSnapshot conn;
 
     Body() {
-        node.node_class = 1;  // an Object: no write editor in the way
+        node.node_class = opc_ui::nodes::EngineClass::Object;  // an Object: no write editor in the way
         node.min_sampling = 100;
         node.historizing = true;
     }

@@ -64,7 +64,7 @@ struct NodeOnPage {
         return [this](tessel_ui::Ui& ui) {
             const nodes::NodeSummary& s = *summary();
             take_value(s);
-            const bool has_value = s.node_class == 2;
+            const bool has_value = s.node_class == opc_ui::nodes::EngineClass::Variable;
             const opc_ui::node_page::NodePanes in{
                 {conn(), &s, has_value ? opc_ui::node_page::NodeValue{&record, &reading} : opc_ui::node_page::NodeValue{}, text,
                  opc_ui_test::PluginProbe::pages(*run.plugin).notation},

@@ -44,7 +44,7 @@ struct InspectorPane {
             std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:local", "urn:plant"});
         node.node_id = {2, std::string("Dosing.Setpoint")};
         node.name = "Setpoint";
-        node.node_class = 2;
+        node.node_class = opc_ui::nodes::EngineClass::Variable;
         node.attribute_count = 4;
         node.read_ms = 3.5;
         node.rows = {attr_row(1, "NodeId", "ns=2;s=Dosing.Setpoint"), attr_row(2, "NodeClass", "Variable", TextStyle::Literal),
@@ -62,7 +62,7 @@ struct InspectorPane {
     }
     void as_object(std::uint8_t node_class) {
         with_value = false;
-        node.node_class = node_class;
+        node.node_class = static_cast<opc_ui::nodes::EngineClass>(node_class);
         node.access_known = false;
         node.rows.resize(2);
         node.type_definition = "PumpType";

@@ -29,7 +29,7 @@ inline nodes::NodeSummary variable(std::uint8_t access_level, bool historizing =
     nodes::NodeSummary s;
     s.node_id = setpoint;
     s.name = "Setpoint";
-    s.node_class = 2;
+    s.node_class = opc_ui::nodes::EngineClass::Variable;
     s.access_known = true;
     s.access_level = access_level;
     s.user_access_level = access_level;
@@ -45,7 +45,7 @@ inline nodes::NodeSummary summary_of(const NodeId& node, std::string name, std::
     nodes::NodeSummary s;
     s.node_id = node;
     s.name = std::move(name);
-    s.node_class = node_class;
+    s.node_class = static_cast<opc_ui::nodes::EngineClass>(node_class);
     return s;
 }
 

@@ -36,23 +36,23 @@ TEST(NodeActionRow, ButtonsByClassHistoryAndSubscriptions) {
         std::vector<std::string> buttons;
     };
     const Case cases[] = {
-        {"an Object", {1, true, 0x05, two, 900}, {"Copy NodeId"}},
-        {"a plain Variable", {2, false, 0x03, none, 900}, {"[Add tag]", "Copy NodeId"}},
-        {"a historizing Variable", {2, true, std::nullopt, none, 900}, {"[Add tag]", "Copy NodeId", "History"}},
-        {"history-readable by access level", {2, false, 0x05, none, 900}, {"[Add tag]", "Copy NodeId", "History"}},
-        {"one subscription", {2, false, 0x01, one, 900}, {"[Add tag]", "Copy NodeId", "Add to Fast"}},
-        {"two subscriptions", {2, false, 0x01, two, 900}, {"[Add tag]", "Copy NodeId", "Add to subscription"}},
-        {"narrow", {2, true, 0x05, two, 759}, {"[Add tag]", "[Copy NodeId]", "[Add to subscription]", "[History]"}},
-        {"just wide enough", {2, false, 0x01, one, 760}, {"[Add tag]", "Copy NodeId", "Add to Fast"}},
-        {"a narrow Method", {3, true, 0x05, two, 300}, {"[Copy NodeId]"}},
+        {"an Object", {opc_ui::nodes::EngineClass::Object, true, 0x05, two, 900}, {"Copy NodeId"}},
+        {"a plain Variable", {opc_ui::nodes::EngineClass::Variable, false, 0x03, none, 900}, {"[Add tag]", "Copy NodeId"}},
+        {"a historizing Variable", {opc_ui::nodes::EngineClass::Variable, true, std::nullopt, none, 900}, {"[Add tag]", "Copy NodeId", "History"}},
+        {"history-readable by access level", {opc_ui::nodes::EngineClass::Variable, false, 0x05, none, 900}, {"[Add tag]", "Copy NodeId", "History"}},
+        {"one subscription", {opc_ui::nodes::EngineClass::Variable, false, 0x01, one, 900}, {"[Add tag]", "Copy NodeId", "Add to Fast"}},
+        {"two subscriptions", {opc_ui::nodes::EngineClass::Variable, false, 0x01, two, 900}, {"[Add tag]", "Copy NodeId", "Add to subscription"}},
+        {"narrow", {opc_ui::nodes::EngineClass::Variable, true, 0x05, two, 759}, {"[Add tag]", "[Copy NodeId]", "[Add to subscription]", "[History]"}},
+        {"just wide enough", {opc_ui::nodes::EngineClass::Variable, false, 0x01, one, 760}, {"[Add tag]", "Copy NodeId", "Add to Fast"}},
+        {"a narrow Method", {opc_ui::nodes::EngineClass::Method, true, 0x05, two, 300}, {"[Copy NodeId]"}},
     };
     for (const Case& c : cases) EXPECT_EQ(refs_shown(opc_ui::node_page::node_buttons(c.facts)), c.buttons) << c.name;
 }
 
 TEST(NodeActionRow, HoverTextsOfIconOnlyButtons) {
     const std::vector<opc_ui::items::SubscriptionRow> one{refs_sub("Fast", 1)};
-    const auto wide = opc_ui::node_page::node_buttons({2, true, std::nullopt, one, 900});
-    const auto narrow = opc_ui::node_page::node_buttons({2, true, std::nullopt, one, 500});
+    const auto wide = opc_ui::node_page::node_buttons({opc_ui::nodes::EngineClass::Variable, true, std::nullopt, one, 900});
+    const auto narrow = opc_ui::node_page::node_buttons({opc_ui::nodes::EngineClass::Variable, true, std::nullopt, one, 500});
     ASSERT_EQ(wide.size(), 4U);
     ASSERT_EQ(narrow.size(), 4U);
     EXPECT_EQ(opc_ui::node_page::node_button_hover(wide[0]), "Add tag…");

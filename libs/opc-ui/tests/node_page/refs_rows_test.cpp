@@ -76,7 +76,7 @@ TEST(ReferencesPaneRows, ColumnsOfEachReference) {
         EXPECT_EQ(cells.node, c.node);
         EXPECT_EQ(cells.node_class, c.node_class);
     }
-    for (std::uint8_t type_class : {4, 5, 6})
+    for (const opc_ui::nodes::EngineClass type_class : {opc_ui::nodes::EngineClass::ObjectType, opc_ui::nodes::EngineClass::VariableType, opc_ui::nodes::EngineClass::ReferenceType})
         EXPECT_EQ(opc_ui::node_page::reference_class_glyph(type_class), icons::layers_3) << int(type_class);
 }
 

@@ -49,10 +49,10 @@ TEST(NodePageStates, ChecksInTheirOrder) {
 }
 
 TEST(NodePageStates, TheSectionEachNodeOpensOn) {
-    constexpr std::uint8_t object = 1, variable_class = 2, method = 3;
+    constexpr opc_ui::nodes::EngineClass object = opc_ui::nodes::EngineClass::Object, variable_class = opc_ui::nodes::EngineClass::Variable, method = opc_ui::nodes::EngineClass::Method;
     struct Case {
         std::optional<std::uint8_t> stored;
-        std::uint8_t node_class;
+        opc_ui::nodes::EngineClass node_class;
         std::uint8_t shown;
     };
     const Case cases[] = {

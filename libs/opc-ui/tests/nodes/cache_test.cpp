@@ -74,9 +74,9 @@ struct CachePass {
     }
     // The node as opened with its class known to be a variable.
     void open_variable() {
-        meta().node_class = 2;
+        meta().node_class = opc_ui::nodes::EngineClass::Variable;
         meta().pending.push_back({RequestId{1}, nodes::NodeRequestKind::References, std::nullopt, {}});
-        nodes::read_class_attributes(read, meta(), cache_level, 2, now);
+        nodes::read_class_attributes(read, meta(), cache_level, opc_ui::nodes::EngineClass::Variable, now);
         sent.clear();
     }
     const nodes::NodeView& view() { return cache.published->nodes.at(cache_level); }
@@ -86,18 +86,18 @@ TEST(NodesCache, ANodeClassAnswerDecidesTheAttributesRead) {
     struct Case {
         std::string what;
         opc_core::DataValue value;
-        std::uint8_t node_class;
+        std::optional<opc_ui::nodes::EngineClass> node_class;
         std::optional<std::string> error;
         Texts sent;
     };
     const std::vector<Case> cases = {
-        {"an object", good(Variant(std::int32_t{1})), 1, std::nullopt, {"Read ns=2;s=Tank.Level @1 @2 @3 @4 @5 @12"}},
-        {"a view", good(Variant(std::int32_t{128})), 8, std::nullopt, {"Read ns=2;s=Tank.Level @1 @2 @3 @4 @5 @11 @12"}},
-        {"two bits, status Good", with_status(0, Variant(std::int32_t{6})), 255, "Good", {}},
-        {"bit 8", with_status(0, Variant(std::int32_t{256})), 255, "Good", {}},
-        {"no status and no use", good(Variant(std::int32_t{6})), 255, "the server did not answer the Read", {}},
-        {"an Uncertain class", with_status(0x40000000, Variant(std::int32_t{2})), 255, "Uncertain", {}},
-        {"a node the server does not know", with_status(0x80340000), 255, "Bad_NodeIdUnknown", {}},
+        {"an object", good(Variant(std::int32_t{1})), opc_ui::nodes::EngineClass::Object, std::nullopt, {"Read ns=2;s=Tank.Level @1 @2 @3 @4 @5 @12"}},
+        {"a view", good(Variant(std::int32_t{128})), opc_ui::nodes::EngineClass::View, std::nullopt, {"Read ns=2;s=Tank.Level @1 @2 @3 @4 @5 @11 @12"}},
+        {"two bits, status Good", with_status(0, Variant(std::int32_t{6})), std::nullopt, "Good", {}},
+        {"bit 8", with_status(0, Variant(std::int32_t{256})), std::nullopt, "Good", {}},
+        {"no status and no use", good(Variant(std::int32_t{6})), std::nullopt, "the server did not answer the Read", {}},
+        {"an Uncertain class", with_status(0x40000000, Variant(std::int32_t{2})), std::nullopt, "Uncertain", {}},
+        {"a node the server does not know", with_status(0x80340000), std::nullopt, "Bad_NodeIdUnknown", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,7 +145,7 @@ TEST(NodesCache, AnAttributesAnswerFillsTheNodeOrNamesItsFailure) {
     EXPECT_TRUE(std::holds_alternative<nodes::NodeSummary>(pass.view().body));
 
     // An answer without results empties the attributes again and keeps its round trip.
-    nodes::read_class_attributes(pass.read, pass.meta(), cache_level, 2, pass.now);
+    nodes::read_class_attributes(pass.read, pass.meta(), cache_level, opc_ui::nodes::EngineClass::Variable, pass.now);
     pass.answer(pass.pending(1), attributes({}), std::chrono::milliseconds(7));
     pass.run();
     EXPECT_TRUE(pass.meta().attributes.empty());
@@ -153,11 +153,11 @@ TEST(NodesCache, AnAttributesAnswerFillsTheNodeOrNamesItsFailure) {
     EXPECT_TRUE(std::holds_alternative<nodes::BodyLoading>(pass.view().body));
 
     // A first result that is Bad names the node's failure and leaves the rest as it was.
-    nodes::read_class_attributes(pass.read, pass.meta(), cache_level, 2, pass.now);
+    nodes::read_class_attributes(pass.read, pass.meta(), cache_level, opc_ui::nodes::EngineClass::Variable, pass.now);
     pass.answer(pass.pending(1), attributes({{1, with_status(0x80340000)}, {2, good(Variant(std::int32_t{1}))}}));
     pass.run();
     EXPECT_EQ(pass.meta().error, "Bad_NodeIdUnknown");
-    EXPECT_EQ(pass.meta().node_class, 2);
+    EXPECT_EQ(pass.meta().node_class, opc_ui::nodes::EngineClass::Variable);
     const auto* body = std::get_if<nodes::BodyFailed>(&pass.view().body);
     ASSERT_TRUE(body);
     EXPECT_EQ(body->text, "Bad_NodeIdUnknown");
@@ -213,7 +213,7 @@ TEST(NodesCache, FollowUpReadsGoOutOnceBothAnswersAreIn) {
         pass.run();
         EXPECT_EQ(pass.sent, c.sent);
         EXPECT_TRUE(pass.meta().extras_requested);
-        nodes::read_class_attributes(pass.read, pass.meta(), cache_level, 2, pass.now);
+        nodes::read_class_attributes(pass.read, pass.meta(), cache_level, opc_ui::nodes::EngineClass::Variable, pass.now);
         pass.sent.clear();
         pass.answer(pass.meta().pending.back().request, attributes({{14, good(Variant(c.data_type))}}));
         pass.run();
@@ -286,7 +286,7 @@ TEST(NodesCache, PublishedReferenceRowsAreLabelledForTheList) {
     const auto* rows = std::get_if<nodes::RefRows>(&pass.view().references);
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->rows.size(), 4u);
-    EXPECT_EQ(rows->rows[0], (nodes::RefRow{"HasTypeDefinition", "BaseDataVariableType", ns0(63), true, 2}));
+    EXPECT_EQ(rows->rows[0], (nodes::RefRow{"HasTypeDefinition", "BaseDataVariableType", ns0(63), true, opc_ui::nodes::EngineClass::Variable}));
     EXPECT_EQ(rows->rows[1].label, "ns=2;i=9");
     EXPECT_EQ(rows->rows[2].label, "") << "a browse name, even empty";
     EXPECT_EQ(rows->rows[3].label, "Motor") << "an empty display name gives way";

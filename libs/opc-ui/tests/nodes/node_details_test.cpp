@@ -76,7 +76,7 @@ TEST(NodeDetails, AttributesReadForEachKnownClass) {
         const auto [told, sent] = run.perform({action::ReadNodeDetails{false, "plant", id}});
         EXPECT_EQ(told, Texts{});
         EXPECT_EQ(sent, (Texts{"BrowseReferences " + id, "Read " + id + " " + c.attributes}));
-        EXPECT_EQ(run.record(node)->node_class, c.node_class);
+        EXPECT_EQ(run.record(node)->node_class, static_cast<opc_ui::nodes::EngineClass>(c.node_class));
         EXPECT_EQ(run.pending(node), (std::vector{NodeRequestKind::References, NodeRequestKind::Attributes}));
         EXPECT_TRUE(opc_ui_test::PluginProbe::live(*run.plugin).entry("plant")->info.published->nodes.contains(node)) << "shown as loading";
     }
@@ -106,7 +106,7 @@ TEST(NodeDetails, AnUncachedNodeHasItsClassReadAndIsNotAskedTwice) {
         EXPECT_EQ(told, Texts{});
         EXPECT_EQ(sent, c.sent);
     }
-    EXPECT_EQ(run.record(level)->node_class, opc_ui::nodes::class_unknown);
+    EXPECT_EQ(run.record(level)->node_class, std::nullopt);
     EXPECT_EQ(run.pending(level), (std::vector{NodeRequestKind::References, NodeRequestKind::NodeClass}));
     EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).entry("plant")->info.nodes.size(), 1u);
     // The page of a text that does not parse still opens.

@@ -29,7 +29,7 @@ using opc_core::Variant;
 const opc_core::NodeId summary_pump{2, std::string("Pump1")};
 
 nodes::NodeSummary summary_of(std::vector<nodes::AttrValue> attributes) {
-    return nodes::node_summary(summary_pump, meta_of(std::move(attributes), 2));
+    return nodes::node_summary(summary_pump, meta_of(std::move(attributes), nodes::EngineClass::Variable));
 }
 
 TEST(NodesSummary, EachAttributeRowInItsParts) {
@@ -94,7 +94,7 @@ TEST(NodesSummary, LinksAndFactsTheRowsCarry) {
                                     {17, good(Variant(std::uint8_t{1}))},
                                     {19, good(Variant(100.0))},
                                     {20, good(Variant(true))}},
-                                   2);
+                                   nodes::EngineClass::Variable);
     meta.data_type_name = "PumpState";
     const nodes::NodeSummary s = nodes::node_summary(summary_pump, meta);
     EXPECT_EQ(s.rows[0].link, summary_pump) << "the node's own id, not the value read";
@@ -106,7 +106,7 @@ TEST(NodesSummary, LinksAndFactsTheRowsCarry) {
     EXPECT_EQ(s.user_access_level, 0);
     EXPECT_EQ(s.min_sampling, 100.0);
     EXPECT_TRUE(s.historizing);
-    EXPECT_EQ(s.node_class, 2);
+    EXPECT_EQ(s.node_class, nodes::EngineClass::Variable);
     EXPECT_EQ(s.attribute_count, 5u);
 }
 
@@ -136,7 +136,7 @@ TEST(NodesSummary, NameAndDataTypeFallBackInTurn) {
         const nodes::NodeSummary s = nodes::node_summary(summary_pump, meta_of(c.attributes));
         EXPECT_EQ(s.name, c.name);
         EXPECT_EQ(s.data_type, c.data_type);
-        EXPECT_EQ(s.node_class, 0) << "an unknown class shows as 0";
+        EXPECT_EQ(s.node_class, nodes::EngineClass::Unspecified) << "an unknown class shows as Unspecified";
         EXPECT_EQ(s.attribute_count, c.attributes.size());
     }
 }
@@ -158,7 +158,7 @@ TEST(NodesSummary, TheRangeSetsTheValueDecimals) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        nodes::NodeMeta meta = meta_of({{13, good(c.value)}}, 2);
+        nodes::NodeMeta meta = meta_of({{13, good(c.value)}}, nodes::EngineClass::Variable);
         if (c.range) meta.properties["EURange"] = eu_range(c.range->first, c.range->second);
         const nodes::NodeSummary s = nodes::node_summary(summary_pump, meta);
         EXPECT_EQ(s.unit_rows.empty() ? "" : parts_text(s.unit_rows[0].parts), c.range_parts);
@@ -170,7 +170,7 @@ TEST(NodesSummary, TheValueRowShowsTheValueAsTheItemsGridDoes) {
     nodes::NodeMeta meta = meta_of({{4, good(localized("Level", std::nullopt))},
                                     {5, good(localized("Tank level", std::nullopt))},
                                     {13, good(Variant(42.5))}},
-                                   2);
+                                   nodes::EngineClass::Variable);
     meta.attributes[2].value.status = 0x40930000;  // Uncertain_SensorNotAccurate
     meta.attributes[2].value.server_timestamp = 116444736000000000 + 12'345'678;
     meta.properties["EURange"] = eu_range(0, 100);

@@ -2,6 +2,7 @@
 // and the dialog's way through the pass: refused before sending, sent, finished by its answer, by
 // its session going away or by an answer that never comes.
 #include "ops_fixture.hpp"
+#include "toast_fields.hpp"
 
 #include <opc_ui/operations/flow.hpp>
 
@@ -16,7 +17,8 @@ namespace {
 
 using opc_ui::operations::engine_error_outcome;
 using opc_ui::operations::LineTone;
-using opc_ui::operations::OperationNotice;
+using opc_ui_test::ToastFields;
+using opc_ui_test::toast_fields;
 using opc_ui::operations::other_answer_outcome;
 using opc_ui::operations::ResultLine;
 using opc_ui::operations::ResultSpan;
@@ -133,8 +135,8 @@ TEST(OpsWriteOutcome, TheStatusIsJudgedBeforeTheValueReadBack) {
         EXPECT_EQ(tones(out.lines), c.tones) << c.what;
         EXPECT_EQ(out.notice.title, c.title) << c.what;
         EXPECT_EQ(out.notice.icon, c.icon) << c.what;
-        EXPECT_EQ(out.notice.alert, c.icon != icons::check_circle_2) << c.what;
-        EXPECT_EQ(out.notice.detail, "Plant PLC · " + out.lines[0].spans[1].text) << c.what;
+        EXPECT_EQ(out.notice.kind, halvex::Tone::None) << c.what;
+        EXPECT_EQ(out.notice.body, "Plant PLC · " + out.lines[0].spans[1].text) << c.what;
         EXPECT_EQ(out.record.status, opc_core::StatusCode{c.answer.status}) << c.what;
         EXPECT_FALSE(out.record.error) << c.what;
     }
@@ -167,7 +169,7 @@ TEST(OpsWriteOutcome, SpansCarryTheirStylesAndTheRecordWhatTheDialogHeld) {
     EXPECT_EQ(off.lines[1].spans,
               (std::vector<ResultSpan>{{S::Code, "Read back is off for this connection: the value was not read again."}}));
     EXPECT_EQ(off.lines[1].tone, LineTone::Neutral);
-    EXPECT_EQ(off.notice, (OperationNotice{"Setpoint written", "Plant PLC · Good", std::string(icons::check_circle_2), false}));
+    EXPECT_EQ(toast_fields(off.notice), (ToastFields{"Setpoint written", "Plant PLC · Good", std::string(icons::check_circle_2)}));
     EXPECT_EQ(off.record.read_back_text, "");
 }
 
@@ -177,7 +179,7 @@ TEST(OpsWriteOutcome, AnswersThatAreNoWriteResult) {
         const char* what;
         WriteOutcome out;
         Texts lines;
-        OperationNotice notice;
+        ToastFields notice;
         std::optional<std::string> error;
         std::optional<opc_core::StatusCode> status;
     };
@@ -187,28 +189,28 @@ TEST(OpsWriteOutcome, AnswersThatAreNoWriteResult) {
     const Case cases[] = {
         {"an engine error with a status", engine_error_outcome(d, {"the server closed the session", 0x80260000u}),
          {"The write did not go through: Bad_SessionClosed 0x80260000"},
-         {"Setpoint was not written", "Plant PLC · Bad_SessionClosed", refused, true},
+         {"Setpoint was not written", "Plant PLC · Bad_SessionClosed", refused},
          "the server closed the session", opc_core::StatusCode{0x80260000u}},
         {"a write that found no session to go out on",
          engine_error_outcome(d, {"the session is not connected", 0x800D0000u}),
          {"The write did not go through: Bad_ServerNotConnected 0x800D0000"},
-         {"Setpoint was not written", "Plant PLC · Bad_ServerNotConnected", refused, true},
+         {"Setpoint was not written", "Plant PLC · Bad_ServerNotConnected", refused},
          "the session is not connected", opc_core::StatusCode{0x800D0000u}},
         {"a write whose answer was lost with the connection",
          engine_error_outcome(d, {"the server closed the connection", 0x80AE0000u}),
          {lost_with_connection},
-         {"Setpoint was not confirmed", "Plant PLC · " + lost_with_connection, std::string(icons::alert_triangle), true},
+         {"Setpoint was not confirmed", "Plant PLC · " + lost_with_connection, std::string(icons::alert_triangle)},
          lost_with_connection, std::nullopt},
         {"an engine error without one", engine_error_outcome(d, {"unknown connection", std::nullopt}),
          {"The write did not go through: unknown connection"},
-         {"Setpoint was not written", "Plant PLC · unknown connection", refused, true}, "unknown connection", std::nullopt},
+         {"Setpoint was not written", "Plant PLC · unknown connection", refused}, "unknown connection", std::nullopt},
         {"another kind of answer", other_answer_outcome(d), {"The engine answered something else."},
-         {"Setpoint was not written", "Plant PLC", refused, true}, "unexpected answer", std::nullopt},
+         {"Setpoint was not written", "Plant PLC", refused}, "unexpected answer", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(line_texts(c.out.lines), c.lines) << c.what;
         EXPECT_EQ(tones(c.out.lines), std::vector<LineTone>{LineTone::Failure}) << c.what;
-        EXPECT_EQ(c.out.notice, c.notice) << c.what;
+        EXPECT_EQ(toast_fields(c.out.notice), c.notice) << c.what;
         EXPECT_EQ(c.out.record.error, c.error) << c.what;
         EXPECT_EQ(c.out.record.status, c.status) << c.what;
         EXPECT_EQ(c.out.record.read_back_text, "") << c.what;
@@ -344,8 +346,8 @@ TEST(OpsWriteDialog, AWriteInFlightEndsWhenItsSessionGoesOrNoAnswerComes) {
         EXPECT_EQ(r.d().phase, WritePhase::Finished) << c.what;
         EXPECT_EQ(line_texts(r.d().result_lines), c.lines) << c.what;
         ASSERT_EQ(r.ops.notices.size(), 1u) << c.what;
-        EXPECT_EQ(r.ops.notices[0],
-                  (OperationNotice{"Setpoint was not confirmed", "Plant PLC · " + c.lines[0], std::string(icons::alert_triangle), true}))
+        EXPECT_EQ(toast_fields(r.ops.notices[0]),
+                  (ToastFields{"Setpoint was not confirmed", "Plant PLC · " + c.lines[0], std::string(icons::alert_triangle)}))
             << c.what;
         ASSERT_EQ(r.ops.write_history.at("plc|Setpoint").size(), 1u) << c.what;
         EXPECT_EQ(r.ops.write_history.at("plc|Setpoint")[0].error, c.lines[0]) << c.what;

@@ -112,7 +112,7 @@ TEST(PluginCertificateStart, FramesAreDrawnWhileTheKeyIsMadeAndASecuredConnectWa
     live.engine->send(engine::TrustCertificate{entry->conn, false});
     ASSERT_TRUE(run.frames_until([&] { return bench_row(run)->is_connected || bench_row(run)->failure; }));
     EXPECT_TRUE(bench_row(run)->is_connected) << bench_row(run)->failure.value_or("");
-    EXPECT_EQ(bench_row(run)->mode, 2) << "Sign & Encrypt";
+    EXPECT_EQ(bench_row(run)->mode, opc_ui::store::SecurityMode::SignAndEncrypt) << "Sign & Encrypt";
     EXPECT_EQ(bench_row(run)->policy, "Basic256Sha256");
 
     const auto file = own_certificate_file(run.dir.path());

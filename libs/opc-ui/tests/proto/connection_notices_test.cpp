@@ -26,7 +26,7 @@ live::ConnSnapshot notices_plant_row() {
     row.name = "North Plant";
     row.endpoint_url = "opc.tcp://plc7.plant.example:4840";
     row.policy = "Basic256Sha256";
-    row.mode = 2;
+    row.mode = opc_ui::store::SecurityMode::SignAndEncrypt;
     return row;
 }
 
@@ -62,7 +62,7 @@ TEST(ConnectionNotices, ByTheStateOfTheConnection) {
         live::Snapshot snapshot;
         Notices notices;
     };
-    const auto no_mode = [](live::ConnSnapshot& r) { r.mode = 0; };
+    const auto no_mode = [](live::ConnSnapshot& r) { r.mode = opc_ui::store::SecurityMode::None; };
     const Case cases[] = {
         {"untrusted: the state, then the review button", with_row(StateTone::Untrusted),
          {n("Server certificate not trusted yet", "untrusted", std::nullopt, icons::shield_alert, Tone::Warning), review_notice}},
@@ -83,7 +83,7 @@ TEST(ConnectionNotices, ByTheStateOfTheConnection) {
          with_row(StateTone::NotConnected,
                   [](live::ConnSnapshot& r) {
                       r.is_bench = true;
-                      r.mode = 0;
+                      r.mode = opc_ui::store::SecurityMode::None;
                   }),
          {n("Start the simulator and connect to it", "Start", "connect:north", icons::play, Tone::Muted)}},
         {"offline without security: the warning first", with_row(StateTone::NotConnected, no_mode),
@@ -93,7 +93,7 @@ TEST(ConnectionNotices, ByTheStateOfTheConnection) {
         {"active live plant without security: the guard instead of the warning",
          with_row(StateTone::Connected,
                   [](live::ConnSnapshot& r) {
-                      r.mode = 0;
+                      r.mode = opc_ui::store::SecurityMode::None;
                       r.guard = live::Guard::LivePlant;
                   }),
          {n("Live plant: writes and calls ask for the node name", std::nullopt, std::nullopt, icons::lock, Tone::Muted),
@@ -108,7 +108,7 @@ TEST(ConnectionNotices, ByTheStateOfTheConnection) {
          with_row(StateTone::Connected,
                   [](live::ConnSnapshot& r) {
                       r.is_bench = true;
-                      r.mode = 1;
+                      r.mode = opc_ui::store::SecurityMode::Sign;
                   }),
          {n("Serving · Basic256Sha256 · Sign", std::nullopt, std::nullopt, icons::minus, Tone::LitOther)}},
     };

@@ -156,7 +156,7 @@ TEST(PaletteEntries, SubscriptionsAndNodesPerConnection) {
 address_space::NodeSummary palette_node(std::string label, std::uint8_t node_class, std::vector<NodeId> children = {}) {
     address_space::NodeSummary s;
     s.label = std::move(label);
-    s.node_class = node_class;
+    s.node_class = static_cast<opc_ui::nodes::EngineClass>(node_class);
     s.children = std::move(children);
     return s;
 }

@@ -45,7 +45,7 @@ live::Snapshot segments_with_row(StateTone state, const std::function<void(live:
     row.name = "North Plant";
     row.endpoint_url = std::string(endpoint_url);
     row.policy = "Basic256Sha256";
-    row.mode = 2;
+    row.mode = opc_ui::store::SecurityMode::SignAndEncrypt;
     row.state_tone = state;
     row.state_text = "Connecting";
     row.login = {live::LoginKind::UserName, "operator"};
@@ -151,7 +151,7 @@ TEST(StatusSegments, IdentitySecurityAndRoundTripOfTheRow) {
              r.login = {live::LoginKind::Certificate, "client.der"};
              r.connected_for_ms.reset();
              r.last_read_ms.reset();
-             r.mode = 1;
+             r.mode = opc_ui::store::SecurityMode::Sign;
          },
          {summary_segment("Basic256Sha256 · Sign"), publishing_segment("Publishing"), identity_segment("X.509 client.der"), endpoint_seg, guard_seg}},
         {"anonymous and unsecured, a fresh session, a slow read",
@@ -159,7 +159,7 @@ TEST(StatusSegments, IdentitySecurityAndRoundTripOfTheRow) {
              r.login = {};
              r.connected_for_ms = 5'999;
              r.last_read_ms = 1500;
-             r.mode = 0;
+             r.mode = opc_ui::store::SecurityMode::None;
              r.policy = "None";
          },
          {summary_segment("No security"), publishing_segment("Publishing"), identity_segment("Anonymous · 5 s"), endpoint_seg,

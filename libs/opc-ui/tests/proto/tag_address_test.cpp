@@ -55,7 +55,7 @@ items::SubscriptionRow tag_subscription(std::string name, std::vector<items::Sna
 address_space::NodeSummary cached_summary(std::string label, std::uint8_t node_class, std::optional<std::vector<items::PathStep>> steps) {
     address_space::NodeSummary s;
     s.label = std::move(label);
-    s.node_class = node_class;
+    s.node_class = static_cast<opc_ui::nodes::EngineClass>(node_class);
     s.path = std::move(steps);
     return s;
 }
@@ -451,7 +451,7 @@ void read_access(live::ConnSnapshot& row, const NodeId& node, std::uint8_t acces
     opc_ui::nodes::NodeSummary summary;
     summary.access_known = true;
     summary.access_level = access_level;
-    info->nodes[node] = opc_ui::nodes::NodeView{node, 2, opc_ui::nodes::RowsNotYet{}, summary, std::nullopt};
+    info->nodes[node] = opc_ui::nodes::NodeView{node, opc_ui::nodes::EngineClass::Variable, opc_ui::nodes::RowsNotYet{}, summary, std::nullopt};
     row.live_share = info;
 }
 

@@ -37,7 +37,7 @@ live::ConnSnapshot plant_conn() {
     live::ConnSnapshot conn;
     conn.id = "plant";
     conn.policy = "Basic256Sha256";
-    conn.mode = 2;
+    conn.mode = opc_ui::store::SecurityMode::SignAndEncrypt;
     conn.server_facts = std::make_shared<const live::ServerFacts>();
     return conn;
 }
@@ -109,18 +109,18 @@ TEST(ServerFactSections, ChannelRowsOfEachModeWithAndWithoutAToken) {
     struct Case {
         const char* what;
         live::ConnSnapshot conn;
-        std::uint8_t mode;
+        opc_ui::store::SecurityMode mode;
         std::string policy;
         Texts rows;
     };
     const Case cases[] = {
-        {"a token, signed and encrypted", with_facts(token), 2, "Basic256Sha256",
+        {"a token, signed and encrypted", with_facts(token), opc_ui::store::SecurityMode::SignAndEncrypt, "Basic256Sha256",
          {"SecureChannelId: 7", "TokenId: 2[ renewed at 75 % of its lifetime]", "Token lifetime: 60 min",
           "Policy: SecurityPolicy#Basic256Sha256", "Mode: SignAndEncrypt"}},
-        {"signed only", with_facts(token), 1, "Aes128_Sha256_RsaOaep",
+        {"signed only", with_facts(token), opc_ui::store::SecurityMode::Sign, "Aes128_Sha256_RsaOaep",
          {"SecureChannelId: 7", "TokenId: 2[ renewed at 75 % of its lifetime]", "Token lifetime: 60 min",
           "Policy: SecurityPolicy#Aes128_Sha256_RsaOaep", "Mode: Sign"}},
-        {"no token recorded, no security", plant_conn(), 0, "None",
+        {"no token recorded, no security", plant_conn(), opc_ui::store::SecurityMode::None, "None",
          {"SecureChannelId:[-]", "TokenId:[-]", "Token lifetime:[-]", "Policy: SecurityPolicy#None", "Mode: None"}},
     };
     for (const Case& c : cases) {

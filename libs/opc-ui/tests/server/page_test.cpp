@@ -30,7 +30,7 @@ opc_ui::live::ConnSnapshot conn_with(opc_ui::server::ServerNodesRead read) {
     conn.id = "plant";
     conn.name = "Plant";
     conn.policy = "Basic256Sha256";
-    conn.mode = 2;
+    conn.mode = opc_ui::store::SecurityMode::SignAndEncrypt;
     conn.is_connected = true;
     auto info = std::make_shared<nodes::ServerInfo>();
     info->server_nodes = std::move(read);

@@ -1,6 +1,7 @@
 // The subscription operations' own bookkeeping over an engine without servers: what a creation
 // lists and defines, and what an interval change tells when it cannot be sent.
 #include "live_fixture.hpp"
+#include "toast_fields.hpp"
 
 #include <opc_ui/subscriptions/dialog.hpp>
 #include <opc_ui/subscriptions/flow.hpp>
@@ -13,7 +14,9 @@
 
 namespace {
 
-using opc_ui::live::ToastNotice;
+using halvex::request::ShowToast;
+using opc_ui::live::toast;
+using opc_ui_test::toast_fields;
 using opc_ui::subscriptions::create_subscription;
 using opc_ui::subscriptions::delete_subscription;
 using opc_ui::subscriptions::FormMode;
@@ -26,7 +29,7 @@ struct SubsOpsLink {
     hvx_test::TempDir dir;
     opc_ui::live::LiveLink live;
     SubsState subs;
-    std::vector<ToastNotice> notices;
+    std::vector<ShowToast> notices;
 
     SubsOpsLink() {
         engine::StartInputs inputs;
@@ -70,14 +73,14 @@ TEST(SubsOps, AnIntervalChangeThatCannotGoOutIsToldOrDropped) {
     {
         opc_ui_test::LiveFixture f(false);
         SubsState subs;
-        std::vector<ToastNotice> notices;
+        std::vector<ShowToast> notices;
         set_publishing_interval(f.live, subs, notices, "p1", opc_engine::SubId{1}, 500);
-        EXPECT_EQ(notices, (std::vector<ToastNotice>{{"Cannot change the interval", "The engine is not running.", warning}}));
+        EXPECT_EQ(toast_fields(notices), toast_fields(std::vector<ShowToast>{toast("Cannot change the interval", "The engine is not running.", warning)}));
     }
     SubsOpsLink link;
     set_publishing_interval(link.live, link.subs, link.notices, "p2", opc_engine::SubId{1}, 500);
-    EXPECT_EQ(link.notices,
-              (std::vector<ToastNotice>{{"Cannot change the interval", "That server has no connection.", warning}}));
+    EXPECT_EQ(toast_fields(link.notices),
+              toast_fields(std::vector<ShowToast>{toast("Cannot change the interval", "That server has no connection.", warning)}));
     link.notices.clear();
     set_publishing_interval(link.live, link.subs, link.notices, "p1", opc_engine::SubId{1}, 500);
     EXPECT_TRUE(link.notices.empty()) << "a subscription the engine does not know: silent";

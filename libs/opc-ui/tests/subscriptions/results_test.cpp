@@ -2,6 +2,7 @@
 // "read now" with their toasts and values, the outcome of a publishing-interval change, and the
 // publishing pause. The engine's state is filled by hand.
 #include "live_fixture.hpp"
+#include "toast_fields.hpp"
 
 #include <opc_ui/views/texts.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
@@ -16,7 +17,9 @@ using opc_engine::ConnId;
 using opc_engine::ItemHandle;
 using opc_engine::RequestId;
 using opc_engine::SubId;
-using opc_ui::live::ToastNotice;
+using halvex::request::ShowToast;
+using opc_ui::live::toast;
+using opc_ui_test::toast_fields;
 using opc_ui::views::format_ms;
 using opc_ui::views::interval_text;
 using opc_ui::subscriptions::PendingIntervalChange;
@@ -73,11 +76,11 @@ TEST(SubsReadNow, TellsTheValuesReadAndHowManyAreBad) {
     values[9].value.status = 0x40000000u;  // Uncertain: not Bad
     answer_request(s, RequestId{40}, shared::Values{values}, sent + std::chrono::microseconds(35'900));
     std::vector<opc_ui::items::ReadResult> results;
-    std::vector<ToastNotice> notices;
+    std::vector<ShowToast> notices;
     EXPECT_FALSE(poll_read_now(s, results, notices, pending_read(12)));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, "Read 12 values in 35 ms");
-    EXPECT_EQ(notices[0].detail, "2 of them Bad; the grid shows their status");
+    EXPECT_EQ(notices[0].body, "2 of them Bad; the grid shows their status");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].connection, "p1");
     EXPECT_EQ(results[0].subscription, SubId{3});
@@ -94,11 +97,11 @@ TEST(SubsReadNow, PairsValuesWithHandlesAndTakesTheTimesItHas) {
            shared::Values{{value(std::nullopt, t1, t2), value(0, std::nullopt, t2), value(0), value(0)}},
            sent - std::chrono::milliseconds(5));  // stored before the send was noted
     std::vector<opc_ui::items::ReadResult> results;
-    std::vector<ToastNotice> notices;
+    std::vector<ShowToast> notices;
     EXPECT_FALSE(poll_read_now(s, results, notices, pending_read(3)));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, "Read 3 values in 0 ms") << "three handles for four values; no time went back";
-    EXPECT_EQ(notices[0].detail, "One Read, MaxAge 0, TimestampsToReturn Both");
+    EXPECT_EQ(notices[0].body, "One Read, MaxAge 0, TimestampsToReturn Both");
     const auto& rows = results.at(0).rows;
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].source_time_ms, 1234);
@@ -113,12 +116,12 @@ TEST(SubsReadNow, PairsValuesWithHandlesAndTakesTheTimesItHas) {
 TEST(SubsReadNow, AFailureIsToldAndAnUnansweredReadStays) {
     shared::State s;
     std::vector<opc_ui::items::ReadResult> results;
-    std::vector<ToastNotice> notices;
+    std::vector<ShowToast> notices;
     EXPECT_TRUE(poll_read_now(s, results, notices, pending_read(2)));
     answer_request(s, RequestId{40}, shared::Failed{{"the session is gone", std::nullopt}}, sent);
     EXPECT_FALSE(poll_read_now(s, results, notices, pending_read(2)));
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0], (ToastNotice{"Read now failed", "the session is gone", "\xee\x86\x93"}));
+    EXPECT_EQ(toast_fields(notices[0]), toast_fields(toast("Read now failed", "the session is gone", "\xee\x86\x93")));
     answer_request(s, RequestId{40}, shared::Written{}, sent);
     EXPECT_FALSE(poll_read_now(s, results, notices, pending_read(2))) << "another kind of answer ends it";
     EXPECT_EQ(notices.size(), 1u);
@@ -132,7 +135,7 @@ TEST(SubsFrame, AnAnsweredReadReachesItsItemsPageAndItsAnswerIsTaken) {
     subs.pending_reads.push_back(PendingRead{"p1", {ItemHandle{7}}, sent, RequestId{41}, SubId{4}});
     f.engine([&](shared::State& s) { answer_request(s, RequestId{40}, shared::Values{{value(0x80000000u)}}, sent); });
     opc_ui::items::ItemsViews items;
-    std::vector<ToastNotice> notices;
+    std::vector<ShowToast> notices;
     subscriptions_frame(f.live, subs, opc_ui::state::ViewsState{}, items, notices, 12.0);
     ASSERT_EQ(subs.pending_reads.size(), 1u) << "the unanswered one stays";
     EXPECT_EQ(subs.pending_reads[0].request, RequestId{41});
@@ -149,7 +152,7 @@ struct IntervalCase {
     double requested;
     double engine_requests;
     std::optional<double> revised;
-    std::optional<ToastNotice> told;  // none: still open
+    std::optional<ShowToast> told;  // none: still open
 };
 
 shared::State with_subscription(double requested, std::optional<double> revised) {
@@ -170,24 +173,24 @@ const PendingIntervalChange change_of(double ms) { return {"Subscription 3", ms,
 TEST(SubsIntervalChange, TakenRevisedOrStillOpen) {
     const std::string mark = "\xee\x80\xb8";
     const std::vector<IntervalCase> cases{
-        {1000, 1000, 1000, ToastNotice{"Publishing interval 1 s", "ModifySubscription", mark}},
-        {250, 250, 500, ToastNotice{"Publishing interval 500 ms", "requested 250 ms, the server revised it to 500 ms", mark}},
-        {1000, 1000, 1000.4, ToastNotice{"Publishing interval 1 s", "ModifySubscription", mark}},
+        {1000, 1000, 1000, toast("Publishing interval 1 s", "ModifySubscription", mark)},
+        {250, 250, 500, toast("Publishing interval 500 ms", "requested 250 ms, the server revised it to 500 ms", mark)},
+        {1000, 1000, 1000.4, toast("Publishing interval 1 s", "ModifySubscription", mark)},
         {500, 1000, 1000, std::nullopt},  // the engine still asks for the old interval
         {500, 500, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         const auto s = with_subscription(c.engine_requests, c.revised);
-        std::vector<ToastNotice> notices;
+        std::vector<ShowToast> notices;
         const bool open = poll_interval_change(s, notices, change_of(c.requested));
         EXPECT_EQ(open, !c.told) << c.requested;
-        EXPECT_EQ(notices.empty() ? std::nullopt : std::optional(notices[0]), c.told) << c.requested;
+        EXPECT_EQ(toast_fields(notices.empty() ? std::nullopt : std::optional(notices[0])), toast_fields(c.told)) << c.requested;
     }
 }
 
 TEST(SubsIntervalChange, OnlyItsOwnAnswerIsTheRefusal) {
     auto s = with_subscription(1000, 1000);
-    std::vector<ToastNotice> notices;
+    std::vector<ShowToast> notices;
     s.errors.push_back({"Browse of ns=2;s=X failed", std::nullopt, ConnId{1}, {}, {}});
     EXPECT_TRUE(poll_interval_change(s, notices, change_of(250))) << "another request's error is no refusal";
     EXPECT_TRUE(notices.empty());
@@ -197,12 +200,13 @@ TEST(SubsIntervalChange, OnlyItsOwnAnswerIsTheRefusal) {
     answer_request(s, RequestId{9}, shared::Failed{{"BadInvalidArgument", 0x80AB0000u}}, sent);
     EXPECT_FALSE(poll_interval_change(s, notices, change_of(250)));
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0], (ToastNotice{"Subscription 3 keeps its interval",
-                                       "ModifySubscription was refused: BadInvalidArgument", "\xee\x86\x93"}));
+    EXPECT_EQ(toast_fields(notices[0]), toast_fields(toast("Subscription 3 keeps its interval",
+                                                           "ModifySubscription was refused: BadInvalidArgument",
+                                                           "\xee\x86\x93")));
 }
 
 TEST(SubsIntervalChange, AGoneConnectionOrSubscriptionEndsItSilently) {
-    std::vector<ToastNotice> notices;
+    std::vector<ShowToast> notices;
     EXPECT_FALSE(poll_interval_change(shared::State{}, notices, change_of(250)));
     auto s = with_subscription(1000, 1000);
     s.connections[0].subs.subscriptions.clear();

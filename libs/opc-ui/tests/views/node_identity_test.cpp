@@ -63,8 +63,9 @@ TEST(NodeViewIdentity, TheNotationsOfANode) {
 TEST(NodeViewIdentity, NodeClassTitles) {
     const std::pair<std::uint8_t, const char*> cases[] = {
         {0, "Unspecified"}, {1, "Object"}, {2, "Variable"}, {3, "Method"}, {8, "View"}, {9, "Unspecified"},
-        {opc_ui::nodes::class_unknown, "Unspecified"}};
-    for (const auto& [index, name] : cases) EXPECT_EQ(opc_ui::nodes::class_name(index), name) << int(index);
+        {255, "Unspecified"}};
+    for (const auto& [index, name] : cases)
+        EXPECT_EQ(opc_ui::nodes::class_name(static_cast<opc_ui::nodes::EngineClass>(index)), name) << int(index);
 }
 
 // The top and bottom of everything painted in `colour` in the last frame.

@@ -323,7 +323,7 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         const auto* response = std::get_if<OpenSecureChannelResponse>(&*answer);
         if (!response)
             co_return failure(status::Bad_TcpMessageTypeInvalid, "the answer to OpenSecureChannel is another message");
-        if (response->response_header.service_result & 0x80000000u)
+        if (opc_core::is_bad(response->response_header.service_result))
             co_return failure(response->response_header.service_result);
         if (security.secured()) {
             const std::size_t nonce_size = response->server_nonce ? response->server_nonce->size() : 0;

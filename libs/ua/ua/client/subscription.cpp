@@ -134,7 +134,7 @@ asio::awaitable<Outcome<std::uint32_t>> Subscription::set_publishing_mode(bool e
     auto results = counted_results<SetPublishingModeResponse>(co_await set->link->request(std::move(request), 0), 1);
     if (!results) co_return std::unexpected(results.error());
     const std::uint32_t result = results->front();
-    if (!is_bad_status(result)) impl->publishing_enabled = enabled;
+    if (!opc_core::is_bad(result)) impl->publishing_enabled = enabled;
     co_return result;
 }
 
@@ -152,7 +152,7 @@ asio::awaitable<Outcome<std::vector<MonitoredItemCreateResult>>> Subscription::c
     if (!results) co_return std::unexpected(results.error());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto& result = (*results)[i];
-        if (is_bad_status(result.status_code)) continue;
+        if (opc_core::is_bad(result.status_code)) continue;
         impl->items.push_back({std::move(items[i]), timestamps, result.monitored_item_id,
                                result.revised_sampling_interval, result.revised_queue_size});
     }
@@ -173,7 +173,7 @@ asio::awaitable<Outcome<std::vector<MonitoredItemModifyResult>>> Subscription::m
     if (!results) co_return std::unexpected(results.error());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto& result = (*results)[i];
-        if (is_bad_status(result.status_code)) continue;
+        if (opc_core::is_bad(result.status_code)) continue;
         for (auto& item : impl->items)
             if (item.monitored_item_id == items[i].monitored_item_id) {
                 item.request.requested_parameters = items[i].requested_parameters;
@@ -197,7 +197,7 @@ asio::awaitable<Outcome<std::vector<std::uint32_t>>> Subscription::delete_items(
     if (!results) co_return std::unexpected(results.error());
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const auto result = (*results)[i];
-        if (is_bad_status(result) && result != status::Bad_MonitoredItemIdInvalid) continue;
+        if (opc_core::is_bad(result) && result != status::Bad_MonitoredItemIdInvalid) continue;
         std::erase_if(impl->items, [&](const MonitoredItem& item) { return item.monitored_item_id == ids[i]; });
     }
     co_return std::move(*results);
@@ -223,7 +223,7 @@ asio::awaitable<Outcome<std::uint32_t>> Subscription::remove() {
     if (!set) co_return std::unexpected(closed_error());
     auto result = co_await set->delete_on_server(impl->id);
     if (!result) co_return result;
-    if (!is_bad_status(*result) || *result == status::Bad_SubscriptionIdInvalid)
+    if (!opc_core::is_bad(*result) || *result == status::Bad_SubscriptionIdInvalid)
         impl->close(SubscriptionState::Closed, std::nullopt);
     co_return result;
 }

@@ -6,6 +6,8 @@
 #include <ua/client/subscription.hpp>
 #include <ua/wire/error.hpp>
 
+#include <opc_core/value.hpp>
+
 #include <asio/steady_timer.hpp>
 
 #include <deque>
@@ -13,8 +15,6 @@
 #include <set>
 
 namespace ua::client {
-
-inline bool is_bad_status(std::uint32_t status) { return (status & 0x80000000u) != 0; }
 
 // The expected response of an answer, else Bad_UnknownResponse.
 template <class Response>

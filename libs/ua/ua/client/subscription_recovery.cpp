@@ -78,7 +78,7 @@ asio::awaitable<void> Subscriptions::Impl::recover(std::shared_ptr<Impl> self) {
         const auto& subscription = all[i];
         if (self->stopped) break;
         if (subscription->state != SubscriptionState::Active) continue;
-        if (answered && !is_bad_status(response->results[i].status_code)) {
+        if (answered && !opc_core::is_bad(response->results[i].status_code)) {
             if (!self->settle(subscription)) continue;
             SubscriptionChange change;
             change.kind = SubscriptionChange::Kind::Transferred;
@@ -117,7 +117,7 @@ asio::awaitable<Outcome<void>> Subscriptions::Impl::recreate_items(std::uint32_t
         for (std::size_t k = 0; k < members.size(); ++k) {
             const auto& result = response->results[k];
             auto& item = items[members[k]];
-            item.monitored_item_id = is_bad_status(result.status_code) ? 0 : result.monitored_item_id;
+            item.monitored_item_id = opc_core::is_bad(result.status_code) ? 0 : result.monitored_item_id;
             item.status_code = result.status_code;
             item.revised_sampling_interval = result.revised_sampling_interval;
             item.revised_queue_size = result.revised_queue_size;

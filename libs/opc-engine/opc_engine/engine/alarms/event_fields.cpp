@@ -54,7 +54,7 @@ ua::wire::EventFilter event_filter(const EventFilter& filter) {
 std::vector<EventField> accepted_fields(const std::vector<EventField>& fields, const std::vector<std::uint32_t>& results) {
     std::vector<EventField> out;
     for (std::size_t i = 0; i < fields.size(); ++i)
-        if (i >= results.size() || (results[i] & 0x80000000u) == 0) out.push_back(fields[i]);
+        if (i >= results.size() || !opc_core::is_bad(results[i])) out.push_back(fields[i]);
     return out;
 }
 

@@ -102,9 +102,9 @@ asio::awaitable<void> create_event_subscription(std::shared_ptr<shared::Shared> 
     std::vector<std::uint32_t> select_results;
     if (const auto verdict = ua::client::event_filter_result(result.filter_result))
         select_results = verdict->select_clause_results;
-    if (result.status_code & 0x80000000u) {
+    if (opc_core::is_bad(result.status_code)) {
         std::string text = "the server refused the event filter";
-        const auto refused = std::ranges::find_if(select_results, [](std::uint32_t s) { return (s & 0x80000000u) != 0; });
+        const auto refused = std::ranges::find_if(select_results, opc_core::is_bad);
         if (refused != select_results.end())
             text += fmt::format("; a select clause answered {}", opc_core::codec::text::status_code_text(*refused).view());
         const shared::EngineError error{std::move(text), result.status_code};

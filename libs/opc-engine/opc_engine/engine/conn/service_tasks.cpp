@@ -37,7 +37,8 @@ shared::NodeInfo node_info_from_attributes(const opc_core::NodeId& node, const s
     if (values.size() < 3) return info;
     if (const auto* name = scalar_of<opc_core::QualifiedName>(values[0])) info.browse_name = *name;
     if (const auto* text = scalar_of<opc_core::LocalizedText>(values[1])) info.display_name = *text;
-    if (const auto* node_class = scalar_of<std::int32_t>(values[2])) info.node_class = stack::node_class_index(*node_class);
+    if (const auto* node_class = scalar_of<std::int32_t>(values[2]))
+        info.node_class = shared::node_class_of_mask(*node_class).value_or(shared::NodeClass::Unspecified);
     return info;
 }
 
@@ -269,7 +270,7 @@ asio::awaitable<shared::Outcome> run_read_method_arguments(ServiceContext ctx, R
         if (!values) co_return shared::Failed{std::move(values.error())};
         if (values->empty()) continue;
         const auto& value = values->back();
-        if (value.status && (*value.status & 0x80000000u))
+        if (value.status && opc_core::is_bad(*value.status))
             co_return shared::Failed{{fmt::format("reading {} failed", property), value.status}};
         (std::string_view(property) == "InputArguments" ? out.inputs : out.outputs) = arguments_of(value);
     }

@@ -14,9 +14,6 @@ namespace {
 namespace reassemble = opc_core::codec::reassemble;
 namespace redact = opc_core::recording::redact;
 
-using opc_core::codec::text::unix_epoch_ticks;
-using opc_core::codec::text::ticks_per_ms;
-
 std::vector<std::uint8_t> copy(const std::optional<opc_core::ByteString>& bytes) {
     if (!bytes) return {};
     return {bytes->begin(), bytes->end()};
@@ -34,7 +31,7 @@ void read_open_channel(TapEvent& event, const ua::wire::SecureChunk& secure, std
                 event.security_token = shared::SecurityToken{token.channel_id, token.token_id, token.revised_lifetime};
                 const std::int64_t ticks = response->response_header.timestamp.ticks;
                 if (ticks > 0) {
-                    const std::int64_t server_ms = (ticks - unix_epoch_ticks) / ticks_per_ms;
+                    const std::int64_t server_ms = opc_core::codec::text::unix_ms_of_ticks(ticks);
                     const std::int64_t local_ms = event.captured_wall.seconds * 1000 + event.captured_wall.nanos / 1'000'000;
                     facts.clock_offset_ms = server_ms - local_ms;
                 }

@@ -76,7 +76,7 @@ asio::awaitable<void> load_namespaces(std::shared_ptr<shared::Shared> shared,
     std::string error;
     const opc_core::VariantArray* array = nullptr;
     if (!read) error = read.error().text;
-    else if (read->empty() || ((*read)[0].status.value_or(0) & 0x80000000u) || !(*read)[0].value)
+    else if (read->empty() || opc_core::is_bad((*read)[0].status.value_or(0)) || !(*read)[0].value)
         error = "the server refused the NamespaceArray";
     else if (array = (*read)[0].value->array(); !array || !array->values)
         error = "the NamespaceArray is not an array of strings";

@@ -39,7 +39,7 @@ bool already_held(const opc_core::DataValue& stored, const opc_core::DataValue& 
 
 // The numeric scalar a chart shows; Boolean and the other kinds are not charted.
 std::optional<double> chart_value(const opc_core::DataValue& value) {
-    if (value.status && (*value.status & 0x80000000u)) return std::nullopt;
+    if (value.status && opc_core::is_bad(*value.status)) return std::nullopt;
     const auto* scalar = value.value ? value.value->scalar() : nullptr;
     if (!scalar) return std::nullopt;
     const auto number = std::visit(
@@ -56,9 +56,7 @@ std::optional<double> chart_value(const opc_core::DataValue& value) {
 std::int64_t chart_time(const opc_core::DataValue& value, std::int64_t now_ms) {
     const auto ticks = time_of(value);
     if (!ticks || *ticks == 0) return now_ms;
-    using opc_core::codec::text::ticks_per_ms;
-    const std::int64_t whole = *ticks / ticks_per_ms - ((*ticks % ticks_per_ms) < 0 ? 1 : 0);
-    return whole - opc_core::codec::text::unix_epoch_ms;
+    return opc_core::codec::text::unix_ms_of_ticks(*ticks);
 }
 
 // One value in the bucket of its wall-clock second. A second before the newest one counted means the

@@ -99,7 +99,7 @@ asio::awaitable<void> create_items(SubTask& task, ua::client::Session& session, 
                 auto* item = record.item(items[first + k].handle);
                 if (!item) continue;
                 const auto& result = (*results)[k];
-                if (result.status_code & 0x80000000u) {
+                if (opc_core::is_bad(result.status_code)) {
                     item->state = shared::RecordState::Failed;
                     item->status = result.status_code;
                 } else {

@@ -87,7 +87,7 @@ asio::awaitable<void> set_publishing(SubTask& task, SubId sub, bool enabled) {
     if (!session) co_return report(task, session.error());
     auto status = co_await stack::set_publishing_mode(*task.live.at(sub).subscription, enabled);
     if (!status) co_return report(task, status.error());
-    if (*status & 0x80000000u)
+    if (opc_core::is_bad(*status))
         co_return report(task, {fmt::format("SetPublishingMode refused for {}", opc_engine::text(sub)), *status});
     change_subscription(task, sub, [&](shared::SubState& record) { record.publishing_enabled = enabled; });
 }
@@ -159,7 +159,7 @@ asio::awaitable<void> modify_items(SubTask& task, ModifyItems command) {
         auto* subscription = record ? record->subs.subscription(command.sub) : nullptr;
         for (std::size_t k = 0; k < pairs; ++k) {
             const auto& result = (*results)[k];
-            if (result.status_code & 0x80000000u) {
+            if (opc_core::is_bad(result.status_code)) {
                 refused.push_back(result.status_code);
                 continue;
             }
