@@ -7,7 +7,7 @@
 // that did not change come from the cache). A second plant is one server with 10,000 items sampled
 // every 100 ms, whose snapshot and rows must take under 2 ms a frame: timed with 1,000 of its items
 // changed (what 100 ms bring at 10 frames a second) and with all of them changed.
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui/store/store.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
 

@@ -8,7 +8,7 @@
 #include <mqtt_ui/store/profile.hpp>
 #include <mqtt_ui/store/samples.hpp>
 
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 
 #include <hvx_test/support.hpp>
 

@@ -6,7 +6,7 @@
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui/store/store.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

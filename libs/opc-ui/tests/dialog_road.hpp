@@ -4,7 +4,7 @@
 
 #include "plugin_run.hpp"
 
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

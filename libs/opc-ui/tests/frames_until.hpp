@@ -4,7 +4,7 @@
 // after 30 s, long enough for a slow peer on a busy machine.
 #pragma once
 
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
 
 #include <chrono>

@@ -4,7 +4,7 @@
 
 #include "frames_until.hpp"
 
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

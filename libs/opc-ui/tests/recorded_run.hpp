@@ -8,7 +8,7 @@
 #include "plugin_run.hpp"
 #include "toast_texts.hpp"
 
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui/store/store.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
 

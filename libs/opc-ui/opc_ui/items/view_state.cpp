@@ -1,6 +1,6 @@
 #include <opc_ui/items/view_state.hpp>
 
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/views/texts.hpp>
 #include <opc_ui/subscriptions/rows.hpp>
 
@@ -40,7 +40,7 @@ void set_items_pane(ItemsViews& items, const state::ViewKey::Items& key, std::st
 
 void apply_tab_pane(ItemsViews& items, const halvex::TabKey& tab) {
     if (!tab.hint) return;
-    const auto key = proto::parse_view_key(tab);
+    const auto key = proto::parse_tab_key(tab);
     const auto* page = key ? key->as<state::ViewKey::Items>() : nullptr;
     if (!page) return;
     auto [applied, fresh] = items.applied_panes.try_emplace(*page, *tab.hint);

@@ -3,7 +3,7 @@
 #include <opc_ui/items/items_tab.hpp>
 #include <opc_ui/items/view_state.hpp>
 #include <opc_ui/proto/queries.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/subscriptions/publishing/pane.hpp>
 #include <opc_ui/views/chart/chart_view.hpp>
 

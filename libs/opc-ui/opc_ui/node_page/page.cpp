@@ -4,7 +4,7 @@
 #include <opc_ui/node_page/header.hpp>
 #include <opc_ui/node_page/references_pane.hpp>
 #include <opc_ui/nodes/node_meta.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/views/node_identity.hpp>
 
 #include <opc_core/nodeid/text.hpp>
@@ -29,7 +29,7 @@ struct NodePageMemory {
 };
 
 tessel_ui::Id memory_id(const state::ViewKey& view) {
-    const halvex::TabKey tab = proto::view_key(view);
+    const halvex::TabKey tab = proto::tab_key(view);
     return tessel_ui::Id::global("node-page").with(tab.kind).with(tab.target.value_or("")).with(tab.item.value_or(""));
 }
 

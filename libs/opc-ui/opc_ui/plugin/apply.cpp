@@ -3,10 +3,10 @@
 // stops the loop: a failure is a notice and the next action goes on. The contract's ways in for
 // commands and the connection dialog queue their actions, then perform them and hand the shell what
 // they asked for, within the same call.
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 
 #include <opc_ui/action/ui_action.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
 
 #include <algorithm>
@@ -33,7 +33,7 @@ void flush_requests(halvex::PluginCtx& ctx, PageState& pages, FrameShared& frame
         if (key.as<state::ViewKey::Decoder>()) continue;
         if (const auto* recording = key.as<state::ViewKey::Recording>())
             recordings::load(pages.recording_loads, recording->name);
-        halvex::open_tab(ctx.requests, proto::view_key(key));
+        halvex::open_tab(ctx.requests, proto::tab_key(key));
     }
     for (std::string& id : std::exchange(frame.reveals, {}))
         ctx.requests.push_back(halvex::request::RevealConnection{std::move(id)});

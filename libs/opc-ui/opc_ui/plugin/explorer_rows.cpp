@@ -9,12 +9,12 @@
 // expanded and browsed); the shell is not asked to browse it again, since it already does. A session
 // that comes up while its panel shows gets its expanded nodes browsed. A large tree is flattened on
 // the background jobs' starter, and wakes the window through the plug-in's wake-up.
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 
 #include <opc_ui/address_space/address_space.hpp>
 #include <opc_ui/address_space/explorer_rows.hpp>
 #include <opc_ui/proto/menus.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/subscriptions/menu.hpp>
 
 #include <tessel_ui/chrome/tree.hpp>
@@ -62,7 +62,7 @@ void OpcPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view 
             if (r.tag) row.hint = *r.tag;
             row.more = r.subscription.has_value();
             row.selected = r.address_space ? browsing_here
-                                           : r.view && halvex::TabKey::matches(ctx.active_tab, proto::view_key(*r.view));
+                                           : r.view && halvex::TabKey::matches(ctx.active_tab, proto::tab_key(*r.view));
             const auto response = tree::show(ui, row);
             if (response.row.clicked_or_activated()) chosen.push_back(r.action);
             if (!r.subscription) continue;

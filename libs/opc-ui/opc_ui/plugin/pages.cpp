@@ -3,7 +3,7 @@
 #include <opc_ui/alarms/page.hpp>
 #include <opc_ui/history/view.hpp>
 #include <opc_ui/node_page/page.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/server/page.hpp>
 #include <opc_ui/simulator/page.hpp>
 #include <opc_ui/trace/tab.hpp>

@@ -4,12 +4,12 @@
 // in the frame in which it happened. After the page, the one pending dialog is drawn by the dialog
 // host (dialogs/host), with the trust prompt and the write and call dialogs above it; what they
 // decided is performed in the same frame.
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 
 #include <opc_ui/call/view.hpp>
 #include <opc_ui/dialogs/host.hpp>
 #include <opc_ui/plugin/pages.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/recordings/page.hpp>
 #include <opc_ui/transfer/dialog.hpp>
 #include <opc_ui/trust/export_dialog.hpp>
@@ -49,7 +49,7 @@ void recording_page(tessel_ui::Ui& ui, recordings::RecordingLoads& loads, const 
 }  // namespace
 
 void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
-    const auto key = proto::parse_own_view_key(tab, [this](std::string_view id) { return flows_.connections.lists(id); });
+    const auto key = proto::parse_own_tab_key(tab, [this](std::string_view id) { return flows_.connections.lists(id); });
     if (!key) return;
     std::vector<action::UiAction> page_actions;
     if (key->as<state::ViewKey::Recording>()) {

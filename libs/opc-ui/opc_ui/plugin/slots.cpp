@@ -7,7 +7,7 @@
 // OPC UA side of the connections transfer: every saved connection as an entry, the preview of an
 // entry read from a file, and its import under a fresh id (what an entry carries is
 // opc_ui/transfer/entry.hpp's business).
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 
 #include <opc_ui/decoder/page.hpp>
 #include <opc_ui/decoder/samples.hpp>
@@ -16,7 +16,7 @@
 #include <opc_ui/proto/menus.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/proto/tags.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/transfer/entry.hpp>
@@ -52,7 +52,7 @@ std::optional<halvex::TabKey> OpcPlugin::default_item(std::string_view id) {
 
 // Also notes the page among those with a tab, for the next frame's view list.
 std::optional<halvex::TabTitle> OpcPlugin::tab_title(const halvex::TabKey& tab) {
-    const auto key = proto::parse_own_view_key(tab, [this](std::string_view id) { return flows_.connections.lists(id); });
+    const auto key = proto::parse_own_tab_key(tab, [this](std::string_view id) { return flows_.connections.lists(id); });
     if (!key) return std::nullopt;
     const std::string* conn = key->connection();
     const live::ConnSnapshot* row = conn ? snapshot_.snapshot.connection(*conn) : nullptr;

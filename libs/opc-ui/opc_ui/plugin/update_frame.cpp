@@ -3,7 +3,7 @@
 // update, in which everything that finished since the last frame is collected in a fixed order before
 // anything is drawn, and hands its requests to the application. Nothing here waits: channels are
 // polled, the engine's state is read under its lock only to copy, and slow work belongs to workers.
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 
 #include <opc_ui/action/notices.hpp>
 #include <opc_ui/address_space/search_walk.hpp>
@@ -13,7 +13,7 @@
 #include <opc_ui/frame/project_tags.hpp>
 #include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/operations/flow.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/recordings/control.hpp>
 #include <opc_ui/server/session.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
@@ -87,7 +87,7 @@ void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     frame::keep_project_tags(live_, tags_upkeep_, ctx.tags, toolkit.time());
     std::optional<state::ViewKey> active;
     if (ctx.active_tab)
-        active = proto::parse_own_view_key(*ctx.active_tab, [this](std::string_view id) { return flows_.connections.lists(id); });
+        active = proto::parse_own_tab_key(*ctx.active_tab, [this](std::string_view id) { return flows_.connections.lists(id); });
     update_frame(toolkit, active);
     flush_requests(ctx, pages_, frame_);
 }

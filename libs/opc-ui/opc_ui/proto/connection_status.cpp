@@ -1,7 +1,7 @@
 #include <opc_ui/proto/connection_status.hpp>
 
 #include <opc_ui/connection_dialog/endpoints.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -134,7 +134,7 @@ halvex::ProblemLevel problem_level(live::Severity severity) {
 }  // namespace
 
 std::vector<halvex::Crumb> title_crumbs(const halvex::TabKey& tab, const live::Snapshot& snapshot) {
-    const auto key = parse_view_key(tab);
+    const auto key = parse_tab_key(tab);
     if (!key) return {};
     std::vector<halvex::Crumb> out;
     const std::string* conn = key->connection();
@@ -154,7 +154,7 @@ std::vector<halvex::ProblemRow> problem_rows(const live::Snapshot& snapshot) {
         row.subject = notice.subject;
         row.title = notice.title;
         row.detail = notice.detail;
-        row.target = halvex::OpenTab{view_key(notice_view(notice.target))};
+        row.target = halvex::OpenTab{tab_key(notice_view(notice.target))};
         row.level = problem_level(notice.severity);
         out.push_back(std::move(row));
     }
@@ -174,7 +174,7 @@ std::vector<halvex::ProblemRow> watch_documents(const live::Snapshot& snapshot,
             row.detail = conn ? conn->name : row.connection_id;
         }
         row.note = std::to_string(list.entries);
-        row.target = halvex::OpenTab{view_key(state::ViewKey::Watch{list.path})};
+        row.target = halvex::OpenTab{tab_key(state::ViewKey::Watch{list.path})};
         row.level = halvex::ProblemLevel::Info;
         out.push_back(std::move(row));
     }
@@ -225,7 +225,7 @@ std::string trouble_text(const live::ConnSnapshot& row) {
 
 // The revised interval of the data subscription whose items page is the active tab.
 std::optional<std::uint32_t> shown_interval(const live::ConnSnapshot& row, const halvex::TabKey& tab) {
-    const auto key = parse_view_key(tab);
+    const auto key = parse_tab_key(tab);
     const auto* items = key ? key->as<state::ViewKey::Items>() : nullptr;
     if (!items || items->connection != row.id) return std::nullopt;
     const items::SubscriptionRow* sub = live::subscription(row, items->subscription);

@@ -2,7 +2,7 @@
 
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/nodes/node_meta.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/views/texts.hpp>
 
@@ -41,7 +41,7 @@ constexpr std::array<NotationName, 3> notations{{
 ProtocolAction tab_entry(std::string group, std::string label, std::string hint, const live::ConnSnapshot& row,
                          const state::ViewKey& view, halvex::Glyph icon) {
     ProtocolAction entry = halvex::action_entry(std::move(group), std::move(label), std::move(hint),
-                                                halvex::OpenTab{view_key(view)}, icon);
+                                                halvex::OpenTab{tab_key(view)}, icon);
     entry.connection = row.id;
     return entry;
 }

@@ -1,6 +1,6 @@
 #include <opc_ui/proto/queries.hpp>
 
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 
 #include <hvx_core/ascii.hpp>
 #include <hvx_core/thousands.hpp>
@@ -112,8 +112,8 @@ std::optional<halvex::TabKey> default_item(const live::Snapshot& snapshot, std::
     const auto data = std::find_if(row->subscriptions.begin(), row->subscriptions.end(),
                                    [](const auto& sub) { return sub.is_events == 0; });
     if (data != row->subscriptions.end() && session_active(*row))
-        return view_key(state::ViewKey::Items{row->id, data->sub_id});
-    return view_key(state::ViewKey::Server{row->id});
+        return tab_key(state::ViewKey::Items{row->id, data->sub_id});
+    return tab_key(state::ViewKey::Server{row->id});
 }
 
 std::vector<halvex::ProtocolAction> recording_rows(const live::Snapshot& snapshot) {
@@ -127,7 +127,7 @@ std::vector<halvex::ProtocolAction> recording_rows(const live::Snapshot& snapsho
         join(row.detail, recording.duration);
         join(row.detail, counts_text(recording));
         if (!recording.server.empty()) row.connection = recording.server;
-        row.command = halvex::OpenTab{view_key(state::ViewKey::Recording{recording.title})};
+        row.command = halvex::OpenTab{tab_key(state::ViewKey::Recording{recording.title})};
         row.icon = tessel_ui::icons::file_text;
         row.mono = true;
         out.push_back(std::move(row));
@@ -183,7 +183,7 @@ halvex::ProtocolAction address_action() {
 }
 
 void tab_closed(const halvex::TabKey& tab, items::ItemsViews& items, recordings::RecordingLoads& recordings) {
-    const auto key = parse_view_key(tab);
+    const auto key = parse_tab_key(tab);
     if (!key) return;
     if (const auto* recording = key->as<state::ViewKey::Recording>()) recordings.loads.erase(recording->name);
     if (const auto* page = key->as<state::ViewKey::Items>()) items.applied_panes.erase(*page);

@@ -5,7 +5,7 @@
 #include <opc_ui/nodes/node_id_reader.hpp>
 #include <opc_ui/nodes/node_meta.hpp>
 #include <opc_ui/proto/queries.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/views/texts.hpp>
 
@@ -202,8 +202,8 @@ std::optional<halvex::SourceView> source_view(const live::Snapshot& snapshot, co
     if (!row) return std::nullopt;
     if (row->is_connected)
         if (const auto node = parse_node_id(live::namespaces_of(*row), address->node))
-            return halvex::SourceView{view_key(state::ViewKey::Node{row->id, nodeid_text::node_id_text(*node)}), std::nullopt};
-    return halvex::SourceView{view_key(state::ViewKey::Server{row->id}), std::nullopt};
+            return halvex::SourceView{tab_key(state::ViewKey::Node{row->id, nodeid_text::node_id_text(*node)}), std::nullopt};
+    return halvex::SourceView{tab_key(state::ViewKey::Server{row->id}), std::nullopt};
 }
 
 // --- A node offered as a tag

@@ -137,7 +137,7 @@ void open_view(ViewsState& state, ViewKey key);
 const ViewKey* active_key(const ViewsState& state);
 
 // The per-tab hook: remembers the tab's page when the key names one of ours (parsed by the caller
-// with proto::parse_own_view_key).
+// with proto::parse_own_tab_key).
 void note_tab_view(ViewsState& state, ViewKey key);
 
 // Rebuilds `views` from the noted tabs (equal neighbours kept once) and the opened pages, and

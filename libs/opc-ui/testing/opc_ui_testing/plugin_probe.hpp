@@ -7,7 +7,7 @@
 // contract alone.
 #pragma once
 
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 
 #include <optional>
 #include <string>

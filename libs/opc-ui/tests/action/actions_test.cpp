@@ -5,8 +5,8 @@
 #include "saved_connections_run.hpp"
 
 #include <opc_ui/action/ui_action.hpp>
-#include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/plugin/plugin.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/store/store.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
@@ -284,7 +284,7 @@ TEST(OpcActions, RecordPicksTheServerAndRefusesASecondRecording) {
     });
     run.tick();
     EXPECT_EQ(record(std::nullopt), Texts{"record lab"}) << "the first connected row";
-    const halvex::TabKey pond_page = opc_ui::proto::view_key(ViewKey::Server{"pond"});
+    const halvex::TabKey pond_page = opc_ui::proto::tab_key(ViewKey::Server{"pond"});
     run.host.ctx.active_tab = &pond_page;
     opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenView{ViewKey::Server{"pond"}});
     run.tick();

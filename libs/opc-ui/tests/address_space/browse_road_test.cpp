@@ -9,7 +9,7 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/address_space/address_space.hpp>
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/store/store.hpp>
 

@@ -5,7 +5,7 @@
 #include "screen_lines.hpp"
 
 #include <opc_ui/address_space/explorer_rows.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/subscriptions/menu.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
@@ -245,7 +245,7 @@ TEST_F(BenchExplorerRows, TheRowsAndWhatAClickOpens) {
     // With data subscriptions listed, new ones are made from their menus.
     EXPECT_FALSE(opc_ui_test::screen_reads(run.harness, "Newsubscription"));
     click("Server");
-    EXPECT_EQ(opened(), (std::vector{opc_ui::proto::view_key(ViewKey::Server{"uasim"})}));
+    EXPECT_EQ(opened(), (std::vector{opc_ui::proto::tab_key(ViewKey::Server{"uasim"})}));
     run.host.requests.clear();
     click("Address space");
     const bool browsed = std::any_of(run.host.requests.begin(), run.host.requests.end(), [](const auto& r) {

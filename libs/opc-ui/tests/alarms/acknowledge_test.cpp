@@ -5,7 +5,7 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/alarms/condition_method.hpp>
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui/value_entry/write_guard.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>

@@ -7,7 +7,7 @@
 #include "screen_lines.hpp"
 #include "toast_texts.hpp"
 
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui/alarms/page.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
 

@@ -4,7 +4,7 @@
 // alarms view draws.
 #include "plugin_run.hpp"
 
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui/store/store.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
 

@@ -1,6 +1,6 @@
 // The decoder's five samples, decoded by the paste parser the decoder page runs: each whole chunk
 // decodes to its end with the content it claims, and the cut one is reported as cut.
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui/decoder/samples.hpp>
 
 #include "plugin_run.hpp"

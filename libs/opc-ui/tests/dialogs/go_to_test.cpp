@@ -6,7 +6,7 @@
 #include "dialog_road.hpp"
 
 #include <opc_ui/dialogs/form_dialogs.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
@@ -170,7 +170,7 @@ TEST(DialogGoTo, OnTheBenchATypedNodeIdOpensItsPage) {
     const GoToDialog* left = opc_ui_test::pending<GoToDialog>(run);
     ASSERT_EQ(left, nullptr) << left->node << " / " << left->error.value_or("no error");
     // The page opens as a tab of the shell, with the node resolved to its index on the bench.
-    const halvex::TabKey page = opc_ui::proto::view_key(opc_ui::state::ViewKey::Node{"uasim", "ns=2;s=Storage.T301.Level"});
+    const halvex::TabKey page = opc_ui::proto::tab_key(opc_ui::state::ViewKey::Node{"uasim", "ns=2;s=Storage.T301.Level"});
     EXPECT_TRUE(std::ranges::any_of(run.host.requests, [&](const halvex::PluginRequest& r) {
         const auto* open = std::get_if<halvex::OpenTab>(&r);
         return open && open->key == page;

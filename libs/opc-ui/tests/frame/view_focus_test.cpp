@@ -5,7 +5,7 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/frame/view_focus.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/subscriptions/flow.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
 
@@ -224,13 +224,13 @@ TEST(ViewFocus, TheRunningPluginHandsTheShownTabToTheEngine) {
     const auto& record = opc_ui_test::PluginProbe::live(*run.plugin).shared->focus;
     EXPECT_FALSE(record.shows_subscription(*sub)) << "no tab shows it yet";
 
-    const halvex::TabKey items = opc_ui::proto::view_key(ViewKey::Items{"uasim", *sub});
+    const halvex::TabKey items = opc_ui::proto::tab_key(ViewKey::Items{"uasim", *sub});
     run.host.ctx.active_tab = &items;
     opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::OpenView{ViewKey::Items{"uasim", *sub}});
     ASSERT_TRUE(run.frames_until([&] { return record.shows_subscription(*sub); })) << "its items tab is shown";
     EXPECT_FALSE(record.shows_traffic(conn));
 
-    const halvex::TabKey trace = opc_ui::proto::view_key(ViewKey::Trace{"uasim"});
+    const halvex::TabKey trace = opc_ui::proto::tab_key(ViewKey::Trace{"uasim"});
     run.host.ctx.active_tab = &trace;
     opc_ui_test::PluginProbe::queue(*run.plugin, opc_ui::action::OpenView{ViewKey::Trace{"uasim"}});
     ASSERT_TRUE(run.frames_until([&] { return record.shows_traffic(conn); })) << "the trace tab is shown";

@@ -5,8 +5,8 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/history/history_state.hpp>
-#include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/plugin/plugin.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/store/store.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
@@ -30,7 +30,7 @@ struct HistoryPeerRun : PluginRun {
 
     // The history page of `connection` is the shell's current tab.
     void show_page(const std::string& connection) {
-        page = opc_ui::proto::view_key(opc_ui::state::ViewKey(opc_ui::state::ViewKey::History{connection}));
+        page = opc_ui::proto::tab_key(opc_ui::state::ViewKey(opc_ui::state::ViewKey::History{connection}));
         host.ctx.active_tab = &page;
     }
     void connect_peer() {

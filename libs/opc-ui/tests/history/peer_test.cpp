@@ -8,7 +8,7 @@
 #include "history_peer_run.hpp"
 
 #include <opc_ui/history/history_state.hpp>
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

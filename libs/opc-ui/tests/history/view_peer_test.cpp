@@ -7,7 +7,7 @@
 #include "history_peer_run.hpp"
 #include "screen_lines.hpp"
 
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui/history/view.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>

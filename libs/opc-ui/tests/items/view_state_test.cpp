@@ -1,5 +1,5 @@
 #include <opc_ui/items/view_state.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 
 #include "test_printing.hpp"
 
@@ -17,7 +17,7 @@ using opc_ui::items::ItemsPane;
 using opc_ui::items::ItemsViews;
 
 halvex::TabKey items_tab(std::string connection, std::uint32_t sub, std::optional<std::string> pane) {
-    auto tab = opc_ui::proto::view_key(ViewKey::Items{std::move(connection), SubId{sub}});
+    auto tab = opc_ui::proto::tab_key(ViewKey::Items{std::move(connection), SubId{sub}});
     tab.hint = std::move(pane);
     return tab;
 }
@@ -61,7 +61,7 @@ const PaneCase pane_cases[] = {
     {"other_subscription_untouched", {{items_tab("a", 2, "chart"), std::nullopt}}, std::nullopt, std::nullopt},
     {"server_tab_ignored",
      {{[] {
-           auto tab = opc_ui::proto::view_key(ViewKey::Server{"a"});
+           auto tab = opc_ui::proto::tab_key(ViewKey::Server{"a"});
            tab.hint = "chart";
            return tab;
        }(),

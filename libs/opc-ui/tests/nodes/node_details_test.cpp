@@ -5,7 +5,7 @@
 
 #include <opc_ui/action/node_requests.hpp>
 #include <opc_ui/nodes/node_meta.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
@@ -110,7 +110,7 @@ TEST(NodeDetails, AnUncachedNodeHasItsClassReadAndIsNotAskedTwice) {
     EXPECT_EQ(run.pending(level), (std::vector{NodeRequestKind::References, NodeRequestKind::NodeClass}));
     EXPECT_EQ(opc_ui_test::PluginProbe::live(*run.plugin).entry("plant")->info.nodes.size(), 1u);
     // The page of a text that does not parse still opens.
-    EXPECT_EQ(run.tabs.back(), opc_ui::proto::view_key(ViewKey::Node{"plant", "Level"}));
+    EXPECT_EQ(run.tabs.back(), opc_ui::proto::tab_key(ViewKey::Node{"plant", "Level"}));
 }
 
 TEST(NodeDetails, ABrowseGoesOutOncePerNode) {

@@ -6,7 +6,7 @@
 #include "session_peer_run.hpp"
 
 #include <opc_ui/operations/state.hpp>
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

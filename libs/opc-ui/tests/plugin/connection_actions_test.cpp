@@ -4,7 +4,7 @@
 #include "saved_connections_run.hpp"
 #include "test_printing.hpp"
 
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

@@ -4,7 +4,7 @@
 #include "plugin_run.hpp"
 #include "screen_lines.hpp"
 
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/server/page.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
@@ -73,7 +73,7 @@ TEST(PagesRouting, EveryViewKeyOfTheBenchReachesItsPage) {
         {ViewKey::Recording{"no-such-recording"}, "Thisrecordingdidnotopen"},
     };
     for (const Case& c : cases) {
-        const halvex::TabKey tab = opc_ui::proto::view_key(c.key);
+        const halvex::TabKey tab = opc_ui::proto::tab_key(c.key);
         EXPECT_TRUE(t.draws_until(tab, c.reads)) << tab.kind << " reads: " << t.text();
     }
 }
@@ -81,7 +81,7 @@ TEST(PagesRouting, EveryViewKeyOfTheBenchReachesItsPage) {
 TEST(PagesRouting, APlaceholderNamesTheViewAndTheConnection) {
     Tab t;
     ASSERT_TRUE(t.run.bench_connected());
-    t.draw(opc_ui::proto::view_key(ViewKey::Items{"uasim", opc_engine::SubId{999}}));
+    t.draw(opc_ui::proto::tab_key(ViewKey::Items{"uasim", opc_engine::SubId{999}}));
     const auto* row = opc_ui_test::PluginProbe::snapshot(t.plugin()).connection("uasim");
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(t.reads(opc_ui_test::squeezed(" · " + row->name))) << t.text();
@@ -90,7 +90,7 @@ TEST(PagesRouting, APlaceholderNamesTheViewAndTheConnection) {
 
 TEST(PagesRouting, AKeyThatIsNotOursDrawsAndAppliesNothing) {
     Tab t;
-    t.draw(opc_ui::proto::view_key(ViewKey::Certificates{}));  // a first frame: the queue starts empty
+    t.draw(opc_ui::proto::tab_key(ViewKey::Certificates{}));  // a first frame: the queue starts empty
     t.run.host.requests.clear();
     opc_ui_test::PluginProbe::queue(t.plugin(), opc_ui::action::OpenView{ViewKey::Certificates{}});
     halvex::TabKey foreign;
@@ -101,7 +101,7 @@ TEST(PagesRouting, AKeyThatIsNotOursDrawsAndAppliesNothing) {
     EXPECT_TRUE(t.run.host.ctx.requests.empty()) << "nothing flushed";
 
     t.run.harness.frame([&](tessel_ui::Ui& ui) {
-        t.plugin().show_tab(t.run.host.ctx, opc_ui::proto::view_key(ViewKey::Certificates{}), ui);
+        t.plugin().show_tab(t.run.host.ctx, opc_ui::proto::tab_key(ViewKey::Certificates{}), ui);
     });
     EXPECT_FALSE(t.run.host.ctx.requests.empty()) << "an own key applies the queue and flushes its tab request";
 }
@@ -117,7 +117,7 @@ TEST(PagesRouting, WithoutASessionTheServerAndHistoryKeysShowTheConnectionPage) 
     const std::string title =
         opc_ui_test::squeezed(opc_ui::server::connection_page(*opc_ui_test::PluginProbe::snapshot(t.plugin()).connection("uasim")).title);
     for (const ViewKey& key : {ViewKey{ViewKey::Server{"uasim"}}, ViewKey{ViewKey::History{"uasim"}}}) {
-        t.draw(opc_ui::proto::view_key(key));
+        t.draw(opc_ui::proto::tab_key(key));
         EXPECT_TRUE(t.reads(title)) << title << " in " << t.text();
         EXPECT_FALSE(t.reads("ServiceLevel"));
     }
@@ -128,7 +128,7 @@ TEST(PagesRouting, WithoutASessionTheServerAndHistoryKeysShowTheConnectionPage) 
 TEST(PagesRoad, TheBenchServerPageReadsAndRefreshes) {
     Tab t;
     ASSERT_TRUE(t.run.bench_connected());
-    const halvex::TabKey tab = opc_ui::proto::view_key(ViewKey::Server{"uasim"});
+    const halvex::TabKey tab = opc_ui::proto::tab_key(ViewKey::Server{"uasim"});
     ASSERT_TRUE(t.draws_until(tab, "ServiceLevel")) << t.text();
     EXPECT_TRUE(t.reads("Running")) << t.text();
     EXPECT_TRUE(t.reads("None")) << "the bench's channel is unsecured: " << t.text();

@@ -1,7 +1,7 @@
 // The real plug-in, built on a temporary configuration folder with the bench simulator on any free
 // port: what the explorer and the banner show while the bench starts and once it is attached, a
 // saved profile connecting to node-opcua's server, and a run whose engine did not start.
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
 
 #include <opc_ui/store/store.hpp>

@@ -2,7 +2,7 @@
 // deleting a site, which moves its connections to "Unsorted" and says so only once it is saved.
 #include "saved_connections_run.hpp"
 
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

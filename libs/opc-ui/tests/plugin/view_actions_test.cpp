@@ -4,7 +4,7 @@
 #include "recorded_run.hpp"
 
 #include <opc_ui/dialogs/pending_dialog.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/state/views.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
@@ -253,7 +253,7 @@ TEST(ViewActions, GoToDialogOffersConnectedServers) {
         SCOPED_TRACE(c.what);
         run.host.ctx.active_tab = nullptr;
         if (c.shown) {
-            tab = opc_ui::proto::view_key(*c.shown);
+            tab = opc_ui::proto::tab_key(*c.shown);
             run.host.ctx.active_tab = &tab;
             run.perform({action::OpenView{*c.shown}}, "line");
         }

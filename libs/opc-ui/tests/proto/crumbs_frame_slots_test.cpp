@@ -2,7 +2,7 @@
 // the problems, the watch lists among the project's documents, and which pasted bytes are OPC UA.
 #include <opc_ui/live/text.hpp>
 #include <opc_ui/proto/connection_status.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -56,24 +56,24 @@ TEST(TitleCrumbs, TheConnectionThenThePage) {
     };
     const Case cases[] = {
         {"the shell's own tab", halvex::TabKey::make("settings"), {}},
-        {"a server page: the address only, the host's first label", proto::view_key(ViewKey::Server{"north"}), {"plc7:4840*"}},
-        {"a server page of a gone connection", proto::view_key(ViewKey::Server{"gone"}), {}},
-        {"an address kept whole", proto::view_key(ViewKey::Trace{"lab"}), {"10.0.0.12:48010*", "Trace"}},
-        {"an IPv6 address in brackets", proto::view_key(ViewKey::Server{"linked"}), {"[fe80::1]:4850*"}},
-        {"a node page", proto::view_key(ViewKey::Node{"north", "ns=2;s=Pump.Speed"}), {"plc7:4840*", "ns=2;s=Pump.Speed*"}},
-        {"certificates", proto::view_key(ViewKey::Certificates{}), {"Certificates"}},
-        {"a watch list", proto::view_key(ViewKey::Watch{"/lists/pumps.uawatch.yaml"}), {"pumps.uawatch.yaml*"}},
-        {"alarms", proto::view_key(ViewKey::Alarms{"north"}), {"plc7:4840*", "Alarms & events"}},
+        {"a server page: the address only, the host's first label", proto::tab_key(ViewKey::Server{"north"}), {"plc7:4840*"}},
+        {"a server page of a gone connection", proto::tab_key(ViewKey::Server{"gone"}), {}},
+        {"an address kept whole", proto::tab_key(ViewKey::Trace{"lab"}), {"10.0.0.12:48010*", "Trace"}},
+        {"an IPv6 address in brackets", proto::tab_key(ViewKey::Server{"linked"}), {"[fe80::1]:4850*"}},
+        {"a node page", proto::tab_key(ViewKey::Node{"north", "ns=2;s=Pump.Speed"}), {"plc7:4840*", "ns=2;s=Pump.Speed*"}},
+        {"certificates", proto::tab_key(ViewKey::Certificates{}), {"Certificates"}},
+        {"a watch list", proto::tab_key(ViewKey::Watch{"/lists/pumps.uawatch.yaml"}), {"pumps.uawatch.yaml*"}},
+        {"alarms", proto::tab_key(ViewKey::Alarms{"north"}), {"plc7:4840*", "Alarms & events"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(crumbs(c.tab), c.crumbs);
     }
-    const auto node = proto::title_crumbs(proto::view_key(ViewKey::Node{"north", "i=85"}), plant_snapshot());
+    const auto node = proto::title_crumbs(proto::tab_key(ViewKey::Node{"north", "i=85"}), plant_snapshot());
     ASSERT_EQ(node.size(), 2u);
     EXPECT_EQ(node[0].icon, icons::globe);
     EXPECT_EQ(node[1].icon, icons::tag);
-    const auto history = proto::title_crumbs(proto::view_key(ViewKey::History{"north"}), plant_snapshot());
+    const auto history = proto::title_crumbs(proto::tab_key(ViewKey::History{"north"}), plant_snapshot());
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history[1].icon, icons::rotate_ccw_clock);
 }
@@ -91,8 +91,8 @@ TEST(ProblemRows, EachNoticeLeadsToItsPage) {
     EXPECT_EQ(rows[0].title, "Connection failed");
     EXPECT_EQ(rows[0].subject, "plc7:4840");
     EXPECT_EQ(rows[0].detail, "BadTimeout");
-    EXPECT_EQ(std::get<halvex::OpenTab>(rows[0].target).key, proto::view_key(ViewKey::Server{"north"}));
-    EXPECT_EQ(std::get<halvex::OpenTab>(rows[1].target).key, proto::view_key(ViewKey::Items{"lab", opc_engine::SubId{3}}));
+    EXPECT_EQ(std::get<halvex::OpenTab>(rows[0].target).key, proto::tab_key(ViewKey::Server{"north"}));
+    EXPECT_EQ(std::get<halvex::OpenTab>(rows[1].target).key, proto::tab_key(ViewKey::Items{"lab", opc_engine::SubId{3}}));
     EXPECT_EQ(rows[0].level, halvex::ProblemLevel::Error);
     EXPECT_EQ(rows[1].level, halvex::ProblemLevel::Warning);
     EXPECT_EQ(rows[2].level, halvex::ProblemLevel::Info);
@@ -114,7 +114,7 @@ TEST(WatchDocuments, UnderTheirConnectionOrItsId) {
     EXPECT_EQ(shown(docs[0]), "Watch list | Pumps | North Plant | north | 12");
     EXPECT_EQ(shown(docs[1]), "Watch list | Old line | deleted-line | deleted-line | 3");
     EXPECT_EQ(shown(docs[2]), "Watch list | New |  |  | 0");
-    EXPECT_EQ(std::get<halvex::OpenTab>(docs[0].target).key, proto::view_key(ViewKey::Watch{"/lists/pumps.uawatch.yaml"}));
+    EXPECT_EQ(std::get<halvex::OpenTab>(docs[0].target).key, proto::tab_key(ViewKey::Watch{"/lists/pumps.uawatch.yaml"}));
 }
 
 std::vector<std::uint8_t> chunk_header(std::string_view type, std::uint32_t size, std::size_t length) {

@@ -3,8 +3,8 @@
 // and status segments then follow the active tab and the publishing command.
 #include "plugin_run.hpp"
 
-#include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/plugin/plugin.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/views/texts.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
 
@@ -52,7 +52,7 @@ TEST(NoticesStatusRoad, TheBenchFromItsStartButtonToItsStatusBar) {
     ASSERT_NE(data, row->subscriptions.end());
     const std::string interval = "Publishing · " + opc_ui::views::format_ms(data->revised_ms);
     const std::string endpoint = row->endpoint_url;
-    const halvex::TabKey tab = opc_ui::proto::view_key(opc_ui::state::ViewKey::Items{"uasim", data->sub_id});
+    const halvex::TabKey tab = opc_ui::proto::tab_key(opc_ui::state::ViewKey::Items{"uasim", data->sub_id});
     const halvex::ConnectionSummary* active = run.summary("uasim");
     ASSERT_NE(active, nullptr);
 

@@ -1,5 +1,5 @@
 #include <opc_ui/proto/queries.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -125,7 +125,7 @@ std::vector<std::string> load_names(const opc_ui::recordings::RecordingLoads& lo
 TEST(TabClosed, ReleasesTheRecordingOfThatTabOnly) {
     opc_ui::items::ItemsViews items;
     auto loads = loads_of({"plant-a-2512191530", "plant-b-2512191531"});
-    const auto tab = opc_ui::proto::view_key(ViewKey::Recording{"plant-a-2512191530"});
+    const auto tab = opc_ui::proto::tab_key(ViewKey::Recording{"plant-a-2512191530"});
     opc_ui::proto::tab_closed(tab, items, loads);
     EXPECT_EQ(load_names(loads), std::vector<std::string>{"plant-b-2512191531"});
     opc_ui::proto::tab_closed(tab, items, loads);
@@ -143,12 +143,12 @@ TEST(TabClosed, ForgetsTheAppliedPaneSoAReopenedTabAppliesItAgain) {
     opc_ui::items::ItemsViews items;
     auto loads = loads_of({});
     const ViewKey::Items page{"plant-a", opc_engine::SubId{1}};
-    auto tab = opc_ui::proto::view_key(page);
+    auto tab = opc_ui::proto::tab_key(page);
     tab.hint = "chart";
     opc_ui::items::apply_tab_pane(items, tab);
     opc_ui::items::items_view_state(items, page).pane = opc_ui::items::ItemsPane::Items;
 
-    opc_ui::proto::tab_closed(opc_ui::proto::view_key(ViewKey::Items{"plant-a", opc_engine::SubId{2}}), items, loads);
+    opc_ui::proto::tab_closed(opc_ui::proto::tab_key(ViewKey::Items{"plant-a", opc_engine::SubId{2}}), items, loads);
     EXPECT_TRUE(items.applied_panes.contains(page)) << "another page's tab";
 
     opc_ui::proto::tab_closed(tab, items, loads);

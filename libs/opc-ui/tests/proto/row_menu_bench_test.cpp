@@ -2,7 +2,7 @@
 // a chosen entry takes effect in the same frame, and the titles of the tabs it opens.
 #include "plugin_run.hpp"
 
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 
@@ -44,7 +44,7 @@ struct BenchRowMenu : ::testing::Test {
         return out;
     }
     std::string title(const ViewKey& key) {
-        const auto t = run.plugin->tab_title(opc_ui::proto::view_key(key));
+        const auto t = run.plugin->tab_title(opc_ui::proto::tab_key(key));
         return t ? std::string(t->icon) + t->title : "none";
     }
 };
@@ -57,7 +57,7 @@ TEST_F(BenchRowMenu, ChosenEntriesTakeEffectAtOnce) {
         EXPECT_FALSE(run.harness.item(saved_only)) << "the bench is no saved connection: " << saved_only;
 
     choose("Server");
-    EXPECT_EQ(opened(), (std::vector{opc_ui::proto::view_key(ViewKey::Server{"uasim"})}));
+    EXPECT_EQ(opened(), (std::vector{opc_ui::proto::tab_key(ViewKey::Server{"uasim"})}));
     run.host.requests.clear();
 
     choose("New subscription\u2026");
@@ -70,7 +70,7 @@ TEST_F(BenchRowMenu, AnUnknownConnectionDrawsNothingYetPerformsTheQueue) {
     opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenView{ViewKey(ViewKey::Trace{"uasim"})});
     menu("no-such-connection");
     EXPECT_FALSE(run.harness.item("Server"));
-    EXPECT_EQ(opened(), (std::vector{opc_ui::proto::view_key(ViewKey::Trace{"uasim"})}));
+    EXPECT_EQ(opened(), (std::vector{opc_ui::proto::tab_key(ViewKey::Trace{"uasim"})}));
     run.plugin->shutdown();
 }
 

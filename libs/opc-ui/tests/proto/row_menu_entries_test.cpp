@@ -1,6 +1,6 @@
 // The entries of a connection's explorer menu in the states that change them, and what each asks.
 #include <opc_ui/proto/menus.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 
 #include <hvx_core/overloaded.hpp>
 

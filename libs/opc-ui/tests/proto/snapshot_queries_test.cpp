@@ -1,5 +1,5 @@
 #include <opc_ui/proto/queries.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 
 #include "test_printing.hpp"
 
@@ -175,19 +175,19 @@ TEST(ConnectionMatches, SubscriptionNamesInAnyScriptByTheirFoldedCase) {
 TEST(DefaultItem, ItemsWhileActiveElseServer) {
     Snapshot snapshot = with_subscriptions();
     EXPECT_EQ(opc_ui::proto::default_item(snapshot, "a"),
-              opc_ui::proto::view_key(ViewKey::Items{"a", SubId{2}})) << "the first data subscription";
-    EXPECT_EQ(opc_ui::proto::default_item(snapshot, "b"), opc_ui::proto::view_key(ViewKey::Server{"b"}))
+              opc_ui::proto::tab_key(ViewKey::Items{"a", SubId{2}})) << "the first data subscription";
+    EXPECT_EQ(opc_ui::proto::default_item(snapshot, "b"), opc_ui::proto::tab_key(ViewKey::Server{"b"}))
         << "no subscription";
     EXPECT_EQ(opc_ui::proto::default_item(snapshot, "c"), std::nullopt);
 
     snapshot.connections[0].state_tone = StateTone::Connecting;
-    EXPECT_EQ(opc_ui::proto::default_item(snapshot, "a"), opc_ui::proto::view_key(ViewKey::Server{"a"}))
+    EXPECT_EQ(opc_ui::proto::default_item(snapshot, "a"), opc_ui::proto::tab_key(ViewKey::Server{"a"}))
         << "no active session";
 
     Snapshot events_only;
     events_only.connections.push_back(conn_row("a", StateTone::Connected));
     events_only.connections.back().subscriptions.push_back(summary_subscription("Alarms", 1, true));
-    EXPECT_EQ(opc_ui::proto::default_item(events_only, "a"), opc_ui::proto::view_key(ViewKey::Server{"a"}));
+    EXPECT_EQ(opc_ui::proto::default_item(events_only, "a"), opc_ui::proto::tab_key(ViewKey::Server{"a"}));
 }
 
 opc_ui::live::RecordingRow recording_row(std::string title, std::uint64_t values, std::uint64_t messages,
@@ -219,7 +219,7 @@ TEST(RecordingRows, CountsAndTheRecordingsPage) {
     EXPECT_EQ(rows[0].detail, "Fri, 14:02 · 18 min · 12,345 values · 678 messages");
     EXPECT_EQ(rows[0].connection, "plant-a");
     EXPECT_EQ(std::get<halvex::OpenTab>(rows[0].command).key,
-              opc_ui::proto::view_key(ViewKey::Recording{"plant-a-2512191402"}));
+              opc_ui::proto::tab_key(ViewKey::Recording{"plant-a-2512191402"}));
     EXPECT_EQ(rows[0].icon, tessel_ui::icons::file_text);
     EXPECT_TRUE(rows[0].mono);
 

@@ -2,7 +2,7 @@
 // on the left, the endpoint and round trip on the right and the guard's words, by the row's state,
 // the active tab and the publishing choice, over small fixture snapshots.
 #include <opc_ui/proto/connection_status.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -87,7 +87,7 @@ std::string segments_text(const Segments& segments) {
     return out;
 }
 
-halvex::TabKey segments_items_tab(std::string conn, std::uint32_t sub) { return proto::view_key(ViewKey::Items{conn, SubId{sub}}); }
+halvex::TabKey segments_items_tab(std::string conn, std::uint32_t sub) { return proto::tab_key(ViewKey::Items{conn, SubId{sub}}); }
 
 TEST(StatusSegments, WithoutASessionTheTroubleAndTheEndpoint) {
     struct Case {
@@ -123,7 +123,7 @@ TEST(StatusSegments, AnActiveSessionByTabAndPublishing) {
         {"the event subscription's page", segments_items_tab("north", 8), true, publishing_segment("Publishing")},
         {"a subscription the row does not hold", segments_items_tab("north", 9), true, publishing_segment("Publishing")},
         {"another connection's subscription page", segments_items_tab("south", 7), true, publishing_segment("Publishing")},
-        {"a server page", proto::view_key(ViewKey::Server{"north"}), true, publishing_segment("Publishing")},
+        {"a server page", proto::tab_key(ViewKey::Server{"north"}), true, publishing_segment("Publishing")},
         {"the shell's own tab", halvex::TabKey::make("settings"), true, publishing_segment("Publishing")},
         {"paused, on the subscription's page", segments_items_tab("north", 7), false,
          seg("Publishing paused", StatusPlace::Left, std::nullopt, icons::pause, Tone::Muted, "publishing")},
@@ -171,7 +171,7 @@ TEST(StatusSegments, IdentitySecurityAndRoundTripOfTheRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Segments got = proto::status_segments(segments_with_row(StateTone::Connected, c.change), "north",
-                                                    proto::view_key(ViewKey::Server{"north"}), true);
+                                                    proto::tab_key(ViewKey::Server{"north"}), true);
         EXPECT_EQ(got, c.segments) << segments_text(got);
     }
 }

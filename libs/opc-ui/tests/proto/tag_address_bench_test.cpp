@@ -5,8 +5,8 @@
 // page, whose write editor starts from the value the application hands in.
 #include "plugin_run.hpp"
 
-#include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/plugin/plugin.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/state/views.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
@@ -97,7 +97,7 @@ TEST(TagAddressBench, WritingATagOpensItsNodePageWithTheEditorReady) {
     ASSERT_TRUE(run.bench_namespaces_known());
     const project::ProjectTag setpoint = typed_tag(run, "setpoint", "ns=2;s=Dosing.DosingSetpoint");
     const opc_ui::state::ViewKey node_page{opc_ui::state::ViewKey::Node{"uasim", "ns=2;s=Dosing.DosingSetpoint"}};
-    const halvex::TabKey tab = opc_ui::proto::view_key(node_page);
+    const halvex::TabKey tab = opc_ui::proto::tab_key(node_page);
     const auto source = run.plugin->describe_address(setpoint);
     ASSERT_TRUE(source);
     EXPECT_EQ(source->tab, tab) << "the tag's source is its node page";
@@ -135,7 +135,7 @@ TEST(TagAddressBench, WritingATagOpensItsNodePageWithTheEditorReady) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "Connect " + opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim")->name + " first");
     EXPECT_TRUE(run.host.requests.empty());
-    EXPECT_EQ(run.plugin->describe_address(setpoint)->tab, opc_ui::proto::view_key(opc_ui::state::ViewKey::Server{"uasim"}))
+    EXPECT_EQ(run.plugin->describe_address(setpoint)->tab, opc_ui::proto::tab_key(opc_ui::state::ViewKey::Server{"uasim"}))
         << "the server page while the session is down";
     run.plugin->shutdown();
 }

@@ -3,7 +3,7 @@
 // typed address, a tag's reading, the page that shows it and the checks before writing it, each as
 // a table of the cases a user meets.
 #include <opc_ui/proto/tags.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <gtest/gtest.h>
@@ -415,9 +415,9 @@ TEST(TagSource, TheNodePageOrTheServerPage) {
     up.connections.front().is_connected = true;
     const live::Snapshot down = tag_plant();
     const auto node_page = [](const char* node) {
-        return halvex::SourceView{proto::view_key(opc_ui::state::ViewKey::Node{"plant", node}), std::nullopt};
+        return halvex::SourceView{proto::tab_key(opc_ui::state::ViewKey::Node{"plant", node}), std::nullopt};
     };
-    const halvex::SourceView server_page{proto::view_key(opc_ui::state::ViewKey::Server{"plant"}), std::nullopt};
+    const halvex::SourceView server_page{proto::tab_key(opc_ui::state::ViewKey::Server{"plant"}), std::nullopt};
     const struct {
         const live::Snapshot& snapshot;
         std::string address;

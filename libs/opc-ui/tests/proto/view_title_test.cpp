@@ -1,4 +1,4 @@
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 
 #include "test_printing.hpp"
 

@@ -6,7 +6,7 @@
 #include "recording_header.hpp"
 #include "screen_lines.hpp"
 
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -26,7 +26,7 @@ using opc_ui_test::squeezed;
 struct RecordingTabRun {
     opc_ui_test::PluginRun run;
     opc_ui_test::RecordedFile file;
-    halvex::TabKey tab = opc_ui::proto::view_key(opc_ui::state::ViewKey{opc_ui::state::ViewKey::Recording{"plant-run"}});
+    halvex::TabKey tab = opc_ui::proto::tab_key(opc_ui::state::ViewKey{opc_ui::state::ViewKey::Recording{"plant-run"}});
 
     RecordingTabRun() {
         run.env["OPC_UI_RECORDINGS_DIR"] = (run.dir / "recs").string();
@@ -80,7 +80,7 @@ TEST(RecordingPageRoad, TheChosenTabLastsWhileTheRecordingStaysLoaded) {
     ASSERT_TRUE(t.draws_until("4messages4kept")) << screen_text(t.run.harness);
     // Another tab of the application for a while, then back: the recording was not read again.
     const halvex::TabKey recording = t.tab;
-    t.tab = opc_ui::proto::view_key(opc_ui::state::ViewKey{opc_ui::state::ViewKey::Certificates{}});
+    t.tab = opc_ui::proto::tab_key(opc_ui::state::ViewKey{opc_ui::state::ViewKey::Certificates{}});
     for (int i = 0; i < 3; ++i) t.run.harness.frame(t.body());
     EXPECT_FALSE(screen_reads(t.run.harness, "4messages4kept"));
     t.tab = recording;

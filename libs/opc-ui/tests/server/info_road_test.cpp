@@ -4,7 +4,7 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/server/page.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
 
@@ -22,7 +22,7 @@ TEST(ServerInfoRoad, TheServerPageOfABenchSessionShowsItsBuildAndNamespaces) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    const halvex::TabKey tab = opc_ui::proto::view_key(opc_ui::state::ViewKey{opc_ui::state::ViewKey::Server{"uasim"}});
+    const halvex::TabKey tab = opc_ui::proto::tab_key(opc_ui::state::ViewKey{opc_ui::state::ViewKey::Server{"uasim"}});
     const auto draw = [&] { run.harness.frame([&](tessel_ui::Ui& ui) { run.plugin->show_tab(run.host.ctx, tab, ui); }); };
     const auto facts = [&]() -> const opc_ui::server::ServerNodesFacts* {
         const auto* conn = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("uasim");

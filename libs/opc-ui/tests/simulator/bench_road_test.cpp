@@ -3,7 +3,7 @@
 // and the station alarm arrive on the event subscription the session's setup made.
 #include "plugin_run.hpp"
 
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>

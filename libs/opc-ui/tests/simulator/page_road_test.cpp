@@ -6,8 +6,8 @@
 #include "plugin_run.hpp"
 #include "screen_lines.hpp"
 
-#include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/plugin/plugin.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/simulator/page.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
@@ -78,7 +78,7 @@ struct BenchPanel {
         // The bench serves its plant once a client comes: the plug-in's own session is that client.
         if (!run.bench_connected() || !run.frames_until([&] { return opc_ui_test::PluginProbe::snapshot(*run.plugin).bench.has_value(); })) return false;
         user = std::string(opc_ui_test::PluginProbe::bench_user_name(*run.plugin));
-        tab = opc_ui::proto::view_key(opc_ui::state::ViewKey{opc_ui::state::ViewKey::Simulator{"uasim"}});
+        tab = opc_ui::proto::tab_key(opc_ui::state::ViewKey{opc_ui::state::ViewKey::Simulator{"uasim"}});
         run.host.ctx.active_tab = &tab;  // the shell shows the simulator's page
         return run.frames_until([&] { return turbidity() != nullptr; });
     }

@@ -1,4 +1,4 @@
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/state/views.hpp>
 
 #include "test_printing.hpp"
@@ -144,13 +144,13 @@ TEST(ViewListUpkeep, PageOpenedThenClosedOverFrames) {
 }
 
 // The active tab of another protocol may carry one of our kind texts ("sim" is also a Modbus
-// page); read through parse_own_view_key it is not taken for one of our pages.
+// page); read through parse_own_tab_key it is not taken for one of our pages.
 TEST(ViewListUpkeep, ActiveTabOfAnotherProtocolWithOurKind) {
     const auto listed = [](std::string_view connection) { return connection == "uasim"; };
     ViewsState state;
     opc_ui::state::note_tab_view(state, ViewKey::Simulator{"uasim"});
     const auto modbus_sim = halvex::TabKey::with_target("sim", "mb-bench");
-    update_view_list(state, opc_ui::proto::parse_own_view_key(modbus_sim, listed));
+    update_view_list(state, opc_ui::proto::parse_own_tab_key(modbus_sim, listed));
     EXPECT_EQ(state.views, Keys{ViewKey::Simulator{"uasim"}});
     EXPECT_EQ(state.active_view, 1u);
 }

@@ -5,7 +5,7 @@
 #include "recorded_run.hpp"
 
 #include <opc_ui/address_space/explorer_rows.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 
@@ -135,7 +135,7 @@ TEST(SubscriptionActions, TheNewSubscriptionFormChoosesItsConnectionAndName) {
     };
     EXPECT_EQ(chosen("lab"), "plant") << "not connected, no page shown: the first connected row";
     EXPECT_EQ(chosen(std::nullopt), "plant");
-    const halvex::TabKey pond_page = opc_ui::proto::view_key(ViewKey::Server{"pond"});
+    const halvex::TabKey pond_page = opc_ui::proto::tab_key(ViewKey::Server{"pond"});
     run.host.ctx.active_tab = &pond_page;
     opc_ui_test::PluginProbe::queue(*run.plugin, action::OpenView{ViewKey::Server{"pond"}});
     run.frames();
@@ -163,7 +163,7 @@ TEST(SubscriptionActions, TheNewSubscriptionFormChoosesItsConnectionAndName) {
     EXPECT_TRUE(sent[0].starts_with("CreateSubscription ") && sent[0].ends_with(" every 250 with 1")) << sent[0];
     const SubId third = opc_ui_test::PluginProbe::live(*run.plugin).entry("plant")->subscriptions.back().sub;
     ASSERT_FALSE(run.tabs.empty());
-    EXPECT_EQ(run.tabs.back(), opc_ui::proto::view_key(ViewKey::Items{"plant", third}))
+    EXPECT_EQ(run.tabs.back(), opc_ui::proto::tab_key(ViewKey::Items{"plant", third}))
         << "the new subscription's page is shown";
     EXPECT_EQ(chosen("plant"), "plant");
     EXPECT_EQ(subscription_form(*run.plugin)->name, "Subscription 2") << "the smallest free number";
@@ -224,7 +224,7 @@ TEST(SubscriptionActions, ARenameReachesTheTabAndTheExplorer) {
     const SubId tank = run.plant_with_tank({actions_pump});
     const ViewKey page = ViewKey::Items{"plant", tank};
     const auto shown = [&] {
-        const auto title = run.plugin->tab_title(opc_ui::proto::view_key(page));
+        const auto title = run.plugin->tab_title(opc_ui::proto::tab_key(page));
         std::vector<std::string> out{title ? title->title : "(no tab)"};
         const auto* row = opc_ui_test::PluginProbe::snapshot(*run.plugin).connection("plant");
         if (!row) return out;

@@ -5,7 +5,7 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/items/workspace.hpp>
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui/subscriptions/publishing/pane.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>

@@ -4,7 +4,7 @@
 // from the engine and closes its page.
 #include "plugin_run.hpp"
 
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 
@@ -54,7 +54,7 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
     const auto* entry = opc_ui_test::PluginProbe::live(*run.plugin).entry("uasim");
     ASSERT_EQ(entry->subscriptions.size(), 3u) << "the bench's two presets and the new one";
     const opc_engine::SubId sub = entry->subscriptions[2].sub;
-    const halvex::TabKey page = opc_ui::proto::view_key(ViewKey::Items{"uasim", sub});
+    const halvex::TabKey page = opc_ui::proto::tab_key(ViewKey::Items{"uasim", sub});
 
     const auto engine_sub = [&](auto&& read) {
         return opc_ui_test::PluginProbe::live(*run.plugin).shared->read([&](const shared::State& s) {

@@ -5,7 +5,7 @@
 #include "plugin_run.hpp"
 #include "trace_messages.hpp"
 
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/trace/tab.hpp>
 #include <opc_ui/trace/trace_store.hpp>

@@ -5,7 +5,7 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/items/workspace.hpp>
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/trace/trace_store.hpp>
 

@@ -8,7 +8,7 @@
 #include "saved_connections_run.hpp"
 
 #include <opc_ui/live/connect.hpp>
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
 

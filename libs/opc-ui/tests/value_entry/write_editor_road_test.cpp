@@ -5,7 +5,7 @@
 #include "write_editor_fixture.hpp"
 
 #include <opc_ui/operations/state.hpp>
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>

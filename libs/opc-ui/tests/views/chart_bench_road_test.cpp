@@ -5,8 +5,8 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/items/workspace.hpp>
-#include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/plugin/plugin.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/views/chart/series_figures.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
@@ -62,7 +62,7 @@ TEST(ChartBenchRoad, TheFastTrendChartsItsFirstItemWithItsFigures) {
     });
     ASSERT_NE(fast, entry.subscriptions.end());
     road.key.subscription = fast->sub;
-    road.tab = opc_ui::proto::view_key(opc_ui::state::ViewKey{road.key});
+    road.tab = opc_ui::proto::tab_key(opc_ui::state::ViewKey{road.key});
     road.tab.hint = "chart";
     road.run.host.ctx.active_tab = &road.tab;
 

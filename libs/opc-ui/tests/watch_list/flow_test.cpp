@@ -5,7 +5,7 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/frame/view_focus.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/subscriptions/csv.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>
@@ -80,7 +80,7 @@ struct WatchBench {
         return nullptr;
     }
     bool opened_tab(const ViewKey& key) const {
-        const halvex::TabKey tab = opc_ui::proto::view_key(key);
+        const halvex::TabKey tab = opc_ui::proto::tab_key(key);
         for (const auto& r : run.host.requests)
             if (const auto* open = std::get_if<halvex::OpenTab>(&r); open && open->key == tab) return true;
         return false;

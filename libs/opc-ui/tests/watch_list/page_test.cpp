@@ -6,7 +6,7 @@
 #include "screen_lines.hpp"
 
 #include <opc_ui/items/grid.hpp>
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 #include <opc_ui/watch_list/sections.hpp>
 #include <opc_ui/watch_list/page.hpp>
 #include <opc_ui_testing/plugin_probe.hpp>
@@ -237,7 +237,7 @@ struct WatchTab {
         ASSERT_TRUE(run.harness.click_item(id, [&] { draw(tab); })) << id << " is not drawn\n" << text();
     }
     bool requested_tab(const ViewKey& key) const {
-        const halvex::TabKey tab = opc_ui::proto::view_key(key);
+        const halvex::TabKey tab = opc_ui::proto::tab_key(key);
         for (const auto& r : run.host.requests)
             if (const auto* open = std::get_if<halvex::OpenTab>(&r); open && open->key == tab) return true;
         return false;
@@ -274,7 +274,7 @@ TEST(WatchListPageBench, TheOpenedFileShowsItsResolutionAndLiveValuesAndItsButto
     hvx_test::write_text(file, page_tanks_file);
     ASSERT_TRUE(t.run.bench_connected());
     const std::string bench = opc_ui_test::PluginProbe::snapshot(*t.run.plugin).connection("uasim")->name;
-    const halvex::TabKey tab = opc_ui::proto::view_key(ViewKey{ViewKey::Watch{file.native()}});
+    const halvex::TabKey tab = opc_ui::proto::tab_key(ViewKey{ViewKey::Watch{file.native()}});
 
     opc_ui_test::PluginProbe::queue(*t.run.plugin, opc_ui::action::UiAction{opc_ui::action::OpenWatchListPath{file.native()}});
     const auto pump_value = [&]() -> std::optional<std::string> {

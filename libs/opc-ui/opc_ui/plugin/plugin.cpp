@@ -4,7 +4,7 @@
 // state, the first recordings scan, the recent watch lists and the first snapshot. Nothing here
 // aborts: a failure is a notice of the store, the start-up error or a log event. Below, the
 // engine's inputs and the start of its and the bench's threads (plugin/start_up.hpp).
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/plugin.hpp>
 
 #include <opc_ui/plugin/make_plugin.hpp>
 #include <opc_ui/plugin/start_up.hpp>

@@ -1,4 +1,4 @@
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/proto/tags.hpp>
@@ -79,7 +79,7 @@ std::optional<state::ViewKey> parse_connection_page(const halvex::TabKey& tab) {
 
 }  // namespace
 
-halvex::TabKey view_key(const state::ViewKey& key) {
+halvex::TabKey tab_key(const state::ViewKey& key) {
     return std::visit(
         hvx_core::overloaded{
             [](const state::ViewKey::Items& k) {
@@ -105,13 +105,13 @@ halvex::TabKey view_key(const state::ViewKey& key) {
         key.kind);
 }
 
-std::optional<state::ViewKey> parse_view_key(const halvex::TabKey& tab) {
+std::optional<state::ViewKey> parse_tab_key(const halvex::TabKey& tab) {
     return tab.target ? parse_connection_page(tab) : parse_plugin_page(tab);
 }
 
-std::optional<state::ViewKey> parse_own_view_key(const halvex::TabKey& tab,
+std::optional<state::ViewKey> parse_own_tab_key(const halvex::TabKey& tab,
                                           const std::function<bool(std::string_view connection)>& listed) {
-    auto key = parse_view_key(tab);
+    auto key = parse_tab_key(tab);
     if (!key) return std::nullopt;
     if (const auto* connection = key->connection(); connection && !listed(*connection)) return std::nullopt;
     return key;

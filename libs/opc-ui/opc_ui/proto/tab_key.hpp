@@ -16,7 +16,7 @@
 namespace opc_ui::proto {
 
 // The OPC UA pages inside the shell's tab keys. The shell only stores and compares keys; the
-// plug-in reads them back with `parse_view_key`. A page of a connection carries the connection id
+// plug-in reads them back with `parse_tab_key`. A page of a connection carries the connection id
 // as the key's target; the plug-in-wide pages (certificates, watch lists, recordings) carry the
 // OPC UA protocol byte instead. The key's hint (its third text part) is never set here: the shell
 // may add one to name an item inside the page.
@@ -25,18 +25,18 @@ namespace opc_ui::proto {
 // "alarms", "history", "sim" (target), "decoder" (nothing else: the application's own page),
 // "certs" (protocol byte), "watch" (path and protocol byte), "recording" (folder name and protocol
 // byte).
-halvex::TabKey view_key(const state::ViewKey& key);
+halvex::TabKey tab_key(const state::ViewKey& key);
 
 // The page a tab key names, or none for a key of another kind or protocol. The subscription number
 // is an unsigned 32-bit decimal with an optional leading "+". A recording's name must be one
 // folder name: a key that names a place outside the recordings folder is not one of ours. The
 // decoder tab is the application's and never parses. Parts the page does not use are ignored.
-std::optional<state::ViewKey> parse_view_key(const halvex::TabKey& tab);
+std::optional<state::ViewKey> parse_tab_key(const halvex::TabKey& tab);
 
-// `parse_view_key`, limited to the keys whose connection this plug-in lists: the kinds of a
+// `parse_tab_key`, limited to the keys whose connection this plug-in lists: the kinds of a
 // connection's pages ("sim", "server", ...) are also other protocols' kinds, and their tabs carry
 // that protocol's connection id.
-std::optional<state::ViewKey> parse_own_view_key(const halvex::TabKey& tab,
+std::optional<state::ViewKey> parse_own_tab_key(const halvex::TabKey& tab,
                                           const std::function<bool(std::string_view connection)>& listed);
 
 // The title of an OPC UA page, as its tab, its page header and the palette show it.

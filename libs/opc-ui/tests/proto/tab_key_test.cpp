@@ -1,4 +1,4 @@
-#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/proto/tab_key.hpp>
 
 #include "test_printing.hpp"
 
@@ -13,8 +13,8 @@ namespace {
 using halvex::ProtocolKind;
 using halvex::TabKey;
 using opc_ui::state::ViewKey;
-using opc_ui::proto::parse_view_key;
-using opc_ui::proto::view_key;
+using opc_ui::proto::parse_tab_key;
+using opc_ui::proto::tab_key;
 
 TabKey tab(std::string kind, std::optional<std::string> target, std::optional<std::string> item = std::nullopt,
            std::optional<ProtocolKind> protocol = std::nullopt) {
@@ -52,18 +52,18 @@ class ViewKeys : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(ViewKeys, TabKeyAndBack) {
     const auto& c = GetParam();
-    const TabKey made = view_key(c.key);
+    const TabKey made = tab_key(c.key);
     EXPECT_EQ(made, c.tab);
     EXPECT_FALSE(made.hint) << "the hint is the shell's";
-    EXPECT_EQ(parse_view_key(made), c.key);
+    EXPECT_EQ(parse_tab_key(made), c.key);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ViewKeys, testing::ValuesIn(key_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ViewKeys, DecoderIsTheApplicationsPage) {
-    EXPECT_EQ(view_key(ViewKey::Decoder{}), TabKey::make("decoder"));
-    EXPECT_EQ(parse_view_key(TabKey::make("decoder")), std::nullopt);
+    EXPECT_EQ(tab_key(ViewKey::Decoder{}), TabKey::make("decoder"));
+    EXPECT_EQ(parse_tab_key(TabKey::make("decoder")), std::nullopt);
 }
 
 struct ParseCase {
@@ -104,7 +104,7 @@ class ParseViewKey : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseViewKey, ReadsOrRefuses) {
     const auto& c = GetParam();
-    EXPECT_EQ(parse_view_key(c.tab), c.key);
+    EXPECT_EQ(parse_tab_key(c.tab), c.key);
 }
 
 INSTANTIATE_TEST_SUITE_P(TabKeys, ParseViewKey, testing::ValuesIn(parse_cases),
@@ -113,17 +113,17 @@ INSTANTIATE_TEST_SUITE_P(TabKeys, ParseViewKey, testing::ValuesIn(parse_cases),
 TEST(ParseViewKey, HintIsIgnored) {
     TabKey items = tab("items", "a", "3");
     items.hint = "chart";
-    EXPECT_EQ(parse_view_key(items), ViewKey(ViewKey::Items{"a", opc_engine::SubId{3}}));
+    EXPECT_EQ(parse_tab_key(items), ViewKey(ViewKey::Items{"a", opc_engine::SubId{3}}));
 }
 
 TEST(ParseOwnViewKey, OnlyListedConnections) {
     const auto listed = [](std::string_view connection) { return connection == "plant-a"; };
     // A Modbus simulator page has the same kind text as ours.
-    EXPECT_EQ(opc_ui::proto::parse_own_view_key(tab("sim", "mb-bench"), listed), std::nullopt);
-    EXPECT_EQ(opc_ui::proto::parse_own_view_key(tab("sim", "plant-a"), listed), ViewKey(ViewKey::Simulator{"plant-a"}));
-    EXPECT_EQ(opc_ui::proto::parse_own_view_key(view_key(ViewKey::Certificates{}), listed),
+    EXPECT_EQ(opc_ui::proto::parse_own_tab_key(tab("sim", "mb-bench"), listed), std::nullopt);
+    EXPECT_EQ(opc_ui::proto::parse_own_tab_key(tab("sim", "plant-a"), listed), ViewKey(ViewKey::Simulator{"plant-a"}));
+    EXPECT_EQ(opc_ui::proto::parse_own_tab_key(tab_key(ViewKey::Certificates{}), listed),
               ViewKey(ViewKey::Certificates{}));
-    EXPECT_EQ(opc_ui::proto::parse_own_view_key(tab("topics", "plant-a"), listed), std::nullopt);
+    EXPECT_EQ(opc_ui::proto::parse_own_tab_key(tab("topics", "plant-a"), listed), std::nullopt);
 }
 
 TEST(ViewKeyEquality, EveryPartCounts) {
