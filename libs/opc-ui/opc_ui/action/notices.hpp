@@ -2,6 +2,8 @@
 // their own (the icon's colour shows).
 #pragma once
 
+#include <opc_ui/live/notice.hpp>
+
 #include <halvex/plugin_ctx.hpp>
 
 #include <string>
@@ -12,8 +14,7 @@ namespace opc_ui::action {
 
 inline void toast(std::vector<halvex::PluginRequest>& out, std::string title, std::string detail,
                   std::string_view icon) {
-    out.push_back(halvex::request::ShowToast{std::move(title), std::move(detail), std::string(icon),
-                                             halvex::Tone::None});
+    out.push_back(live::toast(std::move(title), std::move(detail), icon));
 }
 
 }  // namespace opc_ui::action
