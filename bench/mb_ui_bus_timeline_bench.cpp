@@ -56,7 +56,7 @@ void BM_BusTimelinePanelFrame(benchmark::State& bench) {
     options.spawn_scan = [](std::function<void()>) { return true; };
     mb_ui::plugin::ModbusPlugin plugin({dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
     const auto connection = line();
-    mb_ui::plugin::ViewCtx view(plugin);
+    auto view = plugin.page_ctx();
     mb_ui::plugin::BusViewState state;
     state.adapter = {mb_ui::views::SerialAdapter{"ttyBENCH0", std::nullopt, false, 0, false}, "/dev/ttyBENCH0"};
     tessel_ui::testing::Harness h({{1600, 1000}});

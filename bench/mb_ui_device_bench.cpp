@@ -60,7 +60,7 @@ struct Page {
         view.register_address = std::uint16_t(10000 + registers / 2);  // scrolls the middle into view
     }
     void draw(tessel_ui::Ui& ui) {
-        mb_ui::plugin::ViewCtx host(*plugin);
+        auto host = plugin->page_ctx();
         mb_ui::device::show_device(ui, host, view, id);
     }
 };

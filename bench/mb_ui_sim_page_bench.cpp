@@ -79,7 +79,7 @@ struct Page {
         view.selected = registers / 2;
     }
     void draw(tessel_ui::Ui& ui) {
-        mb_ui::plugin::ViewCtx host(*plugin);
+        auto host = plugin->page_ctx();
         mb_ui::simulator::show_simulator(ui, host, view, id);
     }
 };

@@ -59,7 +59,7 @@ struct Page {
         draw();
     }
     void draw() {
-        mb_ui::plugin::ViewCtx view(*plugin);
+        auto view = plugin->page_ctx();
         harness.frame([&](tessel_ui::Ui& ui) { traffic::show_traffic(ui, view, state, "bench"); });
     }
     // The engine logs one more transaction: the oldest drops out, both counters move.
