@@ -3,6 +3,7 @@
 #include <mb_ui/proto/tags.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/value_text.hpp>
+#include <mb_ui/writes/write_dialog.hpp>
 
 #include <mb_core/value.hpp>
 
